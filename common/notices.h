@@ -1,0 +1,38 @@
+#pragma once
+// Message boxes as the engines and workers see them. Each front end (the
+// dialogs, the command-line tool, the tests) implements NoticeSink; the gating
+// by the settings lives here, once, so every front end gates alike.
+
+#include <string_view>
+
+#include "common/settings_record.h"
+
+namespace cleavix {
+
+inline constexpr const char* kCaption = "Cleavix";
+
+enum class NoticeKind {
+    Guide,   // start and end of a job; gated by guideNotices
+    Error,   // gated by errorNotices
+    Always,  // shown whatever the settings say (floppy prompt, missing archiver)
+};
+
+// Who owns the box: the running job's dialog, the main window, or nobody.
+enum class NoticeOwner { Job, MainWindow, None };
+
+class NoticeSink {
+public:
+    virtual ~NoticeSink() = default;
+    // A box with one OK button; returns once it has been answered.
+    virtual void Show(NoticeKind kind, NoticeOwner owner, std::string_view text) = 0;
+    // A Yes/No box with the question icon; true for Yes.
+    virtual bool Ask(NoticeOwner owner, std::string_view text) = 0;
+};
+
+void ShowNotice(NoticeSink& sink, const SettingsRecord& settings, std::string_view text);
+void ShowError(NoticeSink& sink, const SettingsRecord& settings, std::string_view text,
+               NoticeOwner owner = NoticeOwner::Job);
+void ShowAlways(NoticeSink& sink, std::string_view text, NoticeOwner owner = NoticeOwner::Job);
+bool AskYesNo(NoticeSink& sink, std::string_view text);
+
+}  // namespace cleavix

@@ -1,0 +1,15 @@
+#pragma once
+// Path texts with '/' as the separator. Folders end with '/'.
+
+#include <string>
+#include <string_view>
+
+namespace cleavix {
+
+// The text after the last '/', or the whole path when it holds none.
+std::string BaseName(std::string_view path);
+// The text up to and including the last '/'; empty when the path holds no
+// '/' at all ("/name" gives "/").
+std::string DirectoryPart(std::string_view path);
+
+}  // namespace cleavix

@@ -1,0 +1,25 @@
+#pragma once
+// The six persisted settings. Switches hold "0desu" (on) or "1desu" (off);
+// everything below the settings dialog tests only the first byte.
+
+#include <string>
+
+namespace cleavix {
+
+inline constexpr const char* kSwitchOn = "0desu";
+inline constexpr const char* kSwitchOff = "1desu";
+inline constexpr const char* kDefaultFloppyRoot = "/media/floppy/";
+
+struct SettingsRecord {
+    std::string guideNotices = kSwitchOn;
+    std::string errorNotices = kSwitchOn;
+    std::string compressAlways = kSwitchOn;
+    std::string keyEnabled = kSwitchOff;
+    std::string settingsKey;
+    std::string floppyRoot = kDefaultFloppyRoot;
+};
+
+// True when a switch field is on: its first byte is '0'.
+inline bool SwitchIsOn(const std::string& field) { return !field.empty() && field[0] == '0'; }
+
+}  // namespace cleavix
