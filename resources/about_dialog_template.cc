@@ -13,8 +13,8 @@ constexpr ControlTemplate kControls[] = {
     {kNoControl, ControlKind::Label, kBox,
      "Morvane Cleavix version 0.21\nLinux 版 (Qt 6)\nfor Microsoft Windows98 / 2000", 3, 81, 111,
      27},
-    {kNoControl, ControlKind::Label, kBox,
-     "Program : Morvane\nGraphics : Morvane\nHelp : Morvane", 117, 81, 84, 27},
+    {kNoControl, ControlKind::Label, kBox, "Program : Morvane\nGraphics : Morvane\nHelp : Morvane",
+     117, 81, 84, 27},
     {kNoControl, ControlKind::Picture, kStyleNone, "", 237, 78, 42, 47, kAboutPictureImage},
     {kNoControl, ControlKind::Label, kStyleNone, "Start Something !!", 231, 126, 54, 8},
     {kNoControl, ControlKind::Label, kBox,
@@ -29,7 +29,7 @@ constexpr ControlTemplate kControls[] = {
 }  // namespace
 
 const DialogTemplate kAboutDialogTemplate = {
-    kAboutDialog, "■　Cleavixについて　■", 306, 159, kDialogFontFace, kDialogFontPoints, false,
-    kControls};
+    kAboutDialog,    "■　Cleavixについて　■", 306,   159,
+    kDialogFontFace, kDialogFontPoints,       false, kControls};
 
 }  // namespace cleavix

@@ -32,7 +32,7 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-const DialogTemplate kJoinDialogTemplate = {
-    kJoinDialog, "■　結合作業　■", 333, 109, kDialogFontFace, kDialogFontPoints, true, kControls};
+const DialogTemplate kJoinDialogTemplate = {kJoinDialog,     "■　結合作業　■",  333,  109,
+                                            kDialogFontFace, kDialogFontPoints, true, kControls};
 
 }  // namespace cleavix

@@ -56,8 +56,12 @@ const ImageTemplate* FindImageTemplate(int id) {
     return nullptr;
 }
 
-const MainWindowTemplate& MainWindowClass() { return kMainWindow; }
+const MainWindowTemplate& MainWindowClass() {
+    return kMainWindow;
+}
 
-std::span<const DialogTemplate> AllDialogTemplates() { return DialogList(); }
+std::span<const DialogTemplate> AllDialogTemplates() {
+    return DialogList();
+}
 
 }  // namespace cleavix

@@ -37,7 +37,7 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-const DialogTemplate kSplitDialogTemplate = {
-    kSplitDialog, "■　分割作業　■", 330, 171, kDialogFontFace, kDialogFontPoints, true, kControls};
+const DialogTemplate kSplitDialogTemplate = {kSplitDialog,    "■　分割作業　■",  330,  171,
+                                             kDialogFontFace, kDialogFontPoints, true, kControls};
 
 }  // namespace cleavix

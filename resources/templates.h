@@ -17,22 +17,22 @@ enum class ControlKind { Label, Button, Edit, ListBox, ProgressBar, GroupBox, Pi
 // Style bits; each kind reads the ones that make sense for it.
 enum ControlStyle : unsigned {
     kStyleNone = 0,
-    kStyleCentered = 1u << 0,        // text centred horizontally
-    kStyleVCentered = 1u << 1,       // text centred vertically
-    kStyleRight = 1u << 2,           // text right-aligned (edit)
-    kStyleSunken = 1u << 3,          // sunken frame
-    kStyleBorder = 1u << 4,          // thin border
-    kStylePassword = 1u << 5,        // masked entry (edit)
-    kStyleAutoHScroll = 1u << 6,     // scrolls horizontally as the text grows (edit)
-    kStyleSorted = 1u << 7,          // keeps its entries sorted (list box)
-    kStyleVScroll = 1u << 8,         // vertical scroll bar (list box)
+    kStyleCentered = 1u << 0,     // text centred horizontally
+    kStyleVCentered = 1u << 1,    // text centred vertically
+    kStyleRight = 1u << 2,        // text right-aligned (edit)
+    kStyleSunken = 1u << 3,       // sunken frame
+    kStyleBorder = 1u << 4,       // thin border
+    kStylePassword = 1u << 5,     // masked entry (edit)
+    kStyleAutoHScroll = 1u << 6,  // scrolls horizontally as the text grows (edit)
+    kStyleSorted = 1u << 7,       // keeps its entries sorted (list box)
+    kStyleVScroll = 1u << 8,      // vertical scroll bar (list box)
 };
 
 struct ControlTemplate {
     int id;  // kNoControl for controls the logic never names
     ControlKind kind;
     unsigned styles;
-    std::string_view text;  // UTF-8; '\n' breaks lines; '&' marks a mnemonic on buttons
+    std::string_view text;    // UTF-8; '\n' breaks lines; '&' marks a mnemonic on buttons
     int x, y, width, height;  // dialog units
     int image = 0;            // picture controls: the image number
 };
@@ -52,7 +52,7 @@ enum class MenuItemKind { Command, Separator, Popup };
 struct MenuItemTemplate {
     MenuItemKind kind;
     std::string_view text;
-    int command;  // Command items only
+    int command;                                 // Command items only
     std::span<const MenuItemTemplate> children;  // Popup items only
 };
 
@@ -72,9 +72,9 @@ struct ImageTemplate {
 struct MainWindowTemplate {
     std::string_view className;
     std::string_view title;
-    int iconImage;        // image of the window icon
-    int backgroundImage;  // tiled over the client area
-    int menu;             // menu bar
+    int iconImage;                // image of the window icon
+    int backgroundImage;          // tiled over the client area
+    int menu;                     // menu bar
     int outerWidth, outerHeight;  // pixels, frame included; fixed
     bool acceptsFiles;
 };

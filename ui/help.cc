@@ -33,6 +33,8 @@ void ShowLogoStory(WindowSystem& ui, WindowHandle owner) {
     ui.MessageBox(owner, kLogoStoryCaption, kLogoStory, MessageButtons::Ok);
 }
 
-std::string_view LogoStoryText() { return kLogoStory; }
+std::string_view LogoStoryText() {
+    return kLogoStory;
+}
 
 }  // namespace cleavix

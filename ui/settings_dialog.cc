@@ -1,7 +1,7 @@
 #include "ui/settings_dialog.h"
 
-#include "settings/settings_text.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_text.h"
 #include "ui/message_boxes.h"
 #include "ui/settings_failures.h"
 
@@ -102,13 +102,16 @@ void PressCancel(WindowSystem& ui, AppState& app, WindowHandle dialog) {
 
 void TurnPage(WindowSystem& ui, AppState& app, WindowHandle dialog, bool forward) {
     int& page = app.settingsPage;
-    page = forward ? (page == kSettingsPages ? 1 : page + 1) : (page == 1 ? kSettingsPages : page - 1);
+    page =
+        forward ? (page == kSettingsPages ? 1 : page + 1) : (page == 1 ? kSettingsPages : page - 1);
     ui.SetText(dialog, kSettingsNavigatorText, SettingsNavigatorText(page, forward));
 }
 
 }  // namespace
 
-void ToggleSwitch(std::string& field) { field = field == kSwitchOn ? kSwitchOff : kSwitchOn; }
+void ToggleSwitch(std::string& field) {
+    field = field == kSwitchOn ? kSwitchOff : kSwitchOn;
+}
 
 std::string_view SettingsNavigatorText(int page, bool forward) {
     if (page < 1 || page > kSettingsPages) return {};

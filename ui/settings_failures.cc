@@ -17,7 +17,8 @@ using R = SettingsIoResult;
 using O = FailureOwner;
 
 constexpr Row kRows[] = {
-    {S::StartUp, R::OpenFailed,
+    {S::StartUp,
+     R::OpenFailed,
      {"設定ファイルが開けません。\nまず初めに設定をして下さい。", O::None, true}},
     {S::StartUp, R::ReadFailed, {kReadError, O::None, true}},
     {S::StartUp, R::CloseFailed, {kCannotClose, O::MainWindow, true}},

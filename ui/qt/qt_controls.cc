@@ -125,6 +125,8 @@ QPixmap LoadImage(int imageId) {
     return QPixmap(QString::fromStdString(ImageFolder()) + Text(image->fileName));
 }
 
-void SetImageFolder(const std::string& folder) { ImageFolder() = folder; }
+void SetImageFolder(const std::string& folder) {
+    ImageFolder() = folder;
+}
 
 }  // namespace cleavix

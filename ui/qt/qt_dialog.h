@@ -13,7 +13,7 @@
 namespace cleavix {
 
 class QtDialog : public QDialog {
-public:
+  public:
     QtDialog(const DialogTemplate& dialog, QWidget* owner);
 
     // Closes the dialog with result; the one way it closes.
@@ -25,14 +25,14 @@ public:
     std::function<void(int command)> onCommand;
     std::function<void(const std::vector<std::string>& paths)> onDrop;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     std::map<int, QWidget*> controls_;
     bool finishing_ = false;
 };

@@ -21,7 +21,9 @@ namespace {
 constexpr int kClassicFrameWidth = 6;
 constexpr int kClassicFrameHeight = 25;
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
 
 }  // namespace
 
@@ -91,7 +93,8 @@ void QtMainWindow::KeepOuterSize() {
     // The size is given with its frame; the window system draws the frame, so
     // the part left to us is the outer size less the frame it reports.
     QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0) frame = {kClassicFrameWidth, kClassicFrameHeight};
+    if (frame.width() <= 0 && frame.height() <= 0)
+        frame = {kClassicFrameWidth, kClassicFrameHeight};
     setFixedSize(outerWidth_ - frame.width(), outerHeight_ - frame.height());
 }
 

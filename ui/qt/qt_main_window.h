@@ -13,7 +13,7 @@
 namespace cleavix {
 
 class QtMainWindow : public QMainWindow {
-public:
+  public:
     explicit QtMainWindow(const MainWindowTemplate& cls);
 
     std::function<void(int command)> onCommand;
@@ -22,14 +22,14 @@ public:
     std::function<bool()> onClosing;  // false keeps the window open
     std::function<void()> onClosed;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void BuildMenu(int menuId);
     void KeepOuterSize();
 

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLabel>
 #include <QThread>
 #include <QTimer>
 #include <type_traits>
@@ -21,7 +21,9 @@
 namespace cleavix {
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
 
 // Runs f on the user-interface thread and waits for its result.
 template <typename F>
@@ -29,10 +31,12 @@ auto OnUi(F&& f) -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;
     if (QThread::currentThread() == qApp->thread()) return f();
     if constexpr (std::is_void_v<R>) {
-        QMetaObject::invokeMethod(qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
     } else {
         R result{};
-        QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }
@@ -118,7 +122,9 @@ void QtWindowSystem::DestroyWindow(WindowHandle window) {
     });
 }
 
-int QtWindowSystem::RunMessageLoop() { return QApplication::exec(); }
+int QtWindowSystem::RunMessageLoop() {
+    return QApplication::exec();
+}
 
 void QtWindowSystem::Quit(int exitCode) {
     OnUi([&] { QApplication::exit(exitCode); });
@@ -256,7 +262,8 @@ int QtWindowSystem::ListSelection(WindowHandle window, int control) {
 
 void QtWindowSystem::SetProgress(WindowHandle window, int control, int percent) {
     OnUi([&] {
-        if (auto* bar = ControlAs<QProgressBar>(window, control)) bar->setValue(std::clamp(percent, 0, 100));
+        if (auto* bar = ControlAs<QProgressBar>(window, control))
+            bar->setValue(std::clamp(percent, 0, 100));
     });
 }
 
@@ -313,7 +320,8 @@ std::optional<std::string> QtWindowSystem::OpenFileDialog(WindowHandle owner,
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(QtFilter(filter));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
     });
 }
@@ -325,7 +333,8 @@ void QtWindowSystem::PopupMenu(WindowHandle owner, int menuId, int subMenu) {
         QMenu popup(Widget(owner));
         popup.setObjectName(QStringLiteral("popupMenu"));
         int chosen = 0;
-        AddMenuItems(&popup, menu->items[subMenu].children, [&chosen](int command) { chosen = command; });
+        AddMenuItems(&popup, menu->items[subMenu].children,
+                     [&chosen](int command) { chosen = command; });
         popup.exec(QCursor::pos());
         if (chosen == 0) return;
         WindowEvents e = EventsOf(owner);
@@ -338,6 +347,8 @@ int QtWindowSystem::OpenDocument(std::string_view target) {
     return LaunchXdgOpen(target);
 }
 
-void QtWindowSystem::RunOnUiThread(const std::function<void()>& call) { OnUi([&] { call(); }); }
+void QtWindowSystem::RunOnUiThread(const std::function<void()>& call) {
+    OnUi([&] { call(); });
+}
 
 }  // namespace cleavix

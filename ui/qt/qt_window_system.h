@@ -15,7 +15,7 @@ namespace cleavix {
 class QtMainWindow;
 
 class QtWindowSystem : public WindowSystem {
-public:
+  public:
     QtWindowSystem();
     ~QtWindowSystem() override;
 
@@ -28,7 +28,8 @@ public:
     void EndDialog(WindowHandle dialog, int result) override;
     bool IsOpen(WindowHandle window) override;
     void SetText(WindowHandle window, int control, std::string_view text) override;
-    std::string GetText(WindowHandle window, int control, std::size_t maxBytes) override;
+    std::string GetText(WindowHandle window, int control,
+                        std::size_t maxBytes = kTextReadLimit) override;
     void SetReadOnly(WindowHandle window, int control, bool readOnly) override;
     bool IsReadOnly(WindowHandle window, int control) override;
     int ListAdd(WindowHandle window, int control, std::string_view text) override;
@@ -42,7 +43,8 @@ public:
     void KillTimer(WindowHandle window, int timer) override;
     MessageAnswer MessageBox(WindowHandle owner, std::string_view caption, std::string_view text,
                              MessageButtons buttons) override;
-    std::optional<std::string> OpenFileDialog(WindowHandle owner, const FileFilter& filter) override;
+    std::optional<std::string> OpenFileDialog(WindowHandle owner,
+                                              const FileFilter& filter) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     int OpenDocument(std::string_view target) override;
     void RunOnUiThread(const std::function<void()>& call) override;
@@ -50,7 +52,7 @@ public:
     // The widget behind a handle (for tests and screenshots); nullptr once gone.
     QWidget* Widget(WindowHandle window) const;
 
-private:
+  private:
     struct Record {
         QPointer<QWidget> widget;
         WindowEvents events;

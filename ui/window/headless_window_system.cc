@@ -1,6 +1,7 @@
 #include "ui/window/headless_window_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/window/document_target.h"
 
@@ -45,7 +46,8 @@ WindowEvents HeadlessWindowSystem::EventsOf(WindowHandle window) {
     return w->second.events;
 }
 
-WindowHandle HeadlessWindowSystem::CreateMainWindow(const MainWindowTemplate&, WindowEvents events) {
+WindowHandle HeadlessWindowSystem::CreateMainWindow(const MainWindowTemplate&,
+                                                    WindowEvents events) {
     WindowHandle handle;
     {
         std::lock_guard lock(mutex_);
@@ -165,8 +167,9 @@ int HeadlessWindowSystem::ListAdd(WindowHandle window, int control, std::string_
     std::lock_guard lock(mutex_);
     HeadlessControl* c = FindControl(window, control);
     if (!c) return -1;
-    auto at = std::upper_bound(c->items.begin(), c->items.end(), text,
-                               [](std::string_view t, const std::string& e) { return ListOrderLess(t, e); });
+    auto at = std::upper_bound(
+        c->items.begin(), c->items.end(), text,
+        [](std::string_view t, const std::string& e) { return ListOrderLess(t, e); });
     const int index = static_cast<int>(at - c->items.begin());
     c->items.insert(at, std::string(text));
     if (c->selection >= index) ++c->selection;
@@ -214,7 +217,8 @@ int HeadlessWindowSystem::ListSelection(WindowHandle window, int control) {
 
 void HeadlessWindowSystem::SetProgress(WindowHandle window, int control, int percent) {
     std::lock_guard lock(mutex_);
-    if (HeadlessControl* c = FindControl(window, control)) c->progress = std::clamp(percent, 0, 100);
+    if (HeadlessControl* c = FindControl(window, control))
+        c->progress = std::clamp(percent, 0, 100);
 }
 
 void HeadlessWindowSystem::SetTimer(WindowHandle window, int timer, int milliseconds) {
@@ -233,13 +237,15 @@ MessageAnswer HeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_v
                                                std::string_view text, MessageButtons buttons) {
     std::lock_guard lock(mutex_);
     boxes_.push_back({owner, std::string(caption), std::string(text), buttons});
-    const MessageAnswer fallback = buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    const MessageAnswer fallback =
+        buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     const MessageAnswer answer = TakeFront(answers_).value_or(fallback);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-std::optional<std::string> HeadlessWindowSystem::OpenFileDialog(WindowHandle, const FileFilter& filter) {
+std::optional<std::string> HeadlessWindowSystem::OpenFileDialog(WindowHandle,
+                                                                const FileFilter& filter) {
     std::lock_guard lock(mutex_);
     openFileRequests_.push_back(filter);
     return TakeFront(openFileAnswers_).value_or(std::nullopt);
@@ -330,7 +336,9 @@ void HeadlessWindowSystem::SetOpenerStarts(bool starts) {
     openerStarts_ = starts;
 }
 
-void HeadlessWindowSystem::Click(WindowHandle window, int control) { Command(window, control); }
+void HeadlessWindowSystem::Click(WindowHandle window, int control) {
+    Command(window, control);
+}
 
 void HeadlessWindowSystem::Command(WindowHandle window, int command) {
     WindowEvents events = EventsOf(window);

@@ -45,7 +45,7 @@ struct HeadlessWindow {
 inline constexpr int kLeftOpenByScript = -1;
 
 class HeadlessWindowSystem : public WindowSystem {
-public:
+  public:
     using ModalScript = std::function<void(WindowHandle dialog)>;
 
     HeadlessWindowSystem();
@@ -60,7 +60,8 @@ public:
     void EndDialog(WindowHandle dialog, int result) override;
     bool IsOpen(WindowHandle window) override;
     void SetText(WindowHandle window, int control, std::string_view text) override;
-    std::string GetText(WindowHandle window, int control, std::size_t maxBytes) override;
+    std::string GetText(WindowHandle window, int control,
+                        std::size_t maxBytes = kTextReadLimit) override;
     void SetReadOnly(WindowHandle window, int control, bool readOnly) override;
     bool IsReadOnly(WindowHandle window, int control) override;
     int ListAdd(WindowHandle window, int control, std::string_view text) override;
@@ -74,7 +75,8 @@ public:
     void KillTimer(WindowHandle window, int timer) override;
     MessageAnswer MessageBox(WindowHandle owner, std::string_view caption, std::string_view text,
                              MessageButtons buttons) override;
-    std::optional<std::string> OpenFileDialog(WindowHandle owner, const FileFilter& filter) override;
+    std::optional<std::string> OpenFileDialog(WindowHandle owner,
+                                              const FileFilter& filter) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     int OpenDocument(std::string_view target) override;
     void RunOnUiThread(const std::function<void()>& call) override;
@@ -89,11 +91,11 @@ public:
     void AnswerNextMessageBox(MessageAnswer answer);
     void AnswerNextOpenFile(std::optional<std::string> path);  // unanswered: cancelled
     void AnswerNextPopup(int command);                         // unanswered: nothing chosen
-    void SetOpenerStarts(bool starts);  // whether xdg-open can be started
+    void SetOpenerStarts(bool starts);                         // whether xdg-open can be started
 
     // --- acting as the user, on the test's thread ---
     void Click(WindowHandle window, int control);
-    void Command(WindowHandle window, int command);  // a menu command
+    void Command(WindowHandle window, int command);                      // a menu command
     bool Type(WindowHandle window, int control, std::string_view text);  // false: read-only
     void Select(WindowHandle window, int control, int index);
     void Drop(WindowHandle window, std::vector<std::string> paths);
@@ -116,7 +118,7 @@ public:
     bool TimerArmed(WindowHandle window, int timer) const;
     int TimerPeriod(WindowHandle window, int timer) const;  // 0 when not armed
 
-private:
+  private:
     HeadlessControl* FindControl(WindowHandle window, int control);  // lock held
     WindowEvents EventsOf(WindowHandle window);
     bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }

@@ -51,7 +51,7 @@ struct WindowEvents {
 };
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     // The main window, made from its class; its events start with `opened`.
