@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "ui/qt/qt_static_text.h"
+
 namespace cleavix {
 namespace {
 
@@ -27,11 +29,7 @@ Qt::Alignment LabelAlignment(unsigned styles) {
 }
 
 QWidget* MakeLabel(const ControlTemplate& c, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(Text(c.text));
-    label->setAlignment(LabelAlignment(c.styles));
-    label->setWordWrap(true);
+    auto* label = new QtStaticText(Text(c.text), LabelAlignment(c.styles), parent);
     if (c.styles & kStyleSunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return label;
 }

@@ -16,6 +16,7 @@
 
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_main_window.h"
+#include "ui/qt/qt_static_text.h"
 #include "ui/window/document_target.h"
 
 namespace cleavix {
@@ -123,11 +124,17 @@ void QtWindowSystem::DestroyWindow(WindowHandle window) {
 }
 
 int QtWindowSystem::RunMessageLoop() {
+    // A quit asked for before the loop runs (from inside a message box's own
+    // loop, say) ends only that inner loop; it must still end the program.
+    if (quitCode_) return *quitCode_;
     return QApplication::exec();
 }
 
 void QtWindowSystem::Quit(int exitCode) {
-    OnUi([&] { QApplication::exit(exitCode); });
+    OnUi([&] {
+        if (!quitCode_) quitCode_ = exitCode;
+        QApplication::exit(exitCode);
+    });
 }
 
 int QtWindowSystem::RunModalDialog(int dialogId, WindowHandle owner, WindowEvents events) {
@@ -169,7 +176,7 @@ bool QtWindowSystem::IsOpen(WindowHandle window) {
 void QtWindowSystem::SetText(WindowHandle window, int control, std::string_view text) {
     OnUi([&] {
         QWidget* widget = ControlWidget(window, control);
-        if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(Text(text));
+        if (auto* label = dynamic_cast<QtStaticText*>(widget)) label->setText(Text(text));
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(Text(text));
         if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(Text(text));
     });
@@ -178,7 +185,7 @@ void QtWindowSystem::SetText(WindowHandle window, int control, std::string_view 
 std::string QtWindowSystem::GetText(WindowHandle window, int control, std::size_t maxBytes) {
     const QString text = OnUi([&] {
         QWidget* widget = ControlWidget(window, control);
-        if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+        if (auto* label = dynamic_cast<QtStaticText*>(widget)) return label->text();
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
         if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
         return QString();

@@ -71,6 +71,7 @@ class QtWindowSystem : public WindowSystem {
     std::map<WindowHandle, Record> windows_;  // touched on the UI thread only
     WindowHandle nextHandle_ = 1;
     std::unique_ptr<QtMainWindow> mainWindow_;
+    std::optional<int> quitCode_;
 };
 
 }  // namespace cleavix
