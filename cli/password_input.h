@@ -30,4 +30,16 @@ int AskPassword(bool confirm, std::string& password, std::string& error);
 // Overwrites a password's bytes before its memory is given back.
 void WipePassword(std::string& password);
 
+// Wipes a password when it goes out of scope, on every way out.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& password) : password_(password) {}
+    ~WipeOnExit() { WipePassword(password_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& password_;
+};
+
 }  // namespace cleavix::cli
