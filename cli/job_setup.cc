@@ -4,10 +4,28 @@
 
 #include "cli/password_input.h"
 #include "common/path_helpers.h"
+#include "settings/settings_file.h"
 
 namespace cleavix::cli {
 
-SettingsRecord LoadCliSettings() { return SettingsRecord{}; }
+int LoadCliSettings(Console& console, SettingsRecord& settings) {
+    settings = SettingsRecord{};
+    switch (LoadSettings(settings)) {
+        case SettingsIoResult::Done:
+            return 0;
+        case SettingsIoResult::OpenFailed:
+            // No settings made yet: the defaults hold. The desktop program's
+            // reminder to make them would only clutter every scripted run.
+            settings = SettingsRecord{};
+            return 0;
+        case SettingsIoResult::ReadFailed:
+            console.Message("読みこみエラーです。");
+            return 1;
+        default:
+            console.Message("ファイルをクローズできません。");
+            return 1;
+    }
+}
 
 int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
                    std::string& password) {

@@ -11,12 +11,6 @@ inline constexpr std::string_view kFloppyPrompt =
     "次のフロッピーディスクを入れてください。\n"
     "入れたのなら、OKボタンを押して作業を再開して下さい。";
 
-// Added after the engine's own notice when a job fails.
-inline constexpr std::string_view kSplitFailed =
-    "分割処理中にエラーが起きました。\n再度やり直してください。";
-inline constexpr std::string_view kJoinFailed =
-    "結合処理中にエラーが起きました。\n再度やり直してください。";
-
 // Asked before a split to the floppy root with pieces above a floppy's size.
 inline constexpr std::string_view kFloppySizeQuestion =
     "保存先がフロッピーディスクの場合、分割サイズは 1.4MB 以下でなければなりません。\n"
@@ -25,6 +19,6 @@ inline constexpr std::string_view kFloppySizeQuestion =
 inline constexpr long long kFloppyMaxKB = 1440;
 
 // The source of a split that is not a file the split can read.
-inline constexpr std::string_view kCannotOpen = "ファイルが開けません。";
+inline constexpr std::string_view kCannotOpenSource = "ファイルが開けません。";
 
 }  // namespace cleavix::cli

@@ -11,11 +11,13 @@
 #include "common/notices.h"
 #include "engine/join.h"
 #include "platform/posix_file_system.h"
+#include "workers/worker_texts.h"
 
 namespace cleavix::cli {
 
 int RunJoinCommand(const CliOptions& options, Console& console) {
-    const SettingsRecord settings = LoadCliSettings();
+    SettingsRecord settings;
+    if (LoadCliSettings(console, settings) != 0) return 1;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces));
 
     std::string password;

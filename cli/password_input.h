@@ -32,13 +32,13 @@ void WipePassword(std::string& password);
 
 // Wipes a password when it goes out of scope, on every way out.
 class WipeOnExit {
-public:
+  public:
     explicit WipeOnExit(std::string& password) : password_(password) {}
     ~WipeOnExit() { WipePassword(password_); }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
 
-private:
+  private:
     std::string& password_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/path_helpers.h"
 #include "engine/split.h"
 #include "platform/posix_file_system.h"
+#include "workers/worker_texts.h"
 
 namespace cleavix::cli {
 namespace {
@@ -33,7 +34,8 @@ JobState SplitJob(const CliOptions& options, std::int64_t sizeKB, const std::str
 }  // namespace
 
 int RunSplitCommand(const CliOptions& options, Console& console) {
-    const SettingsRecord settings = LoadCliSettings();
+    SettingsRecord settings;
+    if (LoadCliSettings(console, settings) != 0) return 1;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.makeBatch));
 
     std::string password;
@@ -50,7 +52,7 @@ int RunSplitCommand(const CliOptions& options, Console& console) {
     // leave one empty piece and report success.
     const FileInfo source = files.Stat(options.file);
     if (source.isDirectory) {
-        ShowError(notices, settings, kCannotOpen);
+        ShowError(notices, settings, kCannotOpenSource);
         ShowError(notices, settings, kSplitFailed);
         return 1;
     }

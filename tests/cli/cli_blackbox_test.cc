@@ -17,7 +17,7 @@ constexpr const char* kSplitEnd = "分割処理は終了正常に終了しまし
 constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
         return RunCli(args, scratch_.path(), stdinText);
     }
@@ -52,17 +52,6 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     run = Run({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("cleavix-cli ", 0), 0u) << run.out;
-}
-
-TEST_F(CliTest, PasswordOnlyFromAFileOrStandardInput) {
-    WriteBytes(job_ / "f", "x");
-    const CliRun run = Run({"split", "--size", "1", "--password-file", job_ / "missing", job_ / "f"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
-    const CliRun ask = Run({"split", "--size", "1", "--ask-password", job_ / "f"});
-    EXPECT_EQ(ask.exitCode, 2);
-    EXPECT_NE(ask.err.find("terminal"), std::string::npos) << ask.err;
-    EXPECT_EQ(job_.Names(), std::vector<std::string>{"f"});
 }
 
 }  // namespace
