@@ -14,9 +14,8 @@
 namespace cleavix::cli {
 
 class CliJobOwner : public JobOwner {
-public:
-    CliJobOwner(Console& console, NoticeSink& notices, std::vector<std::string> files,
-                bool quiet)
+  public:
+    CliJobOwner(Console& console, NoticeSink& notices, std::vector<std::string> files, bool quiet)
         : console_(console), notices_(notices), files_(std::move(files)), quiet_(quiet) {}
 
     std::vector<std::string> ChosenFiles() override { return files_; }
@@ -28,7 +27,7 @@ public:
     // returns the job's result.
     int WaitForEnd();
 
-private:
+  private:
     Console& console_;
     NoticeSink& notices_;
     std::vector<std::string> files_;

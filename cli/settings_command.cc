@@ -81,7 +81,8 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
         value += '/';  // a folder, as every piece path is built on it
     }
     // The file separates its fields by single spaces and has no quoting.
-    if (value.find(' ') != std::string::npos) return std::string(field->name) + " cannot hold a space";
+    if (value.find(' ') != std::string::npos)
+        return std::string(field->name) + " cannot hold a space";
     if (value.size() > field->width) {
         return std::string(field->name) + " takes at most " + std::to_string(field->width) +
                " bytes";

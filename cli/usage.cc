@@ -13,6 +13,7 @@ std::string UsageText() {
            "  cleavix-cli split (--size KB | --media NAME) [--password-file F] [--scramble NAME]\n"
            "                    [--floppy] [--batch | --no-batch] FILE\n"
            "  cleavix-cli join [--password-file F] [--delete | --keep] SETFILE\n"
+           "  cleavix-cli settings [--set FIELD=VALUE ...]\n"
            "  cleavix-cli --help | --version\n"
            "\n"
            "Cuts FILE into pieces beside it and leaves a set file info.set (or a self-join\n"
@@ -33,6 +34,11 @@ std::string UsageText() {
            "\n"
            "Without an answer option a terminal is asked; with no terminal the set file is\n"
            "written and the pieces are kept.\n"
+           "\n"
+           "settings prints the six settings (the key masked); --set changes and saves one:\n"
+           "FIELD is guideNotices, errorNotices, compressAlways, keyEnabled (0desu, 1desu,\n"
+           "on or off), settingsKey (- reads it from standard input) or floppyRoot.\n"
+           "\n"
            "Exit status: 0 success, 1 the job failed, 2 usage error.\n";
 }
 

@@ -11,7 +11,9 @@ namespace cleavix {
 
 namespace {
 
-NoticeSink& Notices(WorkerJob& job) { return job.owner->Notices(); }
+NoticeSink& Notices(WorkerJob& job) {
+    return job.owner->Notices();
+}
 
 // Unpacks the joined archive into the set file's folder. The archiver
 // writes only into that folder, never through a symbolic link and never

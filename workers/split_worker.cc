@@ -12,7 +12,9 @@ namespace cleavix {
 
 namespace {
 
-NoticeSink& Notices(WorkerJob& job) { return job.owner->Notices(); }
+NoticeSink& Notices(WorkerJob& job) {
+    return job.owner->Notices();
+}
 
 int SplitOneFile(WorkerJob& job) {
     job.owner->ShowStatus(kStatusSplitting);

@@ -14,7 +14,11 @@ bool Start(const WorkerJob& job, void (*body)(WorkerJob&)) {
 
 }  // namespace
 
-bool StartSplitWorker(const WorkerJob& job) { return Start(job, SplitWorker); }
-bool StartJoinWorker(const WorkerJob& job) { return Start(job, JoinWorker); }
+bool StartSplitWorker(const WorkerJob& job) {
+    return Start(job, SplitWorker);
+}
+bool StartJoinWorker(const WorkerJob& job) {
+    return Start(job, JoinWorker);
+}
 
 }  // namespace cleavix
