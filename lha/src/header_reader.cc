@@ -155,7 +155,8 @@ Status ReadEntryHeader(InputBuffer& in, EntryInfo* e, uint64_t* dataSize, bool* 
         if (total < 26) return Status::kBadHeader;
         if (Status st = ReadMore(in, h, total - kFixedPart); st != Status::kOk) return st;
         if (Status st = ParseLevel2Chain(h, &f); st != Status::kOk) return st;
-        if (!HeaderCrcHolds(h, total, f)) return Status::kBadHeader;
+        // Level 2 always carries its header CRC (libarchive insists on it too).
+        if (!f.hasHeaderCrc || !HeaderCrcHolds(h, total, f)) return Status::kBadHeader;
         e->crc = Le16(h.data() + 21);
         e->osId = h[23];
         e->hasMtime = true;
