@@ -18,7 +18,8 @@ TEST(Crc16, KnownCheckValues) {
         {"hello world\n", 0x9778},  // as jlha records it for this text
         {"a", 0xE8C1},
     };
-    for (const Case& c : cases) EXPECT_EQ(Crc16(0, c.input.data(), c.input.size()), c.crc) << c.input;
+    for (const Case& c : cases)
+        EXPECT_EQ(Crc16(0, c.input.data(), c.input.size()), c.crc) << c.input;
 }
 
 TEST(Crc16, PiecewiseEqualsWhole) {

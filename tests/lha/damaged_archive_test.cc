@@ -30,7 +30,8 @@ void ExpectNoFalseSuccess(const Bytes& archive, const std::vector<test::Entry>& 
             continue;
         }
         bool matches = false;
-        for (const auto& o : originals) matches = matches || (o.name == info.name && o.data == out.bytes());
+        for (const auto& o : originals)
+            matches = matches || (o.name == info.name && o.data == out.bytes());
         EXPECT_TRUE(matches) << "entry '" << info.name << "' came out whole but wrong";
         ++whole;
     }

@@ -29,8 +29,10 @@ void MakeSample(Fixture* f, const char* method) {
 }
 
 void ExpectExtracted(const Fixture& f, const std::string& folder, const char* except = "") {
-    for (const auto& e : f.entries)
-        if (e.name != except) EXPECT_TRUE(test::ReadWholeFile(folder + e.name) == e.data) << folder << e.name;
+    for (const auto& e : f.entries) {
+        if (e.name == except) continue;
+        EXPECT_TRUE(test::ReadWholeFile(folder + e.name) == e.data) << folder << e.name;
+    }
 }
 
 const char* const kMethods[] = {"-lh5-", "-lh6-", "-lh7-"};
@@ -59,8 +61,8 @@ TEST(Interop, BsdtarListsAndExtractsOurArchives) {
         MakeSample(&f, method);
         EXPECT_EQ(test::Run("test $(bsdtar tf '" + f.archive + "' | wc -l) = 6"), 0);
         std::string out = f.dir.path() + "bsdtar/";
-        EXPECT_EQ(test::Run("mkdir '" + out + "' && bsdtar xf '" + f.archive + "' -C '" + out + "'"),
-                  0);
+        EXPECT_EQ(
+            test::Run("mkdir '" + out + "' && bsdtar xf '" + f.archive + "' -C '" + out + "'"), 0);
         ExpectExtracted(f, out);
     }
 }

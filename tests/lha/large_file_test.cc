@@ -15,7 +15,7 @@ constexpr uint64_t kSize = (uint64_t{1} << 32) + 12345;
 // Zeros with a counter stamped in every 64 KiB, so that a misplaced block
 // would change the CRC.
 class GeneratedInput : public InputStream {
-public:
+  public:
     int64_t Read(void* buffer, size_t size) override {
         size_t n = static_cast<size_t>(std::min<uint64_t>(size, kSize - pos_));
         auto* p = static_cast<uint8_t*>(buffer);
@@ -30,13 +30,13 @@ public:
     int64_t SizeHint() const override { return static_cast<int64_t>(kSize); }
     uint16_t crc() const { return crc_; }
 
-private:
+  private:
     uint64_t pos_ = 0;
     uint16_t crc_ = 0;
 };
 
 class CountingOutput : public OutputStream {
-public:
+  public:
     int Write(const void* data, size_t size) override {
         crc_ = Crc16(crc_, data, size);
         count_ += size;

@@ -27,9 +27,9 @@ Bytes RandomBytes(size_t n, uint32_t seed) {
 }
 
 Bytes TextBytes(size_t n, uint32_t seed) {
-    static const char* words[] = {"split", "join", "piece", "archive", "the", "a", "of",
-                                  "floppy", "set", "file", "name", "key", "window", "header",
-                                  "and", "to", "bytes", "folder", "\n", "data"};
+    static const char* words[] = {"split",  "join", "piece", "archive", "the", "a",      "of",
+                                  "floppy", "set",  "file",  "name",    "key", "window", "header",
+                                  "and",    "to",   "bytes", "folder",  "\n",  "data"};
     Bytes b;
     while (b.size() < n) {
         const char* w = words[Next(seed) % (sizeof words / sizeof *words)];
@@ -62,7 +62,7 @@ Bytes MakeArchive(const std::vector<Entry>& entries, const char* method) {
 
 namespace {
 class VectorOutput : public OutputStream {
-public:
+  public:
     explicit VectorOutput(Bytes* b) : b_(b) {}
     int Write(const void* data, size_t size) override {
         auto* p = static_cast<const uint8_t*>(data);
@@ -70,13 +70,13 @@ public:
         return 0;
     }
 
-private:
+  private:
     Bytes* b_;
 };
 }  // namespace
 
-Status ReadArchive(const Bytes& archive, std::vector<Entry>* entries,
-                   std::vector<EntryInfo>* infos, size_t readPiece) {
+Status ReadArchive(const Bytes& archive, std::vector<Entry>* entries, std::vector<EntryInfo>* infos,
+                   size_t readPiece) {
     TrickleInput in(archive, readPiece ? readPiece : archive.size() + 1);
     ArchiveReader reader(in);
     EntryInfo info;
@@ -98,7 +98,9 @@ TempDir::TempDir() {
     path_ = std::string(p ? p : "/tmp") + "/";
 }
 
-TempDir::~TempDir() { Run("rm -rf '" + path_ + "'"); }
+TempDir::~TempDir() {
+    Run("rm -rf '" + path_ + "'");
+}
 
 Bytes ReadWholeFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

@@ -33,23 +33,23 @@ Status ReadArchive(const Bytes& archive, std::vector<Entry>* entries,
 
 // Gives at most `piece` bytes per Read, to test the buffering.
 class TrickleInput : public MemoryInput {
-public:
+  public:
     TrickleInput(const Bytes& b, size_t piece) : MemoryInput(b.data(), b.size()), piece_(piece) {}
     int64_t Read(void* buffer, size_t size) override {
         return MemoryInput::Read(buffer, size < piece_ ? size : piece_);
     }
 
-private:
+  private:
     size_t piece_;
 };
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }  // ends with '/'
 
-private:
+  private:
     std::string path_;
 };
 

@@ -29,8 +29,8 @@ std::vector<Sample> Samples() {
     s.push_back({"skewed, many codes per block", test::SkewedBytes(200000, 3), false});
     // Around the 8 KiB window, the 64 KiB window, the decoder's 128 KiB
     // chunk and the encoder's 256 KiB chunk.
-    for (size_t n : {8191, 8192, 8193, 65535, 65536, 65537, 131071, 131072, 131073, 262143,
-                     262144, 262145, 270000}) {
+    for (size_t n : {8191, 8192, 8193, 65535, 65536, 65537, 131071, 131072, 131073, 262143, 262144,
+                     262145, 270000}) {
         s.push_back({"text of a bound size", test::TextBytes(n, static_cast<uint32_t>(n)), false});
     }
     // Random history followed by its own repeat at exactly the window's
@@ -107,14 +107,14 @@ TEST(Writer, RefusesBadNamesAndKeepsTheError) {
 // An input that fails after some bytes: the entry is cut away again and the
 // error sticks.
 class FailingInput : public MemoryInput {
-public:
+  public:
     using MemoryInput::MemoryInput;
     int64_t Read(void* buffer, size_t size) override {
         if (++reads_ > 2) return -1;
         return MemoryInput::Read(buffer, size < 1000 ? size : 1000);
     }
 
-private:
+  private:
     int reads_ = 0;
 };
 

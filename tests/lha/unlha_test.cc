@@ -14,7 +14,7 @@ namespace {
 using UnlhaFn = int (*)(void*, const char*, char*, unsigned long);
 
 class UnlhaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         lib_ = dlopen(UNLHA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(lib_, nullptr) << dlerror();
