@@ -1,0 +1,72 @@
+#pragma once
+// A file layer that passes every call to another one, except a single armed
+// operation, which fails with a chosen errno. Tests use it to meet each
+// failure exactly as a user would: a full disk after N bytes, a piece that
+// cannot be created, a close that reports a deferred error.
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+enum class FaultOp {
+    kNone,
+    kCreate,
+    kOpen,
+    kRead,
+    kWrite,
+    kFlush,
+    kSync,
+    kClose,
+    kDelete,
+    kRename,
+    kMakeFolder,
+    kListFolder,
+    kSyncFolder,
+};
+
+struct Fault {
+    FaultOp op = FaultOp::kNone;
+    // Which paths the fault applies to: empty for any, otherwise a full path
+    // or a base name ("data2" matches "/tmp/x/data2").
+    std::string path;
+    // The nth matching call fails. For kRead and kWrite it counts matching
+    // files instead: the nth file opened (read) or created (write).
+    std::int64_t nth = 1;
+    // kRead and kWrite: how many bytes of that file pass before the failure.
+    std::int64_t afterBytes = 0;
+    int error = EIO;
+};
+
+class FaultyFileSystem : public FileSystem {
+  public:
+    explicit FaultyFileSystem(FileSystem& inner);
+    ~FaultyFileSystem() override;
+
+    // Replaces any earlier fault; the fault fires once and is then spent.
+    void Arm(const Fault& fault);
+    bool Fired() const;
+
+    OpenResult<WritableFile> CreateNew(const std::string& path,
+                                       unsigned mode = kDefaultFileMode) override;
+    OpenResult<ReadableFile> OpenExisting(const std::string& path) override;
+    IoStatus Delete(const std::string& path) override;
+    FileInfo Stat(const std::string& path) override { return inner_.Stat(path); }
+    FileInfo Lstat(const std::string& path) override { return inner_.Lstat(path); }
+    IoStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
+    IoStatus Rename(const std::string& from, const std::string& to) override;
+    IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) override;
+    IoStatus SyncFolder(const std::string& folder) override;
+
+    struct State;
+
+  private:
+    FileSystem& inner_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace cleavix

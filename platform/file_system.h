@@ -1,0 +1,99 @@
+#pragma once
+// The file services the program needs, as one small interface. The real one
+// (PosixFileSystem) sits on POSIX calls; tests wrap it to make exactly one
+// operation fail (FaultyFileSystem) or to fake files they cannot afford to
+// write. Nothing here throws: every call says whether it worked and keeps the
+// errno of a failure for the message.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cleavix {
+
+// 0666 before the umask, as any program that creates documents asks.
+inline constexpr unsigned kDefaultFileMode = 0666;
+inline constexpr unsigned kDefaultFolderMode = 0777;
+// Large enough that one system call moves a meaningful amount of data, small
+// enough that a job's memory stays far below what anyone would notice.
+inline constexpr std::int64_t kDefaultFileBufferSize = 1 << 20;
+
+// The outcome of an operation that yields nothing but success or failure.
+struct IoStatus {
+    int error = 0;  // errno of the failure, 0 on success
+    bool ok() const { return error == 0; }
+};
+
+struct ReadResult {
+    std::int64_t count = 0;  // bytes read; 0 at the end of the file
+    int error = 0;           // errno when the read failed (count is then 0)
+    bool ok() const { return error == 0; }
+};
+
+struct FileInfo {
+    int error = 0;  // errno of the lookup; ENOENT when nothing is there
+    bool isDirectory = false;
+    bool isRegular = false;
+    bool isSymlink = false;  // only an Lstat can report a link itself
+    std::int64_t size = 0;
+    unsigned mode = 0;  // permission bits
+    bool exists() const { return error == 0; }
+};
+
+class ReadableFile {
+  public:
+    virtual ~ReadableFile() = default;
+    // Reads up to `size` bytes. It returns fewer only at the end of the file
+    // or when a failure stopped it; the failure is then reported by the next
+    // call, so the bytes read before it are never lost.
+    virtual ReadResult Read(char* data, std::int64_t size) = 0;
+    virtual IoStatus Close() = 0;
+};
+
+class WritableFile {
+  public:
+    virtual ~WritableFile() = default;
+    // Takes all `size` bytes or fails. Bytes may wait in a buffer; a failure
+    // of an earlier buffered write surfaces here or at Flush.
+    virtual IoStatus Write(const char* data, std::int64_t size) = 0;
+    // Hands every buffered byte to the system.
+    virtual IoStatus Flush() = 0;
+    // Flush, then wait until the data are on stable storage (fdatasync).
+    virtual IoStatus Sync() = 0;
+    // Flushes what is buffered and closes. A write failure found on the way
+    // is reported here too, so a caller that must tell a write error from a
+    // close error calls Flush first.
+    virtual IoStatus Close() = 0;
+};
+
+template <typename File>
+struct OpenResult {
+    std::unique_ptr<File> file;  // null on failure
+    int error = 0;
+    bool ok() const { return file != nullptr; }
+};
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    // Creates a file that must not exist yet, for writing. Anything already
+    // under that name, a dangling symbolic link included, makes it fail.
+    virtual OpenResult<WritableFile> CreateNew(const std::string& path,
+                                               unsigned mode = kDefaultFileMode) = 0;
+    virtual OpenResult<ReadableFile> OpenExisting(const std::string& path) = 0;
+    virtual IoStatus Delete(const std::string& path) = 0;
+    // Follows symbolic links.
+    virtual FileInfo Stat(const std::string& path) = 0;
+    // Reports a symbolic link itself.
+    virtual FileInfo Lstat(const std::string& path) = 0;
+    // The names in a folder, without "." and "..", in no particular order.
+    virtual IoStatus ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
+    // Replaces `to` atomically when it exists.
+    virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+    virtual IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) = 0;
+    // Makes the folder's entries (new, renamed or deleted names) durable.
+    virtual IoStatus SyncFolder(const std::string& folder) = 0;
+};
+
+}  // namespace cleavix

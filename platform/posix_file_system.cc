@@ -1,0 +1,103 @@
+// Name-level operations of the POSIX file layer.
+
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace cleavix {
+namespace {
+
+FileInfo InfoFrom(int rc, const struct stat& st) {
+    FileInfo info;
+    if (rc != 0) {
+        info.error = errno;
+        return info;
+    }
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
+    info.isSymlink = S_ISLNK(st.st_mode);
+    info.size = static_cast<std::int64_t>(st.st_size);
+    info.mode = static_cast<unsigned>(st.st_mode & 07777);
+    return info;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(std::int64_t bufferSize) {
+    SetBufferSize(bufferSize);
+}
+
+void PosixFileSystem::SetBufferSize(std::int64_t bytes) {
+    bufferSize_ = std::max<std::int64_t>(bytes, 1);
+}
+
+OpenResult<WritableFile> PosixFileSystem::CreateNew(const std::string& path, unsigned mode) {
+    // O_EXCL also refuses a symbolic link, dangling or not, so a planted link
+    // can never redirect what the program writes.
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return {nullptr, errno};
+    return {AdoptWritableDescriptor(fd, bufferSize_), 0};
+}
+
+OpenResult<ReadableFile> PosixFileSystem::OpenExisting(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, errno};
+    return {AdoptReadableDescriptor(fd, bufferSize_), 0};
+}
+
+IoStatus PosixFileSystem::Delete(const std::string& path) {
+    return {::unlink(path.c_str()) == 0 ? 0 : errno};
+}
+
+FileInfo PosixFileSystem::Stat(const std::string& path) {
+    struct stat st {};
+    const int rc = ::stat(path.c_str(), &st);
+    return InfoFrom(rc, st);
+}
+
+FileInfo PosixFileSystem::Lstat(const std::string& path) {
+    struct stat st {};
+    const int rc = ::lstat(path.c_str(), &st);
+    return InfoFrom(rc, st);
+}
+
+IoStatus PosixFileSystem::ListFolder(const std::string& folder, std::vector<std::string>* names) {
+    names->clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return {errno};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names->push_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return {error};
+}
+
+IoStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+    return {::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno};
+}
+
+IoStatus PosixFileSystem::MakeFolder(const std::string& path, unsigned mode) {
+    return {::mkdir(path.c_str(), mode) == 0 ? 0 : errno};
+}
+
+IoStatus PosixFileSystem::SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    const int rc = ::fsync(fd);
+    const int error = rc == 0 ? 0 : errno;
+    ::close(fd);
+    return {error};
+}
+
+}  // namespace cleavix

@@ -1,0 +1,180 @@
+// Buffered read and write handles over a POSIX descriptor.
+//
+// Both move a request that is at least a buffer long straight between the
+// caller's memory and the system, so large transfers are copied once; only
+// small requests pass through the buffer, which is allocated on first use.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+
+namespace cleavix {
+namespace {
+
+class PosixReadableFile : public ReadableFile {
+  public:
+    PosixReadableFile(int fd, std::int64_t bufferSize) : fd_(fd), bufferSize_(bufferSize) {}
+    ~PosixReadableFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    ReadResult Read(char* data, std::int64_t size) override {
+        if (fd_ < 0) return {0, EBADF};
+        std::int64_t done = TakeBuffered(data, size);
+        while (done < size && !atEnd_ && pendingError_ == 0) {
+            const std::int64_t want = size - done;
+            if (want >= bufferSize_) {
+                const std::int64_t got = ReadOnce(data + done, want);
+                if (got > 0) done += got;
+            } else {
+                if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(bufferSize_));
+                const std::int64_t got = ReadOnce(buffer_.data(), bufferSize_);
+                if (got <= 0) break;
+                begin_ = 0;
+                end_ = got;
+                done += TakeBuffered(data + done, want);
+            }
+        }
+        if (done == 0 && pendingError_ != 0) {
+            const int error = pendingError_;
+            pendingError_ = 0;
+            return {0, error};
+        }
+        return {done, 0};
+    }
+
+    IoStatus Close() override {
+        if (fd_ < 0) return {EBADF};
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return {rc == 0 ? 0 : errno};
+    }
+
+  private:
+    std::int64_t TakeBuffered(char* data, std::int64_t size) {
+        const std::int64_t n = std::min(size, end_ - begin_);
+        if (n > 0) std::memcpy(data, buffer_.data() + begin_, static_cast<std::size_t>(n));
+        begin_ += n;
+        return n;
+    }
+
+    // One read(2), retried on EINTR; notes the end of the file or the error.
+    std::int64_t ReadOnce(char* data, std::int64_t size) {
+        for (;;) {
+            const ssize_t got = ::read(fd_, data, static_cast<std::size_t>(size));
+            if (got > 0) return got;
+            if (got == 0) {
+                atEnd_ = true;
+                return 0;
+            }
+            if (errno == EINTR) continue;
+            pendingError_ = errno;
+            return -1;
+        }
+    }
+
+    int fd_;
+    std::int64_t bufferSize_;
+    std::vector<char> buffer_;
+    std::int64_t begin_ = 0;
+    std::int64_t end_ = 0;
+    bool atEnd_ = false;
+    int pendingError_ = 0;
+};
+
+class PosixWritableFile : public WritableFile {
+  public:
+    PosixWritableFile(int fd, std::int64_t bufferSize) : fd_(fd), bufferSize_(bufferSize) {}
+    ~PosixWritableFile() override {
+        if (fd_ >= 0) Close();
+    }
+
+    IoStatus Write(const char* data, std::int64_t size) override {
+        if (fd_ < 0) return {EBADF};
+        if (used_ + size < bufferSize_) {
+            Append(data, size);
+            return {};
+        }
+        // Fill the buffer up and send it, then send whole buffers' worth
+        // directly and keep only the tail.
+        if (used_ > 0) {
+            const std::int64_t fill = bufferSize_ - used_;
+            Append(data, fill);
+            data += fill;
+            size -= fill;
+            if (IoStatus s = Flush(); !s.ok()) return s;
+        }
+        if (size >= bufferSize_) {
+            if (IoStatus s = WriteAll(data, size); !s.ok()) return s;
+            return {};
+        }
+        Append(data, size);
+        return {};
+    }
+
+    IoStatus Flush() override {
+        if (fd_ < 0) return {EBADF};
+        const std::int64_t n = used_;
+        used_ = 0;
+        return WriteAll(buffer_.data(), n);
+    }
+
+    IoStatus Sync() override {
+        if (IoStatus s = Flush(); !s.ok()) return s;
+        if (::fdatasync(fd_) != 0) return {errno};
+        return {};
+    }
+
+    IoStatus Close() override {
+        if (fd_ < 0) return {EBADF};
+        const IoStatus flushed = Flush();
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        if (!flushed.ok()) return flushed;
+        return {rc == 0 ? 0 : errno};
+    }
+
+  private:
+    void Append(const char* data, std::int64_t size) {
+        if (size <= 0) return;
+        if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(bufferSize_));
+        std::memcpy(buffer_.data() + used_, data, static_cast<std::size_t>(size));
+        used_ += size;
+    }
+
+    IoStatus WriteAll(const char* data, std::int64_t size) {
+        while (size > 0) {
+            const ssize_t put = ::write(fd_, data, static_cast<std::size_t>(size));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return {errno};
+            }
+            data += put;
+            size -= put;
+        }
+        return {};
+    }
+
+    int fd_;
+    std::int64_t bufferSize_;
+    std::vector<char> buffer_;
+    std::int64_t used_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> AdoptReadableDescriptor(int fd, std::int64_t bufferSize) {
+    return std::make_unique<PosixReadableFile>(fd, std::max<std::int64_t>(bufferSize, 1));
+}
+
+std::unique_ptr<WritableFile> AdoptWritableDescriptor(int fd, std::int64_t bufferSize) {
+    return std::make_unique<PosixWritableFile>(fd, std::max<std::int64_t>(bufferSize, 1));
+}
+
+}  // namespace cleavix

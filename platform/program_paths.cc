@@ -1,0 +1,30 @@
+#include "platform/program_paths.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "common/path_helpers.h"
+
+namespace cleavix {
+
+std::string ProgramFolder() {
+    // readlink does not say how long the target is, so grow until it fits.
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            return DirectoryPart(std::string(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string DataFolder(FileSystem& files, const std::string& programFolder) {
+    const std::string installed = programFolder + "../share/cleavix/";
+    if (files.Stat(installed).isDirectory) return installed;
+    return programFolder;
+}
+
+}  // namespace cleavix

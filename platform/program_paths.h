@@ -1,0 +1,19 @@
+#pragma once
+// Where the program and its read-only data live.
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+// The folder of the running program file, ending with '/'; empty when the
+// system does not tell (no /proc).
+std::string ProgramFolder();
+
+// The folder of the read-only data (help, images, the installation
+// configuration): "../share/cleavix/" beside an installed program's bin/
+// folder, else the program's own folder, where the build tree puts them.
+std::string DataFolder(FileSystem& files, const std::string& programFolder);
+
+}  // namespace cleavix

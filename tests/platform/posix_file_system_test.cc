@@ -1,0 +1,155 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/support/temp_folder.h"
+
+namespace cleavix {
+namespace {
+
+std::string ReadAll(ReadableFile& file, std::int64_t step) {
+    std::string out;
+    std::string chunk(static_cast<std::size_t>(step), '\0');
+    for (;;) {
+        const ReadResult r = file.Read(chunk.data(), step);
+        EXPECT_TRUE(r.ok());
+        if (r.count == 0) return out;
+        out.append(chunk.data(), static_cast<std::size_t>(r.count));
+    }
+}
+
+TEST(PosixFileSystemTest, CreateNewRefusesAnythingAlreadyThere) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    WriteBytes(dir / "taken", "keep me");
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+
+    EXPECT_EQ(fs.CreateNew(dir / "taken").error, EEXIST);
+    EXPECT_EQ(ReadBytes(dir / "taken"), "keep me");
+    // A planted link must not make the program create its target.
+    EXPECT_EQ(fs.CreateNew(dir / "dangling").error, EEXIST);
+    EXPECT_FALSE(FileExists(dir / "nowhere"));
+    EXPECT_TRUE(fs.CreateNew(dir / "fresh").ok());
+    EXPECT_EQ(fs.CreateNew(dir / "no/such/folder").error, ENOENT);
+}
+
+TEST(PosixFileSystemTest, CreateNewHonoursTheMode) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    ASSERT_TRUE(fs.CreateNew(dir / "private", 0600).ok());
+    EXPECT_EQ(fs.Stat(dir / "private").mode & 0777, 0600u);
+}
+
+struct BufferCase {
+    std::int64_t bufferSize;
+    std::int64_t writeStep;
+    std::int64_t readStep;
+};
+
+class BufferedRoundTripTest : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(BufferedRoundTripTest, BytesComeBackWhateverTheSteps) {
+    const BufferCase& c = GetParam();
+    TempFolder dir;
+    PosixFileSystem fs(c.bufferSize);
+    const std::string data = PatternBytes(3 * 4096 + 17);
+
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "f");
+    ASSERT_TRUE(out.ok());
+    for (std::size_t at = 0; at < data.size(); at += static_cast<std::size_t>(c.writeStep)) {
+        const std::size_t n = std::min<std::size_t>(c.writeStep, data.size() - at);
+        ASSERT_TRUE(out.file->Write(data.data() + at, static_cast<std::int64_t>(n)).ok());
+    }
+    ASSERT_TRUE(out.file->Sync().ok());
+    ASSERT_TRUE(out.file->Close().ok());
+    EXPECT_EQ(fs.Stat(dir / "f").size, static_cast<std::int64_t>(data.size()));
+
+    OpenResult<ReadableFile> in = fs.OpenExisting(dir / "f");
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(ReadAll(*in.file, c.readStep), data);
+    EXPECT_TRUE(in.file->Close().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BufferedRoundTripTest,
+                         ::testing::Values(BufferCase{1, 1, 1}, BufferCase{3, 500, 7},
+                                           BufferCase{7, 2, 500}, BufferCase{4096, 500, 500},
+                                           BufferCase{4096, 4096, 4096},
+                                           BufferCase{4096, 5000, 9000},
+                                           BufferCase{kDefaultFileBufferSize, 500, 1 << 20},
+                                           BufferCase{kDefaultFileBufferSize, 1 << 20, 499}));
+
+TEST(PosixFileSystemTest, ClosedHandlesRefuseWork) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "f");
+    ASSERT_TRUE(out.file->Close().ok());
+    EXPECT_EQ(out.file->Write("x", 1).error, EBADF);
+    EXPECT_EQ(out.file->Close().error, EBADF);
+}
+
+// A full disk, met for real: /dev/full takes no byte. A small write waits in
+// the buffer, so its failure surfaces at the flush, as a write error.
+TEST(PosixFileSystemTest, FullDeviceFailsAtFlushAndAtLargeWrites) {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << "no /dev/full";
+    std::unique_ptr<WritableFile> full = AdoptWritableDescriptor(fd, 4096);
+    EXPECT_TRUE(full->Write("abc", 3).ok());
+    EXPECT_EQ(full->Flush().error, ENOSPC);
+    const std::string big = PatternBytes(10000);
+    EXPECT_EQ(full->Write(big.data(), static_cast<std::int64_t>(big.size())).error, ENOSPC);
+    EXPECT_TRUE(full->Write("abc", 3).ok());
+    EXPECT_EQ(full->Close().error, ENOSPC);
+}
+
+TEST(PosixFileSystemTest, SizesBeyondFourGigabytes) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    const std::int64_t size = (std::int64_t{5} << 30) + 3;
+    ASSERT_TRUE(fs.CreateNew(dir / "sparse").ok());
+    // A sparse file costs no disk space.
+    if (::truncate((dir / "sparse").c_str(), size) != 0) GTEST_SKIP() << "no sparse files";
+    EXPECT_EQ(fs.Stat(dir / "sparse").size, size);
+}
+
+TEST(PosixFileSystemTest, LookupsAndNameOperations) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    WriteBytes(dir / "a", "12345");
+    ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
+
+    const FileInfo a = fs.Stat(dir / "a");
+    EXPECT_TRUE(a.exists() && a.isRegular && !a.isDirectory);
+    EXPECT_EQ(a.size, 5);
+    EXPECT_TRUE(fs.Stat(dir / "link").isRegular);
+    EXPECT_TRUE(fs.Lstat(dir / "link").isSymlink);
+    EXPECT_EQ(fs.Stat(dir / "none").error, ENOENT);
+    EXPECT_EQ(fs.OpenExisting(dir / "none").error, ENOENT);
+
+    ASSERT_TRUE(fs.MakeFolder(dir / "sub", 0700).ok());
+    EXPECT_TRUE(fs.Stat(dir / "sub/").isDirectory);
+    EXPECT_EQ(fs.Stat(dir / "sub").mode & 0777, 0700u);
+    EXPECT_EQ(fs.MakeFolder(dir / "sub").error, EEXIST);
+    EXPECT_TRUE(fs.SyncFolder(dir.path()).ok());
+
+    WriteBytes(dir / "b", "new");
+    ASSERT_TRUE(fs.Rename(dir / "b", dir / "a").ok());
+    EXPECT_EQ(ReadBytes(dir / "a"), "new");
+
+    std::vector<std::string> names;
+    ASSERT_TRUE(fs.ListFolder(dir.path(), &names).ok());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "link", "sub"}));
+    EXPECT_EQ(fs.ListFolder(dir / "none", &names).error, ENOENT);
+
+    EXPECT_TRUE(fs.Delete(dir / "a").ok());
+    EXPECT_FALSE(FileExists(dir / "a"));
+    EXPECT_EQ(fs.Delete(dir / "a").error, ENOENT);
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,34 @@
+#include "tests/support/recording_notice_sink.h"
+
+namespace cleavix {
+
+void RecordingNoticeSink::Show(NoticeKind kind, NoticeOwner owner, std::string_view text) {
+    notices_.push_back({kind, owner, std::string(text), false, false});
+    if (onShow) onShow(notices_.back());
+}
+
+bool RecordingNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
+    bool answer = defaultAnswer;
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    }
+    notices_.push_back({NoticeKind::Guide, owner, std::string(text), true, answer});
+    return answer;
+}
+
+std::vector<std::string> RecordingNoticeSink::Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedNotice& n : notices_) texts.push_back(n.text);
+    return texts;
+}
+
+std::vector<std::string> RecordingNoticeSink::TextsOf(NoticeKind kind) const {
+    std::vector<std::string> texts;
+    for (const RecordedNotice& n : notices_) {
+        if (!n.question && n.kind == kind) texts.push_back(n.text);
+    }
+    return texts;
+}
+
+}  // namespace cleavix
