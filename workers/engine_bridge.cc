@@ -1,0 +1,28 @@
+#include "workers/engine_bridge.h"
+
+#include "engine/join.h"
+#include "engine/split.h"
+
+namespace cleavix {
+
+namespace {
+
+EngineContext ContextOf(WorkerJob& job) {
+    return EngineContext{job.state, job.settings, job.owner->Notices(),
+                         *job.progress, *job.files, job.fallbackKey};
+}
+
+}  // namespace
+
+int RunSplitEngine(WorkerJob& job, const std::string& sourcePath) {
+    EngineContext ctx = ContextOf(job);
+    ctx.sourcePath = sourcePath;
+    return RunSplit(ctx);
+}
+
+int RunJoinEngine(WorkerJob& job) {
+    EngineContext ctx = ContextOf(job);
+    return RunJoin(ctx);
+}
+
+}  // namespace cleavix
