@@ -1,0 +1,118 @@
+#include "settings/settings_file.h"
+
+#include <cerrno>
+#include <random>
+
+#include "common/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/posix_file_system.h"
+#include "settings/settings_location.h"
+#include "settings/settings_text.h"
+
+namespace cleavix {
+
+namespace {
+
+constexpr unsigned kSettingsFolderMode = 0700;
+constexpr unsigned kSettingsFileMode = 0600;
+
+// Creates every missing folder on the way to `folder`, each private to the
+// user: the settings file may hold a key.
+bool MakeFolders(FileSystem& fs, const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        const std::string prefix = folder.substr(0, slash + 1);
+        if (fs.Stat(prefix).isDirectory) continue;
+        if (!fs.MakeFolder(prefix, kSettingsFolderMode).ok() && !fs.Stat(prefix).isDirectory) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string RandomSuffix() {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device source;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kDigits[source() % (sizeof kDigits - 1)];
+    return suffix;
+}
+
+// A name beside the settings file that nothing else uses; the random part
+// keeps two programs saving at once from meeting.
+OpenResult<WritableFile> CreateTemporary(FileSystem& fs, const std::string& path,
+                                         std::string* tempPath) {
+    OpenResult<WritableFile> result;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *tempPath = DirectoryPart(path) + "." + BaseName(path) + "-" + RandomSuffix();
+        result = fs.CreateNew(*tempPath, kSettingsFileMode);
+        if (result.ok() || result.error != EEXIST) break;
+    }
+    return result;
+}
+
+}  // namespace
+
+SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, const std::string& path) {
+    if (path.empty()) return SettingsIoResult::OpenFailed;
+    OpenResult<ReadableFile> opened = fs.OpenExisting(path);
+    if (!opened.ok()) return SettingsIoResult::OpenFailed;
+    std::string text(kSettingsTextMax, '\0');
+    std::int64_t total = 0;
+    while (total < static_cast<std::int64_t>(text.size())) {
+        const ReadResult read =
+            opened.file->Read(text.data() + total, static_cast<std::int64_t>(text.size()) - total);
+        if (!read.ok()) {
+            opened.file->Close();
+            return SettingsIoResult::ReadFailed;
+        }
+        if (read.count == 0) break;
+        total += read.count;
+    }
+    text.resize(static_cast<std::size_t>(total));
+    ParseSettingsText(text, record);
+    if (!opened.file->Close().ok()) return SettingsIoResult::CloseFailed;
+    return SettingsIoResult::Done;
+}
+
+std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSystem& fs,
+                                           const std::string& path) {
+    using R = SettingsIoResult;
+    const std::string text = SettingsText(record);
+    // A text the reader would cut is refused before anything is touched.
+    if (text.size() > kSettingsTextMax) return {R::WriteFailed};
+    if (path.empty() || !MakeFolders(fs, DirectoryPart(path))) return {R::OpenFailed};
+
+    std::string tempPath;
+    OpenResult<WritableFile> created = CreateTemporary(fs, path, &tempPath);
+    if (!created.ok()) return {R::OpenFailed};
+    WritableFile& file = *created.file;
+
+    std::vector<R> failures;
+    if (!file.Write(text.data(), static_cast<std::int64_t>(text.size())).ok() ||
+        !file.Sync().ok()) {
+        failures.push_back(R::WriteFailed);
+    }
+    if (!file.Close().ok()) failures.push_back(R::CloseFailed);
+    if (failures.empty() && !fs.Rename(tempPath, path).ok()) failures.push_back(R::WriteFailed);
+    if (!failures.empty()) {
+        fs.Delete(tempPath);  // the old settings file stays as it was
+        return failures;
+    }
+    // The new name must outlive a power failure too; the file itself is safe
+    // either way, so a folder that cannot be synced is no failure.
+    fs.SyncFolder(DirectoryPart(path));
+    return failures;
+}
+
+SettingsIoResult LoadSettings(SettingsRecord& record) {
+    PosixFileSystem fs;
+    return LoadSettings(record, fs, SettingsFilePath());
+}
+
+std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record) {
+    PosixFileSystem fs;
+    return SaveSettings(record, fs, SettingsFilePath());
+}
+
+}  // namespace cleavix

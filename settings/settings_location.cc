@@ -1,0 +1,49 @@
+#include "settings/settings_location.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace cleavix {
+
+namespace {
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+std::string WithSlash(std::string_view folder) {
+    std::string result(folder);
+    if (result.empty() || result.back() != '/') result += '/';
+    return result;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
+    // A session without HOME (a service, a stripped environment) still has
+    // a home folder in the user database.
+    if (const passwd* entry = getpwuid(getuid()); entry && IsAbsolute(entry->pw_dir)) {
+        return entry->pw_dir;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string SettingsFolder() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); IsAbsolute(config)) {
+        return WithSlash(config) + "cleavix/";
+    }
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return WithSlash(home) + ".config/cleavix/";
+}
+
+std::string SettingsFilePath() {
+    const std::string folder = SettingsFolder();
+    return folder.empty() ? folder : folder + kSettingsFileName;
+}
+
+}  // namespace cleavix

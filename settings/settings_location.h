@@ -1,0 +1,19 @@
+#pragma once
+// Where the settings file lives: the user's configuration folder, since an
+// installed program's own folder is not writable.
+
+#include <string>
+
+namespace cleavix {
+
+inline constexpr const char* kSettingsFileName = "cleavixset";
+
+// "$XDG_CONFIG_HOME/cleavix/", or "~/.config/cleavix/" when that variable is
+// unset, empty or not an absolute path (such values are to be ignored). Empty
+// when no home folder can be found either.
+std::string SettingsFolder();
+
+// SettingsFolder() + "cleavixset"; empty when the folder is unknown.
+std::string SettingsFilePath();
+
+}  // namespace cleavix

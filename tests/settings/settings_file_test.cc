@@ -1,0 +1,175 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/faulty_file_system.h"
+#include "platform/posix_file_system.h"
+#include "settings/settings_location.h"
+#include "settings/settings_text.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix {
+namespace {
+
+using R = SettingsIoResult;
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+SettingsRecord Widest() {
+    SettingsRecord r;
+    r.guideNotices = "1desu";
+    r.errorNotices = "0desu";
+    r.compressAlways = "1desu";
+    r.keyEnabled = "0desu";
+    r.settingsKey = std::string(kSettingsKeyWidth, 'k');
+    r.settingsKey[100] = '\xe9';  // any byte but a space survives
+    r.floppyRoot = "/media/floppy0/abc/";
+    return r;
+}
+
+void ExpectSame(const SettingsRecord& a, const SettingsRecord& b) {
+    EXPECT_EQ(a.guideNotices, b.guideNotices);
+    EXPECT_EQ(a.errorNotices, b.errorNotices);
+    EXPECT_EQ(a.compressAlways, b.compressAlways);
+    EXPECT_EQ(a.keyEnabled, b.keyEnabled);
+    EXPECT_EQ(a.settingsKey, b.settingsKey);
+    EXPECT_EQ(a.floppyRoot, b.floppyRoot);
+}
+
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    PosixFileSystem posix;
+    FaultyFileSystem faulty{posix};
+    std::string folder = temp / "config/cleavix/";
+    std::string path = folder + "cleavixset";
+};
+
+TEST_F(SettingsFileTest, MissingFileLeavesRecordAlone) {
+    SettingsRecord r = Widest();
+    EXPECT_EQ(LoadSettings(r, posix, path), R::OpenFailed);
+    ExpectSame(r, Widest());
+}
+
+TEST_F(SettingsFileTest, SaveThenLoadGivesBackTheLongestFieldsWhole) {
+    const SettingsRecord saved = Widest();
+    ASSERT_TRUE(SaveSettings(saved, posix, path).empty());
+    EXPECT_EQ(ReadBytes(path), SettingsText(saved));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(temp / "config/"), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    SettingsRecord loaded;
+    EXPECT_EQ(LoadSettings(loaded, posix, path), R::Done);
+    ExpectSame(loaded, saved);
+}
+
+TEST_F(SettingsFileTest, SaveReplacesTheFileAndLeavesNothingBesideIt) {
+    ASSERT_TRUE(SaveSettings(Widest(), posix, path).empty());
+    SettingsRecord second;
+    second.settingsKey = "nothing";
+    ASSERT_TRUE(SaveSettings(second, posix, path).empty());
+    EXPECT_EQ(ReadBytes(path), "0desu 0desu 0desu 1desu nothing /media/floppy/");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"cleavixset"});
+}
+
+TEST_F(SettingsFileTest, EmptyFileEmptiesOnlyTheFirstField) {
+    ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
+    WriteBytes(path, "");
+    SettingsRecord r;
+    EXPECT_EQ(LoadSettings(r, posix, path), R::Done);
+    EXPECT_EQ(r.guideNotices, "");
+    EXPECT_EQ(r.errorNotices, "0desu");
+    EXPECT_EQ(r.floppyRoot, kDefaultFloppyRoot);
+}
+
+TEST_F(SettingsFileTest, BytesPastTheBoundHaveNoEffect) {
+    ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
+    const std::string head = "1desu 1desu 1desu 1desu " + std::string(kSettingsKeyWidth, 'k') + " ";
+    WriteBytes(path, head + std::string(kSettingsTextMax, 'r') + " seventh");
+    SettingsRecord r;
+    EXPECT_EQ(LoadSettings(r, posix, path), R::Done);
+    EXPECT_EQ(r.floppyRoot, std::string(kSettingsTextMax - head.size(), 'r'));
+}
+
+struct SaveFault {
+    const char* name;
+    FaultOp op;
+    std::vector<R> expected;
+};
+
+void PrintTo(const SaveFault& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class SettingsSaveFaultTest : public SettingsFileTest,
+                              public ::testing::WithParamInterface<SaveFault> {};
+
+// A save that fails at any step leaves the old file exactly as it was, and
+// no half-written file beside it.
+TEST_P(SettingsSaveFaultTest, OldSettingsSurvive) {
+    const SettingsRecord old = Widest();
+    ASSERT_TRUE(SaveSettings(old, posix, path).empty());
+    faulty.Arm({GetParam().op, "", 1, 3, ENOSPC});
+    EXPECT_EQ(SaveSettings(SettingsRecord{}, faulty, path), GetParam().expected);
+    EXPECT_TRUE(faulty.Fired());
+    EXPECT_EQ(ReadBytes(path), SettingsText(old));
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"cleavixset"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsSaveFaultTest,
+                         ::testing::Values(SaveFault{"Create", FaultOp::kCreate, {R::OpenFailed}},
+                                           SaveFault{"Write", FaultOp::kWrite, {R::WriteFailed}},
+                                           SaveFault{"Sync", FaultOp::kSync, {R::WriteFailed}},
+                                           SaveFault{"Close", FaultOp::kClose, {R::CloseFailed}},
+                                           SaveFault{"Rename", FaultOp::kRename, {R::WriteFailed}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, FailedReadLeavesRecordAlone) {
+    ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
+    faulty.Arm({FaultOp::kRead, "", 1, 0, EIO});
+    SettingsRecord r = Widest();
+    EXPECT_EQ(LoadSettings(r, faulty, path), R::ReadFailed);
+    ExpectSame(r, Widest());
+}
+
+TEST_F(SettingsFileTest, FailedCloseComesAfterTheValuesAreTaken) {
+    ASSERT_TRUE(SaveSettings(Widest(), posix, path).empty());
+    faulty.Arm({FaultOp::kClose, "", 1, 0, EIO});
+    SettingsRecord r;
+    EXPECT_EQ(LoadSettings(r, faulty, path), R::CloseFailed);
+    ExpectSame(r, Widest());
+}
+
+TEST(SettingsLocationTest, FollowsTheConfigurationFolderRules) {
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = config ? config : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(SettingsFilePath(), "/cfg/cleavix/cleavixset");
+    setenv("XDG_CONFIG_HOME", "relative/cfg", 1);  // to be ignored, as if unset
+    EXPECT_EQ(SettingsFolder(), "/home/someone/.config/cleavix/");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsFilePath(), "/home/someone/.config/cleavix/cleavixset");
+    setenv("HOME", home.c_str(), 1);
+    if (config) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace cleavix

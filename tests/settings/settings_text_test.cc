@@ -1,0 +1,89 @@
+#include "settings/settings_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace cleavix {
+namespace {
+
+SettingsRecord Marked() {
+    // Values that no token of the cases below produces, so a field the text
+    // leaves alone is easy to see.
+    SettingsRecord r;
+    r.guideNotices = "g";
+    r.errorNotices = "e";
+    r.compressAlways = "c";
+    r.keyEnabled = "k";
+    r.settingsKey = "key";
+    r.floppyRoot = "root";
+    return r;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::array<const char*, 6> expected;  // file order
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseSettingsTextTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseSettingsTextTest, SpreadsTokensOverFieldsInFileOrder) {
+    SettingsRecord r = Marked();
+    ParseSettingsText(GetParam().text, r);
+    const auto& e = GetParam().expected;
+    EXPECT_EQ(r.guideNotices, e[0]);
+    EXPECT_EQ(r.errorNotices, e[1]);
+    EXPECT_EQ(r.compressAlways, e[2]);
+    EXPECT_EQ(r.keyEnabled, e[3]);
+    EXPECT_EQ(r.settingsKey, e[4]);
+    EXPECT_EQ(r.floppyRoot, e[5]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseSettingsTextTest,
+    ::testing::Values(
+        ParseCase{"Six",
+                  "0desu 0desu 0desu 1desu nothing /media/floppy/",
+                  {"0desu", "0desu", "0desu", "1desu", "nothing", "/media/floppy/"}},
+        ParseCase{"Empty", "", {"", "e", "c", "k", "key", "root"}},
+        ParseCase{"FiveTokens",
+                  "1desu 1desu 1desu 0desu pw",
+                  {"1desu", "1desu", "1desu", "0desu", "pw", "root"}},
+        ParseCase{"FiveTokensAndSpace",
+                  "1desu 1desu 1desu 0desu pw ",
+                  {"1desu", "1desu", "1desu", "0desu", "pw", ""}},
+        ParseCase{"SevenTokens",
+                  "0desu 0desu 0desu 0desu pw /f/ extra",
+                  {"0desu", "0desu", "0desu", "0desu", "pw", "/f/"}},
+        ParseCase{"LineBreakAtEnd",
+                  "0desu 0desu 0desu 0desu pw /f/\n",
+                  {"0desu", "0desu", "0desu", "0desu", "pw", "/f/\n"}},
+        ParseCase{"LeadingAndDoubleSpace", " 1desu  x", {"", "1desu", "", "x", "key", "root"}},
+        ParseCase{"TabsAndMultibyteStayInToken",
+                  "0\tdesu 鍵",
+                  {"0\tdesu", "鍵", "c", "k", "key", "root"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsTextTest, JoinsFieldsWithSingleSpaces) {
+    SettingsRecord r;
+    r.settingsKey = "nothing";
+    EXPECT_EQ(SettingsText(r), "0desu 0desu 0desu 1desu nothing /media/floppy/");
+}
+
+TEST(SettingsTextTest, KeyWithSpaceShiftsTheFloppyRoot) {
+    SettingsRecord saved;
+    saved.settingsKey = "two words";
+    SettingsRecord loaded;
+    ParseSettingsText(SettingsText(saved), loaded);
+    EXPECT_EQ(loaded.settingsKey, "two");
+    EXPECT_EQ(loaded.floppyRoot, "words");  // the saved root is a seventh token
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,96 @@
+#include "workers/archive_pack.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix {
+namespace {
+
+// Holds the stand-in archiver open, so that its record of commands outlives
+// each load and release by the code under test.
+class StandIn {
+  public:
+    StandIn() : lib_(LoadLibraryByName("unlha32", Search())) { Reset(0); }
+    static LibrarySearch Search() { return {{CLEAVIX_STAND_IN_DIR}, false}; }
+    void Reset(int result) { reinterpret_cast<void (*)(int)>(lib_.Symbol("StandInReset"))(result); }
+    std::string Commands() const {
+        return reinterpret_cast<const char* (*)()>(lib_.Symbol("StandInCommands"))();
+    }
+
+  private:
+    LoadedLibrary lib_;
+};
+
+class ArchivePackTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(archiver.Load(StandIn::Search()), ArchiverLoad::Loaded);
+        std::filesystem::create_directories(temp / "one folder");
+        std::filesystem::create_directories(temp / "two");
+    }
+    void TearDown() override { DiscardArchive(posix, packed); }
+
+    TempFolder temp;
+    PosixFileSystem posix;
+    StandIn standIn;
+    Archiver archiver;
+    PackedArchive packed;
+};
+
+TEST_F(ArchivePackTest, AddsEachFileInOrderIntoAPrivateFolderBesideTheFirst) {
+    const std::vector<std::string> files = {temp / "one folder/a b.txt", temp / "one folder/c",
+                                            temp / "two/d"};
+    for (const auto& f : files) WriteBytes(f, "x");
+    WriteBytes(temp / "one folder/data_lha.lzh", "mine");
+
+    ASSERT_EQ(PackChosenFiles(files, archiver, &packed), PackResult::Packed);
+    EXPECT_EQ(packed.folder.rfind(temp / "one folder/.cleavix-", 0), 0u);
+    EXPECT_EQ(packed.path, packed.folder + "data_lha.lzh");
+    const std::string stem = "\"" + packed.folder + "data_lha\" ";
+    EXPECT_EQ(standIn.Commands(), "a " + stem + "\"" + files[0] + "\"\n" +      //
+                                      "a " + stem + "\"" + files[1] + "\"\n" +  //
+                                      "a " + stem + "\"" + files[2] + "\"\n");
+    EXPECT_EQ(ReadBytes(temp / "one folder/data_lha.lzh"), "mine");
+
+    DiscardArchive(posix, packed);
+    EXPECT_FALSE(FileExists(packed.folder));
+}
+
+TEST_F(ArchivePackTest, DuplicateNameGoesInThroughALinkOfItsNewName) {
+    const std::vector<std::string> files = {temp / "one folder/x.txt", temp / "two/x.txt"};
+    WriteBytes(files[0], "first");
+    WriteBytes(files[1], "second");
+
+    ASSERT_EQ(PackChosenFiles(files, archiver, &packed), PackResult::Packed);
+    const std::string link = packed.folder + "x (2).txt";
+    EXPECT_EQ(ReadBytes(link), "second");
+    EXPECT_NE(standIn.Commands().find("\"" + link + "\"\n"), std::string::npos);
+
+    DiscardArchive(posix, packed);
+    EXPECT_EQ(ReadBytes(files[1]), "second");  // only the link went
+}
+
+TEST_F(ArchivePackTest, FailedAddFailsTheStep) {
+    WriteBytes(temp / "two/d", "x");
+    standIn.Reset(1);
+    EXPECT_EQ(PackChosenFiles({temp / "two/d", temp / "two/e"}, archiver, &packed),
+              PackResult::Failed);
+    const std::string commands = standIn.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 1);
+}
+
+TEST_F(ArchivePackTest, PathWithAQuoteNeverReachesTheArchiver) {
+    const std::string odd = temp / "two/say \"hi\"";
+    WriteBytes(odd, "x");
+    EXPECT_EQ(PackChosenFiles({temp / "two/d", odd}, archiver, &packed), PackResult::Failed);
+    EXPECT_EQ(standIn.Commands().find("hi"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,45 @@
+#include "workers/archive_pack.h"
+
+#include "common/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/private_folder.h"
+#include "workers/stored_names.h"
+
+namespace cleavix {
+
+PackResult PackChosenFiles(const std::vector<std::string>& files, Archiver& archiver,
+                           PackedArchive* packed) {
+    *packed = PackedArchive{};
+    if (files.empty()) return PackResult::Failed;
+    packed->folder = MakePrivateFolder(DirectoryPart(files.front()));
+    if (packed->folder.empty()) return PackResult::Failed;
+    packed->path = packed->folder + kArchiveName;
+    const std::string stem = packed->folder + kArchiveStem;
+    if (!FitsCommand(stem)) return PackResult::Failed;
+
+    const std::vector<std::string> names = StoredNames(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string source = files[i];
+        if (names[i] != BaseName(files[i])) {
+            source = packed->folder + names[i];
+            if (MakeSymbolicLink(files[i], source) != 0) return PackResult::Failed;
+        }
+        if (!FitsCommand(source)) return PackResult::Failed;
+        // A file left out would be missing after the join while the split
+        // reported success, so one failed add fails the whole step.
+        if (archiver.Run(AddCommand(stem, source)) != 0) return PackResult::Failed;
+    }
+    return PackResult::Packed;
+}
+
+void DiscardArchive(FileSystem& fs, const PackedArchive& packed) {
+    if (packed.folder.empty()) return;
+    // Everything in the folder is the step's own: the archive, the links,
+    // and whatever a failed archiver run left behind.
+    std::vector<std::string> names;
+    fs.ListFolder(packed.folder, &names);
+    for (const std::string& name : names) fs.Delete(packed.folder + name);
+    RemoveEmptyFolder(packed.folder);
+}
+
+}  // namespace cleavix

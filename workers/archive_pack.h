@@ -1,0 +1,38 @@
+#pragma once
+// Packing the chosen files into the archive that a split then cuts up.
+//
+// The archive is built in a private folder of its own inside the first
+// file's folder, so a file of the user's that is called data_lha.lzh is
+// never touched, yet the archive keeps its one name, which the set file
+// records and the join recreates.
+
+#include <string>
+#include <vector>
+
+#include "workers/archiver.h"
+
+namespace cleavix {
+
+class FileSystem;
+
+struct PackedArchive {
+    std::string folder;  // the private folder, ends with '/'
+    std::string path;    // folder + "data_lha.lzh"
+};
+
+enum class PackResult {
+    Packed,  // every chosen file went into the archive
+    Failed,  // the private folder, a link or an add command failed
+};
+
+// Adds every file of `files`, in order, under the names of StoredNames(). A
+// file is given to the archiver under a link of the wanted name in the
+// private folder when its own name cannot be kept. Whatever the result,
+// `packed` names the folder, for DiscardArchive to remove.
+PackResult PackChosenFiles(const std::vector<std::string>& files, Archiver& archiver,
+                           PackedArchive* packed);
+
+// Removes the private folder with everything in it.
+void DiscardArchive(FileSystem& fs, const PackedArchive& packed);
+
+}  // namespace cleavix

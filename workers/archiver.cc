@@ -1,0 +1,53 @@
+#include "workers/archiver.h"
+
+namespace cleavix {
+
+namespace {
+
+// The buffer size the archiver has always been given for its report.
+constexpr unsigned long kReportSize = 260;
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+ArchiverLoad Archiver::Load(const LibrarySearch& where) {
+    library_ = LoadLibraryByName(kArchiverLibrary, where);
+    if (!library_.IsLoaded()) return ArchiverLoad::LibraryMissing;
+    entry_ = reinterpret_cast<Entry>(library_.Symbol(kArchiverEntry));
+    if (entry_ == nullptr) {
+        Release();
+        return ArchiverLoad::EntryMissing;
+    }
+    return ArchiverLoad::Loaded;
+}
+
+int Archiver::Run(const std::string& command, std::string* report) {
+    if (entry_ == nullptr) return 1;
+    char output[kReportSize] = {};
+    const int result = entry_(nullptr, command.c_str(), output, kReportSize);
+    output[kReportSize - 1] = '\0';  // whatever the library did with it
+    if (report) *report = output;
+    return result;
+}
+
+void Archiver::Release() {
+    entry_ = nullptr;
+    library_.Release();
+}
+
+std::string AddCommand(std::string_view archiveStemPath, std::string_view file) {
+    return "a " + Quoted(archiveStemPath) + " " + Quoted(file);
+}
+
+std::string ExtractCommand(std::string_view archiveStemPath, std::string_view folder) {
+    return "e " + Quoted(archiveStemPath) + " " + Quoted(folder) + " *.*";
+}
+
+bool FitsCommand(std::string_view path) {
+    return path.find('"') == std::string_view::npos;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,48 @@
+#pragma once
+// The archiver library as the workers use it: loaded by name when a step
+// needs it, its one entry point called with a command text, and released
+// before the step ends.
+
+#include <string>
+#include <string_view>
+
+#include "platform/library_loader.h"
+
+namespace cleavix {
+
+inline constexpr const char* kArchiverLibrary = "unlha32";
+inline constexpr const char* kArchiverEntry = "Unlha";
+// The archive's one name: the add command is given the path without ".lzh"
+// and creates exactly this file, and everything after names it so.
+inline constexpr const char* kArchiveStem = "data_lha";
+inline constexpr const char* kArchiveName = "data_lha.lzh";
+
+enum class ArchiverLoad { Loaded, LibraryMissing, EntryMissing };
+
+class Archiver {
+  public:
+    // Loads the library and looks up its entry point. On EntryMissing the
+    // library has already been released again.
+    ArchiverLoad Load(const LibrarySearch& where);
+    // Runs one command; 0 when the archiver reports success. `report`, when
+    // given, receives the archiver's own short account.
+    int Run(const std::string& command, std::string* report = nullptr);
+    void Release();
+
+  private:
+    using Entry = int (*)(void* window, const char* command, char* output,
+                          unsigned long outputSize);
+    LoadedLibrary library_;
+    Entry entry_ = nullptr;
+};
+
+// "a "ARCHIVE" "FILE"": add one file, creating ARCHIVE + ".lzh" if needed.
+std::string AddCommand(std::string_view archiveStemPath, std::string_view file);
+// "e "ARCHIVE" "FOLDER/" *.*": extract every file into FOLDER.
+std::string ExtractCommand(std::string_view archiveStemPath, std::string_view folder);
+
+// The archiver's commands quote their arguments with no way to escape a
+// double quote, so a path holding one cannot be given to it safely.
+bool FitsCommand(std::string_view path);
+
+}  // namespace cleavix

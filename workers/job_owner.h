@@ -1,0 +1,39 @@
+#pragma once
+// What a running split or join needs from the front end that started it.
+// The command-line tool implements this now, the dialogs later.
+//
+// Every call comes from the worker thread. A front end with a user-interface
+// thread queues each call to that thread and waits until it has been handled
+// there, so the worker sees the answer of a message box, and a status text
+// is on screen before the job goes on.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/notices.h"
+
+namespace cleavix {
+
+class JobOwner {
+  public:
+    virtual ~JobOwner() = default;
+
+    // The files chosen for a split: full paths, sorted, at least one. Read
+    // once, when the split worker starts; a join never asks.
+    virtual std::vector<std::string> ChosenFiles() = 0;
+
+    // The job's stage, one of the texts in workers/worker_texts.h.
+    virtual void ShowStatus(std::string_view text) = 0;
+
+    // The message boxes of the job, owned by the front end's job window.
+    virtual NoticeSink& Notices() = 0;
+
+    // The job is over, after its last message box was answered: 0 when it
+    // succeeded, 1 when it failed. A split's dialog closes itself once its
+    // progress has reached 100 % and this has come; a join's dialog closes
+    // on this call.
+    virtual void JobEnded(int result) = 0;
+};
+
+}  // namespace cleavix

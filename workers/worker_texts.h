@@ -1,0 +1,24 @@
+#pragma once
+// The texts the workers show, byte for byte as the user knows them.
+
+namespace cleavix {
+
+inline constexpr const char* kStatusSplitting = "分割処理中・・・";
+inline constexpr const char* kStatusCompressing = "圧縮処理中・・・";
+inline constexpr const char* kStatusExtracting = "解凍処理中・・・";
+
+inline constexpr const char* kSplitFailed =
+    "分割処理中にエラーが起きました。\n再度やり直してください。";
+inline constexpr const char* kJoinFailed =
+    "結合処理中にエラーが起きました。\n再度やり直してください。";
+// An extraction that did not bring back every file whole; the archive stays.
+inline constexpr const char* kExtractFailed =
+    "解凍処理中にエラーが起きました。\n再度やり直してください。";
+inline constexpr const char* kArchiverMissing =
+    "UNLHA32.DLLがありません。\nUNLHA32.DLLについてはヘルプを参照して下さい。";
+inline constexpr const char* kArchiverEntryMissing =
+    "UNLHA32.DLLの中に『 Unlha 』関数を見つけられませんでした。\n"
+    "UNLHA32.DLLが古いバージョンでないかどうか確かめて下さい。";
+inline constexpr const char* kCannotOpen = "ファイルがオープンできません。";
+
+}  // namespace cleavix
