@@ -3,6 +3,7 @@
 // worker thread of the desktop program, the command-line tool, a test).
 
 #include <cstdint>
+#include <string>
 
 #include "common/fallback_key.h"
 #include "common/job_state.h"
@@ -24,6 +25,10 @@ struct EngineContext {
     FileSystem& files;
     const FallbackKey& fallbackKey;
     std::int64_t blockSize = kEngineBlockSize;
+    // Split only: where the file to split is read from when it is not
+    // workDir + targetName (an archive made elsewhere for the job). The
+    // pieces and the set file still go where the job state says.
+    std::string sourcePath;
 };
 
 // Puts the key an encrypted job runs with into keyText: the settings key

@@ -1,4 +1,4 @@
-#include "engine/join_engine.h"
+#include "engine/join.h"
 
 #include <cerrno>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/split_engine.h"
+#include "engine/split.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,7 +47,8 @@ class Splitter {
     }
 
     int OpenSource() {
-        const std::string path = job_.workDir + job_.targetName;
+        const std::string path =
+            ctx_.sourcePath.empty() ? job_.workDir + job_.targetName : ctx_.sourcePath;
         // A folder opens for reading on this system, but it is no file.
         const FileInfo info = ctx_.files.Stat(path);
         if (info.isDirectory) return Fail(kMsgCannotOpen);
