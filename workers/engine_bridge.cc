@@ -7,21 +7,20 @@ namespace cleavix {
 
 namespace {
 
-EngineContext ContextOf(WorkerJob& job) {
-    return EngineContext{job.state, job.settings, job.owner->Notices(),
-                         *job.progress, *job.files, job.fallbackKey};
+EngineContext ContextOf(WorkerJob& job, const std::string& sourcePath) {
+    return EngineContext{job.state,  job.settings,    job.owner->Notices(), *job.progress,
+                         *job.files, job.fallbackKey, kEngineBlockSize,     sourcePath};
 }
 
 }  // namespace
 
 int RunSplitEngine(WorkerJob& job, const std::string& sourcePath) {
-    EngineContext ctx = ContextOf(job);
-    ctx.sourcePath = sourcePath;
+    EngineContext ctx = ContextOf(job, sourcePath);
     return RunSplit(ctx);
 }
 
 int RunJoinEngine(WorkerJob& job) {
-    EngineContext ctx = ContextOf(job);
+    EngineContext ctx = ContextOf(job, {});
     return RunJoin(ctx);
 }
 
