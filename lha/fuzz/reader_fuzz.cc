@@ -9,7 +9,7 @@
 namespace {
 
 class NullOutput : public cleavix::lha::OutputStream {
-public:
+  public:
     int Write(const void*, size_t) override { return 0; }
 };
 
