@@ -1,0 +1,174 @@
+#include "cli/args.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <set>
+
+#include "common/media_presets.h"
+
+namespace cleavix::cli {
+namespace {
+
+enum CommandMask : unsigned { kSplit = 1, kJoin = 2, kBoth = kSplit | kJoin };
+
+using ApplyFn = bool (*)(CliOptions&, std::string_view value, std::string& error);
+
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+    unsigned commands;
+    // Options of one group exclude each other; an option alone in its group
+    // may simply not be given twice.
+    std::string_view group;
+    ApplyFn apply;
+};
+
+bool ApplySize(CliOptions& o, std::string_view v, std::string& error) {
+    std::int64_t kb = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), kb);
+    // A size of 0 would write one empty piece and drop the file's data.
+    constexpr std::int64_t kMaxKB = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || kb < 1 || kb > kMaxKB ||
+        v[0] == '-' || v[0] == '+') {
+        error =
+            "--size takes a whole number of KB (1000 bytes), at least 1: '" + std::string(v) + "'";
+        return false;
+    }
+    o.sizeKB = kb;
+    return true;
+}
+
+bool ApplyMedia(CliOptions& o, std::string_view v, std::string& error) {
+    const MediaPreset* preset = FindMediaByName(v);
+    if (preset == nullptr) {
+        error = "unknown medium '" + std::string(v) + "'; one of:";
+        for (const MediaPreset& p : kMediaPresets) error += " " + std::string(p.cliName);
+        return false;
+    }
+    o.sizeKB = preset->pieceSizeKB;
+    o.mediaName = std::string(v);
+    return true;
+}
+
+// A switch or a text that the option stores as it is.
+template <auto Member, bool Value>
+bool SetFlag(CliOptions& o, std::string_view, std::string&) {
+    o.*Member = Value;
+    return true;
+}
+
+template <auto Member>
+bool SetText(CliOptions& o, std::string_view v, std::string&) {
+    o.*Member = std::string(v);
+    return true;
+}
+
+constexpr std::array<OptionSpec, 12> kOptions{{
+    {"--size", true, kSplit, "size", ApplySize},
+    {"--media", true, kSplit, "size", ApplyMedia},
+    {"--password-file", true, kBoth, "password", SetText<&CliOptions::passwordFile>},
+    {"--ask-password", false, kBoth, "password", SetFlag<&CliOptions::askPassword, true>},
+    {"--scramble", true, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
+    {"--floppy", false, kSplit, "floppy", SetFlag<&CliOptions::floppy, true>},
+    {"--batch", false, kSplit, "batch", SetFlag<&CliOptions::makeBatch, true>},
+    {"--no-batch", false, kSplit, "batch", SetFlag<&CliOptions::makeBatch, false>},
+    {"--delete", false, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
+    {"--keep", false, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
+    {"--quiet", false, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
+    {"--compress", false, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
+}};
+
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& spec : kOptions)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+ParseResult Refuse(std::string error) {
+    ParseResult r;
+    r.error = std::move(error);
+    return r;
+}
+
+}  // namespace
+
+ParseResult ParseArgs(const std::vector<std::string_view>& args) {
+    if (args.empty()) return Refuse("no command given");
+    ParseResult result;
+    CliOptions& o = result.options;
+    const std::string_view command = args[0];
+    unsigned mask = 0;
+    if (command == "--help" || command == "--version") {
+        if (args.size() > 1) return Refuse(std::string(command) + " takes no arguments");
+        o.command = command == "--help" ? Command::Help : Command::Version;
+        result.ok = true;
+        return result;
+    }
+    if (command == "split") {
+        o.command = Command::Split;
+        mask = kSplit;
+    } else if (command == "join") {
+        o.command = Command::Join;
+        mask = kJoin;
+    } else {
+        return Refuse("unknown command '" + std::string(command) + "'");
+    }
+
+    std::vector<std::string_view> operands;
+    std::set<std::string_view> groupsSeen;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help") {
+            o.command = Command::Help;
+            result.ok = true;
+            return result;
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr) return Refuse("unknown option '" + std::string(name) + "'");
+        if ((spec->commands & mask) == 0)
+            return Refuse(std::string(name) + " does not apply to " + std::string(command));
+        if (!groupsSeen.insert(spec->group).second)
+            return Refuse(std::string(name) + " conflicts with an option given before it");
+        std::string_view value;
+        if (spec->takesValue) {
+            if (eq != std::string_view::npos) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return Refuse(std::string(name) + " needs a value");
+            }
+        } else if (eq != std::string_view::npos) {
+            return Refuse(std::string(name) + " takes no value");
+        }
+        std::string error;
+        if (!spec->apply(o, value, error)) return Refuse(error);
+    }
+
+    if (o.command == Command::Split && !o.sizeKB) return Refuse("split needs --size or --media");
+    const char* what = o.command == Command::Split ? "FILE" : "SETFILE";
+    if (operands.empty()) return Refuse(std::string(command) + " needs a " + what);
+    // A split packs several files into one archive and splits that.
+    if (operands.size() > 1 && o.command != Command::Split)
+        return Refuse(std::string(command) + " takes exactly one " + what + ", not " +
+                      std::to_string(operands.size()));
+    o.file = std::string(operands[0]);
+    o.files.assign(operands.begin(), operands.end());
+    result.ok = true;
+    return result;
+}
+
+}  // namespace cleavix::cli

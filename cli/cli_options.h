@@ -1,0 +1,31 @@
+#pragma once
+// What the command line asked for, before anything is opened.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cleavix::cli {
+
+enum class Command { None, Split, Join, Help, Version };
+
+struct CliOptions {
+    Command command = Command::None;
+    std::optional<std::int64_t> sizeKB;       // from --size, or from --media
+    std::string mediaName;                    // --media as given, for messages
+    std::optional<std::string> passwordFile;  // "-" is standard input
+    bool askPassword = false;
+    std::optional<std::string> scrambleSeed;
+    bool floppy = false;
+    std::optional<bool> makeBatch;     // answer to the self-join question
+    std::optional<bool> deletePieces;  // answer to the deletion question
+    bool quiet = false;
+    bool compress = false;           // archive even a single FILE before the split
+    std::string file;                // (first) FILE of a split, SETFILE of a join
+    std::vector<std::string> files;  // every FILE of a split
+
+    bool Encrypted() const { return passwordFile.has_value() || askPassword; }
+};
+
+}  // namespace cleavix::cli

@@ -1,0 +1,43 @@
+#include "cli/console.h"
+
+namespace cleavix::cli {
+
+void Console::ClearBarLocked() {
+    if (!barShown_) return;
+    std::fputs("\r\033[K", out_);
+    barShown_ = false;
+}
+
+void Console::Message(std::string_view text) {
+    auto lock = Hold();
+    ClearBarLocked();
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void Console::Prompt(std::string_view text) {
+    auto lock = Hold();
+    ClearBarLocked();
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fflush(out_);
+}
+
+void Console::DrawBar(std::string_view line) {
+    if (!isTerminal_) return;
+    auto lock = Hold();
+    std::fputs("\r\033[K", out_);
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+    barShown_ = true;
+}
+
+void Console::EndBar() {
+    auto lock = Hold();
+    if (!barShown_) return;
+    std::fputc('\n', out_);
+    std::fflush(out_);
+    barShown_ = false;
+}
+
+}  // namespace cleavix::cli

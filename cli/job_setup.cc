@@ -1,0 +1,58 @@
+#include "cli/job_setup.h"
+
+#include <unistd.h>
+
+#include "cli/password_input.h"
+#include "common/path_helpers.h"
+#include "settings/settings_file.h"
+
+namespace cleavix::cli {
+
+int LoadCliSettings(Console& console, SettingsRecord& settings) {
+    settings = SettingsRecord{};
+    switch (LoadSettings(settings)) {
+        case SettingsIoResult::Done:
+            return 0;
+        case SettingsIoResult::OpenFailed:
+            // No settings made yet: the defaults hold. The desktop program's
+            // reminder to make them would only clutter every scripted run.
+            settings = SettingsRecord{};
+            return 0;
+        case SettingsIoResult::ReadFailed:
+            console.Message("読みこみエラーです。");
+            return 1;
+        default:
+            console.Message("ファイルをクローズできません。");
+            return 1;
+    }
+}
+
+int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
+                   std::string& password) {
+    password.clear();
+    std::string error;
+    int result = 0;
+    if (options.passwordFile) {
+        result = ReadPasswordFile(*options.passwordFile, password, error);
+    } else if (options.askPassword) {
+        auto hold = console.Hold();
+        result = AskPassword(confirm, password, error);
+    }
+    if (result != 0) console.Message("cleavix-cli: " + error);
+    return result;
+}
+
+AnswerPolicy JobAnswerPolicy(const CliOptions& options, std::optional<bool> preset) {
+    AnswerPolicy policy;
+    policy.preset = preset;
+    policy.canAsk = isatty(STDIN_FILENO) == 1;
+    policy.quiet = options.quiet;
+    return policy;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string folder = DirectoryPart(path);
+    return folder.empty() ? "./" : folder;
+}
+
+}  // namespace cleavix::cli

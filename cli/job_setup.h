@@ -1,0 +1,31 @@
+#pragma once
+// What a split and a join prepare alike before their engine runs: the
+// settings, the password, and how the job's questions are answered.
+
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/terminal_notices.h"
+#include "common/settings_record.h"
+
+namespace cleavix::cli {
+
+// The settings the job runs with: the defaults, then the settings file when
+// there is one. Returns 0, or 1 after the program's message when the file is
+// there but cannot be read or closed, as the desktop program refuses to start.
+int LoadCliSettings(Console& console, SettingsRecord& settings);
+
+// The password that the options name: from --password-file or from the
+// terminal prompt (asked twice when `confirm`). Returns 0, or 1 after telling
+// the console why. Without either option the password is empty.
+int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
+                   std::string& password);
+
+// The answer policy for the job's one question, whose answer option is `preset`.
+AnswerPolicy JobAnswerPolicy(const CliOptions& options, std::optional<bool> preset);
+
+// "dir/" of a path, or "./" for a bare name, as the engines want a folder.
+std::string FolderOf(const std::string& path);
+
+}  // namespace cleavix::cli

@@ -1,0 +1,12 @@
+#pragma once
+// `cleavix-cli join`: the pieces of a set back into the file.
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+
+namespace cleavix::cli {
+
+// Returns the exit status: 0, 1 when the job failed, 2 when its input did.
+int RunJoinCommand(const CliOptions& options, Console& console);
+
+}  // namespace cleavix::cli

@@ -1,0 +1,33 @@
+// cleavix-cli: splits and joins from a terminal with the desktop program's
+// engine.
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "cli/args.h"
+#include "cli/settings_command.h"
+
+int main(int argc, char** argv) {
+    using namespace cleavix::cli;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "settings") {
+        return RunSettingsCommand({args.begin() + 1, args.end()}, stdin, stdout, stderr);
+    }
+    const ParseResult parsed = ParseArgs(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "cleavix-cli: %s\nTry 'cleavix-cli --help'.\n", parsed.error.c_str());
+        return kExitUsage;
+    }
+    switch (parsed.options.command) {
+        case Command::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return kExitSuccess;
+        case Command::Version:
+            std::printf("cleavix-cli %s\n", CLEAVIX_VERSION);
+            return kExitSuccess;
+        default:
+            std::fputs("cleavix-cli: the engine is not built yet\n", stderr);
+            return kExitJobFailed;
+    }
+}

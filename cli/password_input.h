@@ -1,0 +1,45 @@
+#pragma once
+// Where a password comes from: the first line of a file or of standard input,
+// or a prompt on the terminal that does not echo. Never the command line,
+// where every user of the machine could read it.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace cleavix::cli {
+
+// The longest password the split dialog's field takes; a longer one could be
+// split here but never joined there.
+inline constexpr std::size_t kMaxPasswordBytes = 254;
+
+// Reads the first line of `in` without its line end ("\n" or "\r\n") into
+// `password`. Returns 0, or 1 with `error` set when the line is too long or
+// the read fails. An empty first line, or an empty input, is an empty password.
+int ReadPasswordLine(std::FILE* in, std::string& password, std::string& error);
+
+// The same for the file at `path`, or for standard input when it is "-".
+int ReadPasswordFile(const std::string& path, std::string& password, std::string& error);
+
+// Prompts on standard error and reads a line from the terminal on standard
+// input with echo off. `confirm` asks a second time and requires the same
+// answer, for a password that encrypts. Returns 1 with `error` set when
+// standard input is no terminal or the answers differ.
+int AskPassword(bool confirm, std::string& password, std::string& error);
+
+// Overwrites a password's bytes before its memory is given back.
+void WipePassword(std::string& password);
+
+// Wipes a password when it goes out of scope, on every way out.
+class WipeOnExit {
+  public:
+    explicit WipeOnExit(std::string& password) : password_(password) {}
+    ~WipeOnExit() { WipePassword(password_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+  private:
+    std::string& password_;
+};
+
+}  // namespace cleavix::cli

@@ -1,0 +1,12 @@
+#pragma once
+// `cleavix-cli split`: one file into pieces beside it or onto the floppy root.
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+
+namespace cleavix::cli {
+
+// Returns the exit status: 0, 1 when the job failed, 2 when its input did.
+int RunSplitCommand(const CliOptions& options, Console& console);
+
+}  // namespace cleavix::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The notices of a job as a terminal shows them: every box becomes a line on
+// standard error, a question is answered by an option given in advance, by
+// the user at the terminal, or, with neither, by its safe answer, No.
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "cli/console.h"
+#include "common/notices.h"
+
+namespace cleavix::cli {
+
+struct AnswerPolicy {
+    std::optional<bool> preset;  // the answer given on the command line
+    bool canAsk = false;         // standard input is a terminal
+    bool quiet = false;          // guide notices are not shown
+};
+
+class TerminalNotices : public NoticeSink {
+  public:
+    // Answers and the floppy prompt's line are read from `in`.
+    TerminalNotices(Console& console, std::FILE* in, AnswerPolicy policy)
+        : console_(console), in_(in), policy_(policy) {}
+
+    void Show(NoticeKind kind, NoticeOwner owner, std::string_view text) override;
+    bool Ask(NoticeOwner owner, std::string_view text) override;
+
+    // A question of the tool itself, which no answer option covers: asked at
+    // the terminal, No without one.
+    bool AskUser(std::string_view text);
+
+  private:
+    Console& console_;
+    std::FILE* in_;
+    AnswerPolicy policy_;
+};
+
+// Reads one line from `in`; false at the end of the input.
+bool ReadAnswerLine(std::FILE* in, std::string& line);
+
+// True for the answers that mean Yes: y, yes, はい (any letter case for y/yes).
+bool IsYesAnswer(std::string_view answer);
+
+}  // namespace cleavix::cli

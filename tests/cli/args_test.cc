@@ -1,0 +1,136 @@
+#include "cli/args.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/media_presets.h"
+
+namespace cleavix::cli {
+namespace {
+
+std::vector<std::string_view> Words(const std::string& line, std::vector<std::string>& store) {
+    std::istringstream in(line);
+    store.clear();
+    for (std::string w; in >> w;) store.push_back(w == "''" ? "" : w);
+    return {store.begin(), store.end()};
+}
+
+// Command lines that must be refused, each for its own reason.
+class RefusedTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedTest, IsAUsageError) {
+    std::vector<std::string> store;
+    const ParseResult r = ParseArgs(Words(GetParam(), store));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedTest,
+    ::testing::Values(
+        "", "splitt f", "split f", "split --size 10", "split --size 0 f", "split --size -5 f",
+        "split --size +5 f", "split --size 1.4 f", "split --size 12k f", "split --size '' f",
+        "split --size 9223372036854776 f", "split --size 99999999999999999999 f", "split --size",
+        "split --media floppy f", "split --media FD f", "split --size 10 --media fd f",
+        "split --media fd --size=10 f", "split --size 10 --size 20 f",
+        "split --size 10 --batch --no-batch f", "split --size 10 --batch --batch f",
+        "split --size 10 --password-file p --ask-password f", "split --size 10 --delete f",
+        "split --size 10 --keep f", "split --size 10 --floppy=1 f", "split --size 10 -x f",
+        "split --size 10 --passwordfile p f", "join --size 10 s", "join --media fd s",
+        "join --scramble x s", "join --floppy s", "join --batch s", "join --delete --keep s",
+        "join --compress s", "split --size 1 --compress --compress f", "join", "join a b",
+        "--version extra", "--help extra", "-h",
+        // A password on the command line itself is never taken.
+        "split --size 10 --password secret f"));
+
+TEST(ParseArgsTest, SplitWithEveryOption) {
+    std::vector<std::string> store;
+    const ParseResult r = ParseArgs(
+        Words("split --quiet --size=1200 --password-file - --scramble abc --floppy --batch "
+              "my.bin",
+              store));
+    ASSERT_TRUE(r.ok) << r.error;
+    const CliOptions& o = r.options;
+    EXPECT_EQ(o.command, Command::Split);
+    EXPECT_EQ(o.sizeKB, 1200);
+    EXPECT_EQ(o.passwordFile, "-");
+    EXPECT_TRUE(o.Encrypted());
+    EXPECT_EQ(o.scrambleSeed, "abc");
+    EXPECT_TRUE(o.floppy);
+    EXPECT_EQ(o.makeBatch, true);
+    EXPECT_FALSE(o.deletePieces.has_value());
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.file, "my.bin");
+}
+
+TEST(ParseArgsTest, SplitTakesSeveralFilesAndCompress) {
+    std::vector<std::string> store;
+    ParseResult r = ParseArgs(Words("split --size 5 b a/c", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"b", "a/c"}));
+    EXPECT_FALSE(r.options.compress);
+    r = ParseArgs(Words("split --compress --size 5 one", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.compress);
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"one"}));
+}
+
+TEST(ParseArgsTest, DefaultsLeaveQuestionsOpen) {
+    std::vector<std::string> store;
+    ParseResult r = ParseArgs(Words("join set/info.set", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.command, Command::Join);
+    EXPECT_FALSE(r.options.deletePieces.has_value());
+    EXPECT_FALSE(r.options.Encrypted());
+    EXPECT_EQ(r.options.file, "set/info.set");
+
+    r = ParseArgs(Words("join --ask-password --keep x", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.deletePieces, false);
+    EXPECT_TRUE(r.options.Encrypted());
+}
+
+TEST(ParseArgsTest, OperandsMayLookLikeOptionsAfterDoubleDash) {
+    std::vector<std::string> store;
+    ParseResult r = ParseArgs(Words("split --size 5 -- --floppy", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.file, "--floppy");
+    EXPECT_FALSE(r.options.floppy);
+    r = ParseArgs(Words("join -", store));  // a file named "-" is an operand
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.file, "-");
+}
+
+TEST(ParseArgsTest, HelpAndVersion) {
+    std::vector<std::string> store;
+    EXPECT_EQ(ParseArgs(Words("--help", store)).options.command, Command::Help);
+    EXPECT_EQ(ParseArgs(Words("--version", store)).options.command, Command::Version);
+    EXPECT_EQ(ParseArgs(Words("split --help", store)).options.command, Command::Help);
+}
+
+TEST(ParseArgsTest, EveryMediumGivesItsMenuSize) {
+    const std::pair<const char*, std::int64_t> expected[] = {
+        {"fd", 1440},      {"zip", 100000},   {"superdisk", 120000}, {"mo230", 230000},
+        {"mo540", 540000}, {"cd640", 640000}, {"cdr700", 700000},    {"sm16", 16000},
+        {"sm32", 32000},   {"clik40", 40000}, {"sm64", 64000},       {"hifd200", 200000}};
+    ASSERT_EQ(std::size(expected), kMediaPresets.size());
+    for (const auto& [name, kb] : expected) {
+        const std::vector<std::string_view> args{"split", "--media", name, "f"};
+        const ParseResult r = ParseArgs(args);
+        ASSERT_TRUE(r.ok) << name << ": " << r.error;
+        EXPECT_EQ(r.options.sizeKB, kb) << name;
+    }
+    EXPECT_EQ(FindMediaByCommand(40023)->pieceSizeKB, 200000);
+    EXPECT_EQ(FindMediaByCommand(40000), nullptr);
+}
+
+TEST(ParseArgsTest, LargestSizeStillFitsInBytes) {
+    const std::vector<std::string_view> args{"split", "--size", "9223372036854775", "f"};
+    const ParseResult r = ParseArgs(args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(*r.options.sizeKB * 1000, 9223372036854775000);
+}
+
+}  // namespace
+}  // namespace cleavix::cli

@@ -1,0 +1,58 @@
+// Runs the built cleavix-cli in a fresh folder per test, with no terminal on
+// any stream, as a script would.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix::cli {
+namespace {
+
+constexpr const char* kSplitStart = "分割処理を開始します。";
+constexpr const char* kSplitEnd = "分割処理は終了正常に終了しました。";
+constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
+
+class CliTest : public ::testing::Test {
+  protected:
+    CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
+        return RunCli(args, scratch_.path(), stdinText);
+    }
+
+    TempFolder job_;      // the files the job works on, and nothing else
+    TempFolder scratch_;  // captured streams and settings
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoWithAHint) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"split", "file"},
+        {"split", "--size", "0", "file"},
+        {"split", "--media", "dvd", "file"},
+        {"join", "--size", "10", "info.set"},
+        {"split", "--size", "10", "--password", "secret", "file"},
+        {"join", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(job_.Names().empty());
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    CliRun run = Run({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("cleavix-cli split (--size KB | --media NAME)"), std::string::npos);
+    EXPECT_NE(run.out.find("hifd200"), std::string::npos);
+    run = Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("cleavix-cli ", 0), 0u) << run.out;
+}
+
+}  // namespace
+}  // namespace cleavix::cli

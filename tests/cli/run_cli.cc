@@ -1,0 +1,57 @@
+#include "tests/cli/run_cli.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace cleavix::cli {
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
+              const std::string& stdinText) {
+    return RunCliAt(CLEAVIX_CLI_PATH, args, scratch, stdinText);
+}
+
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args,
+                const std::string& scratch, const std::string& stdinText) {
+    const std::string inPath = scratch + ".stdin", outPath = scratch + ".stdout",
+                      errPath = scratch + ".stderr";
+    WriteBytes(inPath, stdinText);
+
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStore{"XDG_CONFIG_HOME=" + scratch + ".config", "HOME=" + scratch,
+                                      "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    CliRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
+    return run;
+}
+
+}  // namespace cleavix::cli

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the built cleavix-cli as a user would, with standard input from a
+// given text and no terminal anywhere, and collects what it printed.
+
+#include <string>
+#include <vector>
+
+namespace cleavix::cli {
+
+struct CliRun {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// `scratch` is a folder for the captured streams and the program's settings,
+// so that no run reads or writes the real user's configuration.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
+              const std::string& stdinText = "");
+// The same with another copy of the program, at `program`.
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args,
+                const std::string& scratch, const std::string& stdinText = "");
+
+}  // namespace cleavix::cli

@@ -1,0 +1,22 @@
+#include <string>
+
+#include "common/notices.h"
+#include "workers/archive_extract.h"
+#include "workers/archiver.h"
+#include "workers/engine_bridge.h"
+#include "workers/worker_texts.h"
+#include "workers/workers.h"
+
+namespace cleavix {
+
+void JoinWorker(WorkerJob& job) {
+    int result = RunJoinEngine(job);
+    if (result != 0) {
+        ShowError(job.owner->Notices(), job.settings, kJoinFailed);
+    } else if (job.state.nameSeed == kArchiveName) {
+        result = ExtractJoinedArchive(job);
+    }
+    job.owner->JobEnded(result);
+}
+
+}  // namespace cleavix
