@@ -65,7 +65,7 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 11> kOptions{{
+constexpr std::array<OptionSpec, 12> kOptions{{
     {"--size", true, kSplit, "size", ApplySize},
     {"--media", true, kSplit, "size", ApplyMedia},
     {"--password-file", true, kBoth, "password", SetText<&CliOptions::passwordFile>},
@@ -77,6 +77,7 @@ constexpr std::array<OptionSpec, 11> kOptions{{
     {"--delete", false, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
     {"--keep", false, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
     {"--quiet", false, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
+    {"--compress", false, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -160,10 +161,12 @@ ParseResult ParseArgs(const std::vector<std::string_view>& args) {
     if (o.command == Command::Split && !o.sizeKB) return Refuse("split needs --size or --media");
     const char* what = o.command == Command::Split ? "FILE" : "SETFILE";
     if (operands.empty()) return Refuse(std::string(command) + " needs a " + what);
-    if (operands.size() > 1)
+    // A split packs several files into one archive and splits that.
+    if (operands.size() > 1 && o.command != Command::Split)
         return Refuse(std::string(command) + " takes exactly one " + what + ", not " +
                       std::to_string(operands.size()));
     o.file = std::string(operands[0]);
+    o.files.assign(operands.begin(), operands.end());
     result.ok = true;
     return result;
 }

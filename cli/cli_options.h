@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cleavix::cli {
 
@@ -20,7 +21,9 @@ struct CliOptions {
     std::optional<bool> makeBatch;     // answer to the self-join question
     std::optional<bool> deletePieces;  // answer to the deletion question
     bool quiet = false;
-    std::string file;  // FILE of a split, SETFILE of a join
+    bool compress = false;           // archive even a single FILE before the split
+    std::string file;                // (first) FILE of a split, SETFILE of a join
+    std::vector<std::string> files;  // every FILE of a split
 
     bool Encrypted() const { return passwordFile.has_value() || askPassword; }
 };

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/settings_command.h"
 
 int main(int argc, char** argv) {
     using namespace cleavix::cli;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "settings") {
+        return RunSettingsCommand({args.begin() + 1, args.end()}, stdin, stdout, stderr);
+    }
     const ParseResult parsed = ParseArgs(args);
     if (!parsed.ok) {
         std::fprintf(stderr, "cleavix-cli: %s\nTry 'cleavix-cli --help'.\n", parsed.error.c_str());

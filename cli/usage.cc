@@ -11,12 +11,15 @@ std::string UsageText() {
     }
     return "Usage:\n"
            "  cleavix-cli split (--size KB | --media NAME) [--password-file F] [--scramble NAME]\n"
-           "                    [--floppy] [--batch | --no-batch] FILE\n"
+           "                    [--floppy] [--batch | --no-batch] [--compress] FILE...\n"
            "  cleavix-cli join [--password-file F] [--delete | --keep] SETFILE\n"
+           "  cleavix-cli settings [--set FIELD=VALUE ...]\n"
            "  cleavix-cli --help | --version\n"
            "\n"
            "Cuts FILE into pieces beside it and leaves a set file info.set (or a self-join\n"
-           "batch auto.bat); join rebuilds the file from the set file's folder.\n"
+           "batch auto.bat); join rebuilds the file from the set file's folder. Several\n"
+           "FILEs (or --compress, or the setting compressAlways) are first packed into one\n"
+           "archive data_lha.lzh, which is split in their place and unpacked by the join.\n"
            "\n"
            "  --size KB             piece size in KB of 1000 bytes\n"
            "  --media NAME          piece size of a medium: " +
@@ -29,10 +32,16 @@ std::string UsageText() {
            "  --floppy              write the pieces to the floppy root, asking for each disk\n"
            "  --batch, --no-batch   answer the self-join question (plain numbered splits)\n"
            "  --delete, --keep      answer whether the join deletes the pieces and the set file\n"
+           "  --compress            pack even a single FILE into data_lha.lzh before the split\n"
            "  --quiet               no start and end notices, no progress bar\n"
            "\n"
            "Without an answer option a terminal is asked; with no terminal the set file is\n"
            "written and the pieces are kept.\n"
+           "\n"
+           "settings prints the six settings (the key masked); --set changes and saves one:\n"
+           "FIELD is guideNotices, errorNotices, compressAlways, keyEnabled (0desu, 1desu,\n"
+           "on or off), settingsKey (- reads it from standard input) or floppyRoot.\n"
+           "\n"
            "Exit status: 0 success, 1 the job failed, 2 usage error.\n";
 }
 

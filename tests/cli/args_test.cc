@@ -29,17 +29,18 @@ TEST_P(RefusedTest, IsAUsageError) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedTest,
     ::testing::Values(
-        "", "splitt f", "split f", "split --size 10", "split --size 10 a b", "split --size 0 f",
-        "split --size -5 f", "split --size +5 f", "split --size 1.4 f", "split --size 12k f",
-        "split --size '' f", "split --size 9223372036854776 f",
-        "split --size 99999999999999999999 f", "split --size", "split --media floppy f",
-        "split --media FD f", "split --size 10 --media fd f", "split --media fd --size=10 f",
-        "split --size 10 --size 20 f", "split --size 10 --batch --no-batch f",
-        "split --size 10 --batch --batch f", "split --size 10 --password-file p --ask-password f",
-        "split --size 10 --delete f", "split --size 10 --keep f", "split --size 10 --floppy=1 f",
-        "split --size 10 -x f", "split --size 10 --passwordfile p f", "join --size 10 s",
-        "join --media fd s", "join --scramble x s", "join --floppy s", "join --batch s",
-        "join --delete --keep s", "join", "join a b", "--version extra", "--help extra", "-h",
+        "", "splitt f", "split f", "split --size 10", "split --size 0 f", "split --size -5 f",
+        "split --size +5 f", "split --size 1.4 f", "split --size 12k f", "split --size '' f",
+        "split --size 9223372036854776 f", "split --size 99999999999999999999 f", "split --size",
+        "split --media floppy f", "split --media FD f", "split --size 10 --media fd f",
+        "split --media fd --size=10 f", "split --size 10 --size 20 f",
+        "split --size 10 --batch --no-batch f", "split --size 10 --batch --batch f",
+        "split --size 10 --password-file p --ask-password f", "split --size 10 --delete f",
+        "split --size 10 --keep f", "split --size 10 --floppy=1 f", "split --size 10 -x f",
+        "split --size 10 --passwordfile p f", "join --size 10 s", "join --media fd s",
+        "join --scramble x s", "join --floppy s", "join --batch s", "join --delete --keep s",
+        "join --compress s", "split --size 1 --compress --compress f", "join", "join a b",
+        "--version extra", "--help extra", "-h",
         // A password on the command line itself is never taken.
         "split --size 10 --password secret f"));
 
@@ -61,6 +62,18 @@ TEST(ParseArgsTest, SplitWithEveryOption) {
     EXPECT_FALSE(o.deletePieces.has_value());
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.file, "my.bin");
+}
+
+TEST(ParseArgsTest, SplitTakesSeveralFilesAndCompress) {
+    std::vector<std::string> store;
+    ParseResult r = ParseArgs(Words("split --size 5 b a/c", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"b", "a/c"}));
+    EXPECT_FALSE(r.options.compress);
+    r = ParseArgs(Words("split --compress --size 5 one", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.compress);
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"one"}));
 }
 
 TEST(ParseArgsTest, DefaultsLeaveQuestionsOpen) {

@@ -34,7 +34,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithAHint) {
         {"split", "--media", "dvd", "file"},
         {"join", "--size", "10", "info.set"},
         {"split", "--size", "10", "--password", "secret", "file"},
-        {"split", "--size", "10", "a", "b"},
+        {"join", "a", "b"},
     };
     for (const auto& args : cases) {
         const CliRun run = Run(args);

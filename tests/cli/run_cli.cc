@@ -14,11 +14,16 @@ namespace cleavix::cli {
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
               const std::string& stdinText) {
+    return RunCliAt(CLEAVIX_CLI_PATH, args, scratch, stdinText);
+}
+
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args,
+                const std::string& scratch, const std::string& stdinText) {
     const std::string inPath = scratch + ".stdin", outPath = scratch + ".stdout",
                       errPath = scratch + ".stderr";
     WriteBytes(inPath, stdinText);
 
-    std::vector<std::string> argStore{CLEAVIX_CLI_PATH};
+    std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());

@@ -17,5 +17,8 @@ struct CliRun {
 // so that no run reads or writes the real user's configuration.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
               const std::string& stdinText = "");
+// The same with another copy of the program, at `program`.
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args,
+                const std::string& scratch, const std::string& stdinText = "");
 
 }  // namespace cleavix::cli

@@ -1,0 +1,41 @@
+#include "cli/cli_job_owner.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "workers/job_runner.h"
+
+namespace cleavix::cli {
+
+void CliJobOwner::ShowStatus(std::string_view text) {
+    if (!quiet_) console_.Message(text);
+}
+
+void CliJobOwner::JobEnded(int result) {
+    std::lock_guard lock(mutex_);
+    result_ = result;
+    done_ = true;
+    ended_.notify_all();
+}
+
+int CliJobOwner::WaitForEnd() {
+    {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return done_; });
+    }
+    WaitForJob();
+    return result_;
+}
+
+std::vector<std::string> ChosenFilePaths(const std::vector<std::string>& given) {
+    std::vector<std::string> paths;
+    for (const std::string& path : given) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        paths.push_back(error ? path : absolute.lexically_normal().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace cleavix::cli

@@ -1,0 +1,44 @@
+#pragma once
+// The terminal as the owner of a worker's job: the chosen files come from
+// the command line, the stage and the notices go to standard error, and the
+// tool's main thread waits for the job's end.
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "workers/job_owner.h"
+
+namespace cleavix::cli {
+
+class CliJobOwner : public JobOwner {
+  public:
+    CliJobOwner(Console& console, NoticeSink& notices, std::vector<std::string> files, bool quiet)
+        : console_(console), notices_(notices), files_(std::move(files)), quiet_(quiet) {}
+
+    std::vector<std::string> ChosenFiles() override { return files_; }
+    void ShowStatus(std::string_view text) override;
+    NoticeSink& Notices() override { return notices_; }
+    void JobEnded(int result) override;
+
+    // Blocks until JobEnded, then until the job's thread has finished;
+    // returns the job's result.
+    int WaitForEnd();
+
+  private:
+    Console& console_;
+    NoticeSink& notices_;
+    std::vector<std::string> files_;
+    bool quiet_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    int result_ = 1;
+};
+
+// The chosen files as a split worker wants them: full paths, sorted.
+std::vector<std::string> ChosenFilePaths(const std::vector<std::string>& given);
+
+}  // namespace cleavix::cli

@@ -1,0 +1,144 @@
+#include "cli/settings_command.h"
+
+#include <optional>
+#include <string>
+
+#include "cli/args.h"
+#include "cli/password_input.h"
+#include "settings/settings_file.h"
+#include "settings/settings_text.h"
+
+namespace cleavix::cli {
+
+namespace {
+
+// The messages of the settings dialog's OK and of a start-up read, which a
+// terminal user meets alike.
+const char* SaveMessage(SettingsIoResult result) {
+    switch (result) {
+        case SettingsIoResult::OpenFailed:
+            return "ファイルがオープンできません。";
+        case SettingsIoResult::WriteFailed:
+            return "書き込みエラーが発生しました。";
+        default:
+            return "ファイルをクローズできません。";
+    }
+}
+
+const char* LoadMessage(SettingsIoResult result) {
+    return result == SettingsIoResult::ReadFailed ? "読みこみエラーです。"
+                                                  : "ファイルをクローズできません。";
+}
+
+struct Field {
+    const char* name;
+    std::string SettingsRecord::*member;
+    bool isSwitch;
+    std::size_t width;
+};
+
+constexpr Field kFields[] = {
+    {"guideNotices", &SettingsRecord::guideNotices, true, kSwitchFieldWidth},
+    {"errorNotices", &SettingsRecord::errorNotices, true, kSwitchFieldWidth},
+    {"compressAlways", &SettingsRecord::compressAlways, true, kSwitchFieldWidth},
+    {"keyEnabled", &SettingsRecord::keyEnabled, true, kSwitchFieldWidth},
+    {"settingsKey", &SettingsRecord::settingsKey, false, kSettingsKeyWidth},
+    {"floppyRoot", &SettingsRecord::floppyRoot, false, kFloppyRootWidth},
+};
+
+const Field* FindField(std::string_view name) {
+    for (const Field& field : kFields) {
+        if (name == field.name) return &field;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> SwitchToken(std::string_view value) {
+    if (value == kSwitchOn || value == "on") return std::string(kSwitchOn);
+    if (value == kSwitchOff || value == "off") return std::string(kSwitchOff);
+    return std::nullopt;
+}
+
+// Sets one field from "FIELD=VALUE"; returns an error text, empty when done.
+std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& record) {
+    const auto equals = assignment.find('=');
+    const Field* field = FindField(assignment.substr(0, equals));
+    if (equals == std::string_view::npos || field == nullptr) {
+        return "--set takes FIELD=VALUE with FIELD one of guideNotices, errorNotices, "
+               "compressAlways, keyEnabled, settingsKey, floppyRoot";
+    }
+    const std::string_view given = assignment.substr(equals + 1);
+    std::string value(given);
+    if (field->isSwitch) {
+        const auto token = SwitchToken(given);
+        if (!token) return std::string(field->name) + " takes 0desu, 1desu, on or off";
+        value = *token;
+    } else if (field->member == &SettingsRecord::settingsKey && given == "-") {
+        std::string error;
+        if (ReadPasswordLine(in, value, error) != 0) return error;
+    } else if (field->member == &SettingsRecord::floppyRoot && !value.empty() &&
+               value.back() != '/') {
+        value += '/';  // a folder, as every piece path is built on it
+    }
+    // The file separates its fields by single spaces and has no quoting.
+    if (value.find(' ') != std::string::npos)
+        return std::string(field->name) + " cannot hold a space";
+    if (value.size() > field->width) {
+        return std::string(field->name) + " takes at most " + std::to_string(field->width) +
+               " bytes";
+    }
+    record.*(field->member) = value;
+    return {};
+}
+
+void Print(const SettingsRecord& record, std::FILE* out) {
+    for (const Field& field : kFields) {
+        std::string value = record.*(field.member);
+        // The key is a password: never on a screen or in a terminal log.
+        if (field.member == &SettingsRecord::settingsKey && !value.empty()) value = "********";
+        std::fprintf(out, "%s=%s\n", field.name, value.c_str());
+    }
+}
+
+}  // namespace
+
+int RunSettingsCommand(const std::vector<std::string_view>& args, std::FILE* in, std::FILE* out,
+                       std::FILE* err) {
+    std::vector<std::string_view> assignments;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--set" && i + 1 < args.size()) {
+            assignments.push_back(args[++i]);
+        } else if (args[i].substr(0, 6) == "--set=") {
+            assignments.push_back(args[i].substr(6));
+        } else {
+            std::fprintf(err, "cleavix-cli: settings takes only --set FIELD=VALUE\n");
+            return kExitUsage;
+        }
+    }
+
+    SettingsRecord record;
+    const SettingsIoResult loaded = LoadSettings(record);
+    if (loaded == SettingsIoResult::ReadFailed || loaded == SettingsIoResult::CloseFailed) {
+        std::fprintf(err, "%s\n", LoadMessage(loaded));
+        return kExitJobFailed;
+    }
+    if (loaded == SettingsIoResult::OpenFailed && assignments.empty()) {
+        std::fprintf(err, "設定ファイルが開けません。\nまず初めに設定をして下さい。\n");
+    }
+    for (std::string_view assignment : assignments) {
+        const std::string error = Apply(assignment, in, record);
+        if (!error.empty()) {
+            std::fprintf(err, "cleavix-cli: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    if (!assignments.empty()) {
+        const std::vector<SettingsIoResult> failures = SaveSettings(record);
+        for (SettingsIoResult failure : failures) std::fprintf(err, "%s\n", SaveMessage(failure));
+        if (!failures.empty()) return kExitJobFailed;
+    }
+    Print(record, out);
+    return kExitSuccess;
+}
+
+}  // namespace cleavix::cli

@@ -1,0 +1,130 @@
+// Public interface of the Cleavix LHA archiver library: a streaming reader
+// for archives of header levels 0, 1 and 2, and a level-2 writer. Bytes move
+// through the stream interfaces below, never through file names, so the same
+// code serves files, memory and generated data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cleavix::lha {
+
+// A source of bytes. Read returns the number of bytes read (0 at the end) or
+// -1 on a read error.
+class InputStream {
+  public:
+    virtual ~InputStream() = default;
+    virtual int64_t Read(void* buffer, size_t size) = 0;
+    // Skips forward; the default reads and discards.
+    virtual int Skip(uint64_t count);
+    // Starts again from the first byte; 0 on success. Needed by the writer to
+    // store an entry plain when compression did not pay.
+    virtual int Rewind() { return 1; }
+    // The number of bytes the stream expects to deliver, or -1 when unknown.
+    virtual int64_t SizeHint() const { return -1; }
+};
+
+// A sink of bytes. Write returns 0 on success and 1 on failure.
+class OutputStream {
+  public:
+    virtual ~OutputStream() = default;
+    virtual int Write(const void* data, size_t size) = 0;
+};
+
+// What the writer needs beyond a plain sink: it patches each header once the
+// entry's sizes and CRC are known, and cuts back data it replaces.
+class ArchiveOutput : public OutputStream {
+  public:
+    virtual uint64_t Position() const = 0;
+    virtual int WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+    virtual int Truncate(uint64_t size) = 0;
+};
+
+// One entry's header as read (or as the writer received it).
+struct EntryInfo {
+    std::string method;  // five bytes, e.g. "-lh5-"
+    int level = 0;
+    std::string folder;  // stored folders joined by '/', ending with '/'; empty when none
+    std::string name;    // the file name as stored, bytes unchanged
+    uint64_t compressedSize = 0;
+    uint64_t originalSize = 0;
+    uint16_t crc = 0;
+    int64_t mtime = 0;  // seconds since 1970 UTC; valid when hasMtime
+    bool hasMtime = false;
+    uint32_t unixMode = 0;  // valid when hasUnixMode
+    bool hasUnixMode = false;
+    uint8_t osId = 0;
+    bool absolute = false;  // the stored path began at a root or a drive
+    bool isDirectory = false;
+    bool isSymlink = false;
+};
+
+enum class Status {
+    kOk = 0,
+    kEnd,          // no more entries
+    kIoError,      // reading the archive or the input failed
+    kWriteError,   // the output refused bytes
+    kTruncated,    // the archive ends inside a header or data
+    kBadHeader,    // a length, checksum or header CRC does not hold
+    kUnsupported,  // a method or header level this library does not read
+    kBadData,      // compressed data that cannot be decoded
+    kCrcMismatch,  // data decoded, but its CRC differs from the header's
+    kTooLarge,     // a name or size beyond what the format can hold
+    kChanged,      // the input delivered other bytes than it promised
+};
+
+const char* StatusText(Status status);
+
+// CRC-16 (polynomial 0x8005 reflected, initial 0) as LHA uses it for data and
+// headers.
+uint16_t Crc16(uint16_t crc, const void* data, size_t size);
+
+// Reads entries one after another. After NextEntry returns kOk the caller
+// either extracts the entry's data or moves on; the reader skips what is left.
+class ArchiveReader {
+  public:
+    explicit ArchiveReader(InputStream& input);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    Status NextEntry(EntryInfo* entry);
+    // Decodes the current entry into out, checking its length and CRC.
+    Status Extract(OutputStream& out);
+    // Offset just past the last entry read in full: where an appended entry
+    // goes. Valid after NextEntry returned kEnd.
+    uint64_t EndOffset() const;
+    // Whether the archive ended with the end-of-archive byte.
+    bool SawEndMarker() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes a level-2 archive. The first failure sticks: every later call
+// returns it and nothing more is written, so a caller may check once at the
+// end. Finish writes the end-of-archive byte.
+class ArchiveWriter {
+  public:
+    explicit ArchiveWriter(ArchiveOutput& output);
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    // Adds one file named `name` (stored without folder) from data,
+    // compressed with `method` (-lh5-, -lh6- or -lh7-), or stored as -lh0-
+    // when compression does not pay.
+    Status AddFile(const std::string& name, int64_t mtime, InputStream& data,
+                   const char* method = "-lh5-");
+    Status Finish();
+    Status status() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cleavix::lha

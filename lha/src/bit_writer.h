@@ -1,0 +1,62 @@
+// MSB-first bit writer that hands whole bytes to an output stream in large
+// pieces and keeps the first write failure.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lha/lha.h"
+
+namespace cleavix::lha {
+
+class BitWriter {
+  public:
+    explicit BitWriter(OutputStream& out) : out_(out), buf_(kBufferSize) {}
+
+    // Up to 32 bits.
+    void Put(int n, uint32_t value) {
+        if (n == 0) return;
+        acc_ |= static_cast<uint64_t>(value) << (64 - count_ - n);
+        count_ += n;
+        if (count_ >= 32) Spill();
+    }
+    // Pads the last byte with zero bits and writes everything out.
+    int Flush() {
+        while (count_ > 0) {
+            PutByte(static_cast<uint8_t>(acc_ >> 56));
+            acc_ <<= 8;
+            count_ = count_ > 8 ? count_ - 8 : 0;
+        }
+        Drain();
+        return failed_ ? 1 : 0;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    void Spill() {
+        while (count_ >= 8) {
+            PutByte(static_cast<uint8_t>(acc_ >> 56));
+            acc_ <<= 8;
+            count_ -= 8;
+        }
+    }
+    void PutByte(uint8_t b) {
+        buf_[used_++] = b;
+        if (used_ == buf_.size()) Drain();
+    }
+    void Drain() {
+        if (used_ && !failed_ && out_.Write(buf_.data(), used_) != 0) failed_ = true;
+        used_ = 0;
+    }
+
+    OutputStream& out_;
+    std::vector<uint8_t> buf_;
+    size_t used_ = 0;
+    uint64_t acc_ = 0;
+    int count_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace cleavix::lha

@@ -1,0 +1,58 @@
+#include "entry_path.h"
+
+namespace cleavix::lha {
+
+bool IsValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || (extra == 1 && c < 0xC2)) return false;
+        if (i + static_cast<size_t>(extra) >= s.size() && extra > 0) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+namespace {
+
+bool IsSjisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+}  // namespace
+
+void SplitStoredPath(const std::string& raw, bool first, PathParts* parts) {
+    const bool sjis = !IsValidUtf8(raw);
+    std::string current;
+    bool atStart = first;
+    auto flush = [&](bool separator) {
+        if (current.empty()) {
+            // An empty component before the first separator means a root.
+            if (separator && atStart) parts->absolute = true;
+        } else {
+            if (atStart && current.size() == 2 && current[1] == ':') parts->absolute = true;
+            parts->components.push_back(current);
+            current.clear();
+        }
+        atStart = false;
+    };
+    for (size_t i = 0; i < raw.size(); ++i) {
+        auto c = static_cast<unsigned char>(raw[i]);
+        if (sjis && IsSjisLead(c) && i + 1 < raw.size()) {
+            current += raw[i];
+            current += raw[++i];
+            continue;
+        }
+        if (c == 0xFF || c == '\\' || c == '/') {
+            flush(true);
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    flush(false);
+}
+
+}  // namespace cleavix::lha

@@ -1,0 +1,39 @@
+// The extended headers of levels 1 and 2: a chain of
+// type | payload | size of the next one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lha/lha.h"
+
+namespace cleavix::lha {
+
+// What the extended headers said; each field is valid when its flag is set.
+struct ExtFields {
+    bool hasHeaderCrc = false;
+    size_t headerCrcOffset = 0;  // where the CRC's two bytes lie in the header
+    uint16_t headerCrc = 0;
+    bool hasName = false;
+    std::string name;
+    bool hasFolder = false;
+    std::string folder;
+    bool hasAttributes = false;
+    uint16_t attributes = 0;
+    bool hasFileTime = false;
+    int64_t fileTime = 0;  // last write, as Unix seconds
+    bool hasSizes = false;
+    uint64_t compressedSize = 0;
+    uint64_t originalSize = 0;
+    bool hasUnixMode = false;
+    uint16_t unixMode = 0;
+    bool hasUnixTime = false;
+    int64_t unixTime = 0;
+};
+
+// Interprets one extended header of `size` bytes at header[offset]; unknown
+// types are skipped. Returns 1 when a known type has a payload of the wrong size.
+int ParseExtHeader(const uint8_t* header, size_t offset, size_t size, ExtFields* fields);
+
+}  // namespace cleavix::lha

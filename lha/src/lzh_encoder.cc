@@ -1,0 +1,128 @@
+// Encoder for -lh5- to -lh7-: lazy matching over hash chains, codes gathered
+// into blocks of up to 65535, each block sent with Huffman trees built from
+// its own frequencies. Memory is the window, a fixed chunk of input and one
+// block of codes, whatever the size of the file.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bit_writer.h"
+#include "lzh_block_writer.h"
+#include "lzh_constants.h"
+#include "match_finder.h"
+#include "methods.h"
+
+namespace cleavix::lha {
+namespace {
+
+using namespace lzh;
+
+constexpr size_t kChunk = 256 * 1024;
+constexpr size_t kMargin = kMaxMatch + 16;  // the match compare reads 8 bytes at a time
+constexpr MatchParams kParams{128, 8, 128, 16};
+
+class LzhEncoder : public Encoder {
+  public:
+    LzhEncoder(const MethodTable& m, OutputStream& out)
+        : window_(size_t{1} << m.dictBits),
+          bits_(out),
+          block_(bits_, m.positionCodes, m.positionBits),
+          finder_(m.dictBits, kParams),
+          buf_(window_ + kChunk + kMargin, 0) {}
+
+    Status Write(const uint8_t* data, size_t size) override {
+        while (size > 0) {
+            size_t room = window_ + kChunk - fill_;
+            size_t take = std::min(room, size);
+            std::memcpy(buf_.data() + fill_, data, take);
+            fill_ += take;
+            data += take;
+            size -= take;
+            if (fill_ == window_ + kChunk) {
+                // Keep a whole match of lookahead unparsed until more arrives.
+                Parse(fill_ - kMaxMatch);
+                Slide();
+            }
+        }
+        return bits_.failed() ? Status::kWriteError : Status::kOk;
+    }
+
+    Status Finish() override {
+        Parse(fill_);
+        if (havePending_ && pendingLen_ >= kMinMatch) {
+            block_.AddMatch(pendingLen_, pendingDist_);
+        } else if (havePending_) {
+            Literal(buf_[pos_ - 1]);
+        }
+        havePending_ = false;
+        block_.Flush();
+        return bits_.Flush() == 0 ? Status::kOk : Status::kWriteError;
+    }
+
+  private:
+    void Literal(uint8_t c) { block_.AddLiteral(c); }
+
+    void InsertUpTo(size_t end) {
+        size_t last = fill_ >= kMinMatch ? fill_ - (kMinMatch - 1) : 0;
+        end = std::min(end, last);
+        for (; inserted_ < end; ++inserted_)
+            finder_.Insert(buf_.data(), static_cast<int32_t>(inserted_));
+    }
+
+    // Lazy evaluation: a match found at pos is held back one byte in case
+    // the next position starts a longer one.
+    void Parse(size_t end) {
+        const int lazy = finder_.params().lazyLength;
+        while (pos_ < end) {
+            InsertUpTo(pos_ + 1);
+            int avail = static_cast<int>(fill_ - pos_);
+            int32_t dist = 0;
+            int len = 0;
+            if (!havePending_ || pendingLen_ < lazy)
+                len = finder_.Longest(buf_.data(), static_cast<int32_t>(pos_), avail,
+                                      havePending_ ? pendingLen_ : 0, &dist);
+            if (havePending_ && pendingLen_ >= kMinMatch && len <= pendingLen_) {
+                block_.AddMatch(pendingLen_, pendingDist_);
+                pos_ = pos_ - 1 + static_cast<size_t>(pendingLen_);
+                havePending_ = false;
+                continue;
+            }
+            if (havePending_) Literal(buf_[pos_ - 1]);
+            havePending_ = true;
+            pendingLen_ = len;
+            pendingDist_ = dist;
+            ++pos_;
+        }
+    }
+
+    void Slide() {
+        size_t keep = pos_ - (havePending_ ? 1 : 0);
+        size_t delta = keep > window_ ? keep - window_ : 0;
+        if (delta == 0) return;
+        std::memmove(buf_.data(), buf_.data() + delta, fill_ - delta);
+        fill_ -= delta;
+        pos_ -= delta;
+        inserted_ -= delta;
+        finder_.Rebase(static_cast<int32_t>(delta));
+    }
+
+    size_t window_;
+    BitWriter bits_;
+    LzhBlockWriter block_;
+    MatchFinder finder_;
+    std::vector<uint8_t> buf_;
+    size_t fill_ = 0;
+    size_t pos_ = 0;
+    size_t inserted_ = 0;
+    bool havePending_ = false;
+    int pendingLen_ = 0;
+    int32_t pendingDist_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Encoder> MakeLzhEncoder(const MethodTable& method, OutputStream& out) {
+    return std::make_unique<LzhEncoder>(method, out);
+}
+
+}  // namespace cleavix::lha

@@ -1,0 +1,85 @@
+// Archives we write are listed, tested and extracted byte for byte by the
+// LHA readers of other projects: lhasa, bsdtar (libarchive) and jlha.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lha_test_util.h"
+
+namespace cleavix::lha {
+namespace {
+
+struct Fixture {
+    test::TempDir dir;
+    std::vector<test::Entry> entries;
+    std::string archive;
+};
+
+// One archive with text, stored random data, an empty file, runs and a
+// compressible file larger than a block.
+void MakeSample(Fixture* f, const char* method) {
+    f->entries = {{"text.txt", test::TextBytes(150000, 1)},
+                  {"random.bin", test::RandomBytes(30000, 2)},
+                  {"empty", {}},
+                  {"one", {'1'}},
+                  {"zeros.bin", test::Bytes(300000, 0)},
+                  {"skewed.bin", test::SkewedBytes(400000, 3)}};
+    f->archive = f->dir.path() + "ours.lzh";
+    test::WriteWholeFile(f->archive, test::MakeArchive(f->entries, method));
+}
+
+void ExpectExtracted(const Fixture& f, const std::string& folder, const char* except = "") {
+    for (const auto& e : f.entries) {
+        if (e.name == except) continue;
+        EXPECT_TRUE(test::ReadWholeFile(folder + e.name) == e.data) << folder << e.name;
+    }
+}
+
+const char* const kMethods[] = {"-lh5-", "-lh6-", "-lh7-"};
+
+TEST(Interop, LhasaListsTestsAndExtractsOurArchives) {
+    if (!test::HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+    for (const char* method : kMethods) {
+        SCOPED_TRACE(method);
+        Fixture f;
+        MakeSample(&f, method);
+        EXPECT_EQ(test::Run("lhasa l '" + f.archive + "' | grep -q '6 files'"), 0);
+        EXPECT_EQ(test::Run("lhasa t '" + f.archive + "' >/dev/null 2>&1"), 0);
+        std::string out = f.dir.path() + "lhasa/";
+        EXPECT_EQ(test::Run("mkdir '" + out + "' && lhasa xqw='" + out + "' '" + f.archive +
+                            "' >/dev/null 2>&1"),
+                  0);
+        ExpectExtracted(f, out);
+    }
+}
+
+TEST(Interop, BsdtarListsAndExtractsOurArchives) {
+    if (!test::HaveTool("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+    for (const char* method : kMethods) {
+        SCOPED_TRACE(method);
+        Fixture f;
+        MakeSample(&f, method);
+        EXPECT_EQ(test::Run("test $(bsdtar tf '" + f.archive + "' | wc -l) = 6"), 0);
+        std::string out = f.dir.path() + "bsdtar/";
+        EXPECT_EQ(
+            test::Run("mkdir '" + out + "' && bsdtar xf '" + f.archive + "' -C '" + out + "'"), 0);
+        ExpectExtracted(f, out);
+    }
+}
+
+// jlha drops the last code of a stream now and then when the stream ends
+// within a few bits of it (a long run of zeros shows it); it wants padding
+// that libarchive rejects, so that entry is left out here.
+TEST(Interop, JlhaExtractsOurArchives) {
+    if (!test::HaveTool("jlha")) GTEST_SKIP() << "jlha is not installed";
+    Fixture f;
+    MakeSample(&f, "-lh5-");
+    std::string out = f.dir.path() + "jlha/";
+    EXPECT_EQ(test::Run("mkdir '" + out + "' && cd '" + out + "' && jlha xq '" + f.archive +
+                        "' >/dev/null 2>&1"),
+              0);
+    ExpectExtracted(f, out, "zeros.bin");
+}
+
+}  // namespace
+}  // namespace cleavix::lha

@@ -1,0 +1,63 @@
+// Helpers for the archiver tests: sample data, archives in memory, temporary
+// folders, whole-file reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lha/lha.h"
+#include "lha/streams.h"
+
+namespace cleavix::lha::test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes RandomBytes(size_t n, uint32_t seed);
+// Words drawn from a small vocabulary: compresses like prose.
+Bytes TextBytes(size_t n, uint32_t seed);
+// Bytes from a skewed distribution without repeats: many literals per block.
+Bytes SkewedBytes(size_t n, uint32_t seed);
+
+struct Entry {
+    std::string name;
+    Bytes data;
+};
+
+// Writes the entries into one archive; fails the test on any error.
+Bytes MakeArchive(const std::vector<Entry>& entries, const char* method = "-lh5-");
+
+// Reads every entry back; returns the first failure, or kOk (kEnd mapped to kOk).
+Status ReadArchive(const Bytes& archive, std::vector<Entry>* entries,
+                   std::vector<EntryInfo>* infos = nullptr, size_t readPiece = 0);
+
+// Gives at most `piece` bytes per Read, to test the buffering.
+class TrickleInput : public MemoryInput {
+  public:
+    TrickleInput(const Bytes& b, size_t piece) : MemoryInput(b.data(), b.size()), piece_(piece) {}
+    int64_t Read(void* buffer, size_t size) override {
+        return MemoryInput::Read(buffer, size < piece_ ? size : piece_);
+    }
+
+  private:
+    size_t piece_;
+};
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }  // ends with '/'
+
+  private:
+    std::string path_;
+};
+
+Bytes ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const Bytes& data);
+bool FileExists(const std::string& path);
+bool HaveTool(const char* name);
+// Runs a shell command, returning its exit status.
+int Run(const std::string& command);
+
+}  // namespace cleavix::lha::test

@@ -1,0 +1,135 @@
+// Everything the writer produces, the reader gives back byte for byte, for a
+// table of inputs around the encoder's and decoder's internal bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lha_test_util.h"
+
+namespace cleavix::lha {
+namespace {
+
+using test::Bytes;
+
+struct Sample {
+    const char* label;
+    Bytes data;
+    bool stored;  // expected to come out as -lh0-
+};
+
+std::vector<Sample> Samples() {
+    std::vector<Sample> s;
+    s.push_back({"empty", {}, true});
+    s.push_back({"one byte", {'x'}, true});
+    s.push_back({"two bytes", {'a', 'b'}, true});
+    s.push_back({"run of zeros", Bytes(1 << 20, 0), false});
+    s.push_back({"run of one letter", Bytes(70000, 'q'), false});
+    s.push_back({"random", test::RandomBytes(100000, 1), true});
+    s.push_back({"text", test::TextBytes(300000, 2), false});
+    s.push_back({"skewed, many codes per block", test::SkewedBytes(200000, 3), false});
+    // Around the 8 KiB window, the 64 KiB window, the decoder's 128 KiB
+    // chunk and the encoder's 256 KiB chunk.
+    for (size_t n : {8191, 8192, 8193, 65535, 65536, 65537, 131071, 131072, 131073, 262143, 262144,
+                     262145, 270000}) {
+        s.push_back({"text of a bound size", test::TextBytes(n, static_cast<uint32_t>(n)), false});
+    }
+    // Random history followed by its own repeat at exactly the window's
+    // distance, then one byte closer.
+    Bytes repeat = test::RandomBytes(8191, 9);
+    Bytes twice = repeat;
+    twice.insert(twice.end(), repeat.begin(), repeat.end());
+    s.push_back({"repeat at the window's distance", twice, false});
+    return s;
+}
+
+TEST(RoundTrip, EveryMethodGivesBackEveryInput) {
+    const std::vector<Sample> samples = Samples();
+    for (const char* method : {"-lh5-", "-lh6-", "-lh7-"}) {
+        std::vector<test::Entry> entries;
+        for (size_t i = 0; i < samples.size(); ++i)
+            entries.push_back({"f" + std::to_string(i), samples[i].data});
+        Bytes archive = test::MakeArchive(entries, method);
+        std::vector<test::Entry> back;
+        std::vector<EntryInfo> infos;
+        ASSERT_EQ(test::ReadArchive(archive, &back, &infos), Status::kOk) << method;
+        ASSERT_EQ(back.size(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            SCOPED_TRACE(std::string(method) + " " + samples[i].label + " size " +
+                         std::to_string(samples[i].data.size()));
+            EXPECT_EQ(back[i].name, entries[i].name);
+            EXPECT_TRUE(back[i].data == samples[i].data);
+            EXPECT_EQ(infos[i].method, samples[i].stored ? "-lh0-" : method);
+            EXPECT_EQ(infos[i].level, 2);
+            EXPECT_EQ(infos[i].mtime, 1700000000);
+            if (!samples[i].stored) {
+                EXPECT_LT(infos[i].compressedSize, infos[i].originalSize);
+            }
+        }
+    }
+}
+
+TEST(RoundTrip, TinyReadsOnBothSides) {
+    Bytes data = test::TextBytes(40000, 11);
+    for (size_t piece : {1, 2, 5, 4096}) {
+        MemoryOutput out;
+        ArchiveWriter writer(out);
+        test::TrickleInput in(data, piece);
+        ASSERT_EQ(writer.AddFile("t.txt", 0, in), Status::kOk);
+        ASSERT_EQ(writer.Finish(), Status::kOk);
+        std::vector<test::Entry> back;
+        ASSERT_EQ(test::ReadArchive(out.bytes(), &back, nullptr, piece), Status::kOk) << piece;
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_TRUE(back[0].data == data) << piece;
+    }
+}
+
+TEST(RoundTrip, NamesAreStoredAsGivenBytes) {
+    Bytes archive = test::MakeArchive({{"日本語の名前.txt", {'1', '2', '3'}}, {"x y", {}}});
+    std::vector<test::Entry> back;
+    ASSERT_EQ(test::ReadArchive(archive, &back), Status::kOk);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, "日本語の名前.txt");
+    EXPECT_EQ(back[1].name, "x y");
+}
+
+TEST(Writer, RefusesBadNamesAndKeepsTheError) {
+    MemoryOutput out;
+    ArchiveWriter writer(out);
+    Bytes data{'a'};
+    MemoryInput in(data.data(), data.size());
+    EXPECT_EQ(writer.AddFile("dir/name", 0, in), Status::kTooLarge);
+    MemoryInput again(data.data(), data.size());
+    EXPECT_EQ(writer.AddFile("fine", 0, again), Status::kTooLarge);
+    EXPECT_EQ(writer.Finish(), Status::kTooLarge);
+    EXPECT_TRUE(out.bytes().empty());
+}
+
+// An input that fails after some bytes: the entry is cut away again and the
+// error sticks.
+class FailingInput : public MemoryInput {
+  public:
+    using MemoryInput::MemoryInput;
+    int64_t Read(void* buffer, size_t size) override {
+        if (++reads_ > 2) return -1;
+        return MemoryInput::Read(buffer, size < 1000 ? size : 1000);
+    }
+
+  private:
+    int reads_ = 0;
+};
+
+TEST(Writer, ReadFailureLeavesOnlyWholeEntries) {
+    Bytes data = test::TextBytes(50000, 4);
+    MemoryOutput out;
+    ArchiveWriter writer(out);
+    MemoryInput good(data.data(), data.size());
+    ASSERT_EQ(writer.AddFile("good", 0, good), Status::kOk);
+    size_t afterGood = out.bytes().size();
+    FailingInput bad(data.data(), data.size());
+    EXPECT_EQ(writer.AddFile("bad", 0, bad), Status::kIoError);
+    EXPECT_EQ(out.bytes().size(), afterGood);
+    EXPECT_EQ(writer.status(), Status::kIoError);
+}
+
+}  // namespace
+}  // namespace cleavix::lha

@@ -1,0 +1,89 @@
+// `cleavix-cli settings` run as a user would, against a settings folder of
+// the test's own.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix::cli {
+namespace {
+
+class SettingsCommandTest : public ::testing::Test {
+  protected:
+    CliRun Run(const std::vector<std::string>& args, const std::string& in = "") {
+        std::vector<std::string> all{"settings"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunCli(all, scratch, in);
+    }
+    // RunCli points XDG_CONFIG_HOME at scratch + ".config".
+    std::string File() const { return scratch + ".config/cleavix/cleavixset"; }
+
+    TempFolder temp;
+    std::string scratch = temp / "run";
+};
+
+TEST_F(SettingsCommandTest, WithoutAFileShowsTheDefaults) {
+    const CliRun run = Run({});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
+              "guideNotices=0desu\nerrorNotices=0desu\ncompressAlways=0desu\nkeyEnabled=1desu\n"
+              "settingsKey=\nfloppyRoot=/media/floppy/\n");
+    EXPECT_NE(run.err.find("設定ファイルが開けません。"), std::string::npos);
+    EXPECT_FALSE(FileExists(File()));
+}
+
+TEST_F(SettingsCommandTest, SetSavesThroughTheSettingsFileAndMasksTheKey) {
+    const CliRun run = Run({"--set", "guideNotices=off", "--set", "keyEnabled=0desu", "--set",
+                            "settingsKey=-", "--set=floppyRoot=/mnt/fd"},
+                           "s3cret\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(File()), "1desu 0desu 0desu 0desu s3cret /mnt/fd/");
+    struct stat st {};
+    ASSERT_EQ(stat(File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(run.out.find("settingsKey=********\n"), std::string::npos);
+    EXPECT_EQ((run.out + run.err).find("s3cret"), std::string::npos);
+
+    // A later run starts from what was saved and changes only what it names.
+    ASSERT_EQ(Run({"--set", "errorNotices=on", "--set", "guideNotices=on"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 0desu s3cret /mnt/fd/");
+}
+
+TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
+    ASSERT_EQ(Run({"--set", "compressAlways=off"}).exitCode, 0);
+    const std::string before = ReadBytes(File());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--set", "noSuchField=1"},
+                                               {"--set", "guideNotices=maybe"},
+                                               {"--set", "settingsKey=two words"},
+                                               {"--set", "floppyRoot=/a/very/long/floppy/root/"},
+                                               {"--set", "settingsKey=" + std::string(256, 'k')},
+                                               {"--set"},
+                                               {"--bogus"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 2) << args.back();
+        EXPECT_EQ(ReadBytes(File()), before) << args.back();
+    }
+}
+
+TEST_F(SettingsCommandTest, ReportsTheFilesFailuresInTheProgramsWords) {
+    // The settings folder's place taken by a file: the save cannot open.
+    WriteBytes(scratch + ".config", "not a folder");
+    CliRun run = Run({"--set", "guideNotices=off"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ファイルがオープンできません。\n");
+
+    // A folder where the file should be opens but cannot be read.
+    std::filesystem::remove(scratch + ".config");
+    std::filesystem::create_directories(File());
+    run = Run({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "読みこみエラーです。\n");
+}
+
+}  // namespace
+}  // namespace cleavix::cli

@@ -1,0 +1,75 @@
+#include <vector>
+
+#include "common/notices.h"
+#include "common/path_helpers.h"
+#include "platform/file_system.h"
+#include "workers/archive_pack.h"
+#include "workers/engine_bridge.h"
+#include "workers/worker_texts.h"
+#include "workers/workers.h"
+
+namespace cleavix {
+
+namespace {
+
+NoticeSink& Notices(WorkerJob& job) {
+    return job.owner->Notices();
+}
+
+int SplitOneFile(WorkerJob& job) {
+    job.owner->ShowStatus(kStatusSplitting);
+    if (RunSplitEngine(job) == 0) return 0;
+    ShowError(Notices(job), job.settings, kSplitFailed);
+    return 1;
+}
+
+// Packs the chosen files into one archive and splits that in their place.
+int ArchiveAndSplit(WorkerJob& job, const std::vector<std::string>& files) {
+    job.owner->ShowStatus(kStatusCompressing);
+    Archiver archiver;
+    switch (archiver.Load(job.archiverSearch)) {
+        case ArchiverLoad::LibraryMissing:
+            ShowAlways(Notices(job), kArchiverMissing);
+            return 1;
+        case ArchiverLoad::EntryMissing:
+            ShowAlways(Notices(job), kArchiverEntryMissing, NoticeOwner::None);
+            return 1;
+        case ArchiverLoad::Loaded:
+            break;
+    }
+    job.state.workDir = DirectoryPart(files.front());
+    PackedArchive packed;
+    const PackResult packResult = PackChosenFiles(files, archiver, &packed);
+    archiver.Release();
+
+    int result = 1;
+    if (packResult == PackResult::Packed) {
+        // The set file records the archive's one name; only the bytes come
+        // from the private folder.
+        job.state.targetName = kArchiveName;
+        job.progress->totalBytes.store(job.files->Stat(packed.path).size,
+                                       std::memory_order_relaxed);
+        job.owner->ShowStatus(kStatusSplitting);
+        result = RunSplitEngine(job, packed.path);
+    } else {
+        ShowError(Notices(job), job.settings, kCannotOpen);
+    }
+    if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
+    DiscardArchive(*job.files, packed);
+    return result;
+}
+
+}  // namespace
+
+void SplitWorker(WorkerJob& job) {
+    const std::vector<std::string> files = job.owner->ChosenFiles();
+    int result = 1;
+    if (files.size() == 1 && !SwitchIsOn(job.settings.compressAlways)) {
+        result = SplitOneFile(job);
+    } else if (!files.empty()) {
+        result = ArchiveAndSplit(job, files);
+    }
+    job.owner->JobEnded(result);
+}
+
+}  // namespace cleavix

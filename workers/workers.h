@@ -1,0 +1,41 @@
+#pragma once
+// The split and join workers: each runs one job on a thread of its own and
+// reaches its front end only through a JobOwner.
+
+#include <string>
+
+#include "common/job_state.h"
+#include "common/settings_record.h"
+#include "platform/library_loader.h"
+#include "workers/job_owner.h"
+
+namespace cleavix {
+
+class FileSystem;
+
+// Everything one job runs with. The job state and the settings are the
+// job's own copies, taken when it starts: a dialog or a settings change
+// during the job never reaches it half-made.
+struct WorkerJob {
+    JobState state;
+    SettingsRecord settings;
+    std::string fallbackKey;
+    JobProgress* progress = nullptr;  // shared with the front end's bar
+    FileSystem* files = nullptr;
+    JobOwner* owner = nullptr;
+    LibrarySearch archiverSearch = ProgramLibrarySearch();
+};
+
+// The thread bodies. A split cuts the one chosen file, or packs all of them
+// into one archive first (several files, or compressAlways on) and cuts
+// that. A join rebuilds the file of a set and unpacks it when it is such an
+// archive. Both end with owner->JobEnded.
+void SplitWorker(WorkerJob& job);
+void JoinWorker(WorkerJob& job);
+
+// Start the body on a new thread with its own copy of `job`; false when a
+// job is already running in this process, and then nothing starts.
+bool StartSplitWorker(const WorkerJob& job);
+bool StartJoinWorker(const WorkerJob& job);
+
+}  // namespace cleavix
