@@ -20,7 +20,7 @@ constexpr const char* kSplitEnd = "分割処理は終了正常に終了しまし
 constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
 
 class CliJobTest : public ::testing::Test {
-protected:
+  protected:
     CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
         return RunCli(args, scratch_.path(), stdinText);
     }
@@ -39,7 +39,7 @@ struct RoundTrip {
     const char* name;
     std::vector<std::string> splitOptions;
     std::vector<std::string> joinOptions;
-    std::string stdinText;   // for both runs
+    std::string stdinText;  // for both runs
     std::vector<std::string> pieces;
 };
 
@@ -85,22 +85,23 @@ TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliRoundTripTest,
-    ::testing::Values(
-        RoundTrip{"Plain", {}, {}, "", {"data1", "data2", "data3"}},
-        RoundTrip{"Encrypted", {"--password-file", "PW"}, {"--password-file", "PW"}, "",
-                  {"data1", "data2", "data3"}},
-        RoundTrip{"EncryptedFromStdin",
-                  {"--password-file", "-"},
-                  {"--password-file", "-"},
-                  "秘密\r\n",
-                  {"data1", "data2", "data3"}},
-        RoundTrip{"ScrambledEncrypted",
-                  {"--scramble", "abc", "--password-file=PW"},
-                  {"--password-file=PW"},
-                  "",
-                  {"abc", "bcd", "cde"}}),
+    ::testing::Values(RoundTrip{"Plain", {}, {}, "", {"data1", "data2", "data3"}},
+                      RoundTrip{"Encrypted",
+                                {"--password-file", "PW"},
+                                {"--password-file", "PW"},
+                                "",
+                                {"data1", "data2", "data3"}},
+                      RoundTrip{"EncryptedFromStdin",
+                                {"--password-file", "-"},
+                                {"--password-file", "-"},
+                                "秘密\r\n",
+                                {"data1", "data2", "data3"}},
+                      RoundTrip{"ScrambledEncrypted",
+                                {"--scramble", "abc", "--password-file=PW"},
+                                {"--password-file=PW"},
+                                "",
+                                {"abc", "bcd", "cde"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 TEST_F(CliJobTest, AnswerOptionsMakeTheBatchAndDeleteThePieces) {
     const std::string original = PatternBytes(2000);

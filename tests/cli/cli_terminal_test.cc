@@ -16,8 +16,7 @@ TEST(CliTerminalTest, PromptsWithoutEchoAndAsksTheQuestion) {
     const std::string original = PatternBytes(5000, 7);
     WriteBytes(job / "f.bin", original);
     {
-        PtySession split({"split", "--size", "2", "--ask-password", job / "f.bin"},
-                         scratch.path());
+        PtySession split({"split", "--size", "2", "--ask-password", job / "f.bin"}, scratch.path());
         ASSERT_TRUE(split.started());
         ASSERT_TRUE(split.WaitFor("Password: ")) << split.screen();
         split.Type("tty secret\n");

@@ -10,7 +10,7 @@
 namespace cleavix::cli {
 
 class PtySession {
-public:
+  public:
     // `scratch` as for RunCli: the folder of the program's settings.
     PtySession(const std::vector<std::string>& args, const std::string& scratch);
     ~PtySession();
@@ -27,7 +27,7 @@ public:
     // Everything the program wrote to the terminal so far.
     const std::string& screen() const { return screen_; }
 
-private:
+  private:
     bool ReadSome(int timeoutMs);
 
     pid_t pid_ = -1;
