@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/args.h"
 #include "cli/cli_job_owner.h"
 #include "cli/job_setup.h"
 #include "cli/password_input.h"
@@ -15,12 +16,12 @@ namespace cleavix::cli {
 
 int RunJoinCommand(const CliOptions& options, Console& console) {
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return 1;
+    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces));
 
     std::string password;
     WipeOnExit wipePassword(password);
-    if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return 2;
+    if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return kExitUsage;
 
     PosixFileSystem files;
     WorkerJob job;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/args.h"
 #include "cli/cli_job_owner.h"
 #include "cli/job_setup.h"
 #include "cli/job_texts.h"
@@ -38,17 +39,17 @@ JobState SplitJob(const CliOptions& options, const std::string& firstFile, std::
 
 int RunSplitCommand(const CliOptions& options, Console& console) {
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return 1;
+    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
     if (options.compress) settings.compressAlways = kSwitchOn;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.makeBatch));
 
     std::string password;
     WipeOnExit wipePassword(password);
-    if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return 2;
+    if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return kExitUsage;
 
     std::int64_t sizeKB = *options.sizeKB;
     if (options.floppy && sizeKB > kFloppyMaxKB) {
-        if (!notices.AskUser(kFloppySizeQuestion)) return 1;
+        if (!notices.AskUser(kFloppySizeQuestion)) return kExitJobFailed;
         sizeKB = kFloppyMaxKB;
     }
 
@@ -63,7 +64,7 @@ int RunSplitCommand(const CliOptions& options, Console& console) {
         if (info.isDirectory) {
             ShowError(notices, settings, kMsgCannotOpen);
             ShowError(notices, settings, kSplitFailed);
-            return 1;
+            return kExitJobFailed;
         }
         total += info.size;
     }

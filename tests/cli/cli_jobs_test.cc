@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/piece_sequence.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,8 +22,14 @@ constexpr const char* kJoinEnd = "結合処理は正常に終了しました。"
 
 class CliJobTest : public ::testing::Test {
   protected:
+    void SetUp() override { WriteCliSettings(scratch_.path(), kDirectSplitSettings); }
     CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
         return RunCli(args, scratch_.path(), stdinText);
+    }
+    // "PW" in an argument stands for the test's password file.
+    void PutPasswordPath(std::string& arg) {
+        if (const auto at = arg.find("PW"); at != std::string::npos)
+            arg.replace(at, 2, scratch_ / "pw");
     }
     // Moves the source aside, since the join creates it anew.
     std::string SetAside(const std::string& name) {
@@ -36,6 +43,7 @@ class CliJobTest : public ::testing::Test {
 };
 
 struct RoundTrip {
+    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::vector<std::string> splitOptions;
     std::vector<std::string> joinOptions;
@@ -53,8 +61,7 @@ TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
 
     std::vector<std::string> split{"split", "--size", "1"};
     split.insert(split.end(), c.splitOptions.begin(), c.splitOptions.end());
-    for (std::string& a : split)
-        if (a == "PW") a = scratch_ / "pw";
+    for (std::string& a : split) PutPasswordPath(a);
     split.push_back(job_ / "my file.bin");
     const CliRun s = Run(split, c.stdinText);
     ASSERT_EQ(s.exitCode, 0) << s.err;
@@ -62,18 +69,22 @@ TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
     EXPECT_NE(s.err.find(kSplitEnd), std::string::npos) << s.err;
 
     std::vector<std::string> expected = c.pieces;
+    if (expected.empty()) {  // scrambled: the names the engine derives from the seed
+        PieceSequence names = PieceSequence::Scrambled("abc");
+        for (int i = 0; i < 3; ++i, names.Advance()) expected.push_back(names.name());
+    }
+    const std::string firstPiece = expected.front();
     expected.push_back("info.set");
     expected.push_back("my file.bin");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(job_.Names(), expected);
     const bool encrypted = !c.joinOptions.empty();
-    EXPECT_EQ(ReadBytes(job_ / c.pieces[0]) == original.substr(0, 1000), !encrypted);
+    EXPECT_EQ(ReadBytes(job_ / firstPiece) == original.substr(0, 1000), !encrypted);
     SetAside("my file.bin");
 
     std::vector<std::string> join{"join"};
     join.insert(join.end(), c.joinOptions.begin(), c.joinOptions.end());
-    for (std::string& a : join)
-        if (a == "PW") a = scratch_ / "pw";
+    for (std::string& a : join) PutPasswordPath(a);
     join.push_back(job_ / "info.set");
     const CliRun j = Run(join, c.stdinText);
     ASSERT_EQ(j.exitCode, 0) << j.err;
@@ -100,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"--scramble", "abc", "--password-file=PW"},
                                 {"--password-file=PW"},
                                 "",
-                                {"abc", "bcd", "cde"}}),
+                                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliJobTest, AnswerOptionsMakeTheBatchAndDeleteThePieces) {
@@ -165,9 +176,7 @@ TEST_F(CliJobTest, WrongPasswordJoinsWrongBytesWithoutNotice) {
 
 TEST_F(CliJobTest, FloppySplitWaitsForALinePerDisk) {
     TempFolder floppy;
-    std::filesystem::create_directories(scratch_ / ".config/cleavix");
-    WriteBytes(scratch_ / ".config/cleavix/cleavixset",
-               "0desu 0desu 1desu 1desu nothing " + floppy.path());
+    WriteCliSettings(scratch_.path(), "0desu 0desu 1desu 1desu nothing " + floppy.path());
     WriteBytes(job_ / "f", PatternBytes(2500));
 
     // Pieces above a floppy's size: the question's safe answer stops the job.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/cli/pty_session.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 
 namespace cleavix::cli {
@@ -13,6 +14,7 @@ namespace {
 
 TEST(CliTerminalTest, PromptsWithoutEchoAndAsksTheQuestion) {
     TempFolder job, scratch;
+    WriteCliSettings(scratch.path(), kDirectSplitSettings);
     const std::string original = PatternBytes(5000, 7);
     WriteBytes(job / "f.bin", original);
     {
@@ -39,6 +41,7 @@ TEST(CliTerminalTest, PromptsWithoutEchoAndAsksTheQuestion) {
 
 TEST(CliTerminalTest, DifferentPasswordsRefuseTheSplit) {
     TempFolder job, scratch;
+    WriteCliSettings(scratch.path(), kDirectSplitSettings);
     WriteBytes(job / "f", "data");
     PtySession split({"split", "--size", "1", "--ask-password", job / "f"}, scratch.path());
     ASSERT_TRUE(split.WaitFor("Password: ")) << split.screen();
