@@ -25,6 +25,9 @@ class TempFolder {
     std::string path_;
 };
 
+// The names in any folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);

@@ -1,0 +1,31 @@
+#pragma once
+// The self-join batch "auto.bat": "copy /b" lines for the command
+// interpreter of the Windows machine that receives the pieces.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cleavix {
+
+inline constexpr const char* kBatchFileName = "auto.bat";
+// The longest line the Windows 2000 command interpreter takes (later ones
+// take 8191); every batch line stays within it.
+inline constexpr std::size_t kBatchLineLimit = 2047;
+
+// Whether the joined file's name can be written into a batch so that the
+// interpreter reads it back as that name: it must hold no '"' and no
+// control character.
+bool CanNameInBatch(std::string_view targetName);
+
+// The batch for pieces data1 .. dataN joined into `targetName` (already
+// space-encoded): the single line "copy /b data1+...+dataN NAME" while it
+// fits the line limit, else a first line that copies as many pieces as
+// fit into NAME and further lines "copy /b NAME+dataK+..." that append the
+// rest to it. Lines end with CR LF, the last with nothing. The name is
+// written in code page 932 when it has that form, and quoted (with '%'
+// doubled) unless it is only letters, digits, '.', '_' and '-'.
+std::string BuildBatchText(std::int64_t pieceCount, std::string_view targetName,
+                           std::size_t lineLimit = kBatchLineLimit);
+
+}  // namespace cleavix

@@ -1,0 +1,39 @@
+#pragma once
+// Everything a split or a join works with, handed in by whoever runs it (a
+// worker thread of the desktop program, the command-line tool, a test).
+
+#include <cstdint>
+#include <string>
+
+#include "common/fallback_key.h"
+#include "common/job_state.h"
+#include "common/notices.h"
+#include "common/settings_record.h"
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+// The engine moves data in blocks this large: one read and one write each,
+// straight between the files and one buffer.
+inline constexpr std::int64_t kEngineBlockSize = 1 << 20;
+
+struct EngineContext {
+    JobState& job;  // the job's own copy; the engine changes some fields
+    const SettingsRecord& settings;
+    NoticeSink& notices;
+    JobProgress& progress;
+    FileSystem& files;
+    const FallbackKey& fallbackKey;
+    std::int64_t blockSize = kEngineBlockSize;
+    // Split only: where the file to split is read from when it is not
+    // workDir + targetName (an archive made elsewhere for the job). The
+    // pieces and the set file still go where the job state says.
+    std::string sourcePath;
+};
+
+// Puts the key an encrypted job runs with into keyText: the settings key
+// when it is in force, then the fallback key when nothing is left. 1, after
+// an error notice, when the fallback key is needed but was not loaded.
+int SettleJobKey(EngineContext& ctx, bool encrypted);
+
+}  // namespace cleavix

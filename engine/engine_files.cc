@@ -1,0 +1,25 @@
+#include "engine/engine_files.h"
+
+#include "engine/messages.h"
+
+namespace cleavix {
+
+void ReportWriteFailure(EngineContext& ctx, WritableFile& file) {
+    ShowError(ctx.notices, ctx.settings, kMsgWriteError);
+    if (!file.Close().ok()) ShowError(ctx.notices, ctx.settings, kMsgCannotClose);
+}
+
+int FinishWrittenFile(EngineContext& ctx, WritableFile& file, bool sync) {
+    const IoStatus stored = sync ? file.Sync() : file.Flush();
+    if (!stored.ok()) {
+        ReportWriteFailure(ctx, file);
+        return 1;
+    }
+    if (!file.Close().ok()) {
+        ShowError(ctx.notices, ctx.settings, kMsgCannotClose);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,176 @@
+#include "engine/join.h"
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/engine_files.h"
+#include "engine/keystream_cipher.h"
+#include "engine/messages.h"
+#include "engine/name_encoding.h"
+#include "engine/piece_names.h"
+#include "engine/set_file.h"
+#include "engine/set_scan.h"
+
+namespace cleavix {
+namespace {
+
+class Joiner {
+  public:
+    explicit Joiner(EngineContext& ctx) : ctx_(ctx), job_(ctx.job) {}
+
+    int Run() {
+        if (ReadSetFile() != 0) return 1;
+        const bool encrypted = record_.noPassword == 0;
+        if (SettleJobKey(ctx_, encrypted) != 0) return 1;
+        ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
+        job_.nameSeed = record_.fileName;
+        setPath_ = job_.targetName;
+        if (FindPieces() != 0) return 1;
+
+        OpenResult<WritableFile> created = ctx_.files.CreateNew(job_.workDir + record_.fileName);
+        if (!created.ok()) return Fail(kMsgCannotCreate);
+        joined_ = std::move(created.file);
+        ShowNotice(ctx_.notices, ctx_.settings, kMsgJoinStart);
+        deleting_ = AskYesNo(ctx_.notices, kMsgAskDelete);
+        if (encrypted) cipher_.emplace(job_.keyText);
+
+        if (JoinPieces() != 0) {
+            Abandon();
+            return 1;
+        }
+        // The pieces may be gone already; the joined file must be on stable
+        // storage before the set file, the last trace of the set, goes.
+        if (FinishWrittenFile(ctx_, *joined_, deleting_) != 0) return 1;
+        if (deleting_) ctx_.files.Delete(setPath_);
+        ShowNotice(ctx_.notices, ctx_.settings, kMsgJoinDone);
+        return 0;
+    }
+
+  private:
+    int Fail(const char* message) {
+        ShowError(ctx_.notices, ctx_.settings, message);
+        return 1;
+    }
+
+    int ReadSetFile() {
+        if (ctx_.files.Stat(job_.targetName).isDirectory) return Fail(kMsgCannotOpen);
+        OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(job_.targetName);
+        if (!opened.ok()) return Fail(kMsgCannotOpen);
+        std::string text(static_cast<std::size_t>(kSetTextReadLimit), '\0');
+        const ReadResult read = opened.file->Read(text.data(), kSetTextReadLimit);
+        if (!read.ok()) return Fail(kMsgReadError);
+        text.resize(static_cast<std::size_t>(read.count));
+        ParseSetText(text, record_);
+        // Set files made on Japanese Windows hold their names in CP932.
+        record_.fileName = NameFromSetFile(record_.fileName);
+        record_.seedName = NameFromSetFile(record_.seedName);
+        if (record_.nameHadNoSpaces == 0) DecodeSpaces(record_.fileName);
+        DecodeSpaces(record_.seedName);
+        if (!opened.file->Close().ok()) return Fail(kMsgCannotClose);
+        return 0;
+    }
+
+    // The names come from a file anyone may have written: none may reach
+    // outside the set file's folder. The whole set must be there, without
+    // a gap, before anything is created.
+    int FindPieces() {
+        numbered_ = record_.numberedNames != 0;
+        if (!IsAcceptableName(record_.fileName)) return Fail(kMsgCannotCreate);
+        if (!numbered_ && !IsAcceptableName(record_.seedName)) return Fail(kMsgCannotCreate);
+        const SetScan scan = ScanSet(ctx_.files, job_.workDir, numbered_, record_.seedName);
+        if (scan.pieces == 0 || scan.gap) return Fail(kMsgCannotOpen);
+        pieceCount_ = scan.pieces;
+        return 0;
+    }
+
+    int JoinPieces() {
+        PieceSequence names = SetSequence(numbered_, record_.seedName);
+        std::vector<char> buffer(static_cast<std::size_t>(ctx_.blockSize));
+        for (std::int64_t n = 1; n <= pieceCount_; ++n, names.Advance()) {
+            job_.targetName = names.name();
+            const std::string path = job_.workDir + names.name();
+            OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(path);
+            if (!opened.ok()) return Fail(kMsgCannotOpen);
+            if (CopyPiece(*opened.file, buffer) != 0) return 1;
+            if (!opened.file->Close().ok()) return Fail(kMsgCannotClose);
+            if (deleting_) {
+                if (MakeJoinedDurable() != 0) return 1;
+                ctx_.files.Delete(path);  // a piece left behind harms nothing
+            }
+        }
+        names.Advance();
+        job_.targetName = names.name();
+        return 0;
+    }
+
+    int CopyPiece(ReadableFile& piece, std::vector<char>& buffer) {
+        const auto size = static_cast<std::int64_t>(buffer.size());
+        for (;;) {
+            const ReadResult read = piece.Read(buffer.data(), size);
+            if (!read.ok()) return Fail(kMsgReadError);
+            if (read.count == 0) return 0;
+            ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
+            if (cipher_) cipher_->Decrypt(buffer.data(), read.count);
+            if (!joined_->Write(buffer.data(), read.count).ok()) {
+                ReportWriteFailure(ctx_, *joined_);
+                closed_ = true;
+                return 1;
+            }
+            joinedBytes_ += read.count;
+        }
+    }
+
+    // A piece may be deleted only once what was joined from it would
+    // survive a power failure: the data, and the joined file's entry in
+    // its folder.
+    int MakeJoinedDurable() {
+        if (!joined_->Sync().ok()) {
+            ReportWriteFailure(ctx_, *joined_);
+            closed_ = true;
+            return 1;
+        }
+        if (!folderSynced_) {
+            const IoStatus synced = ctx_.files.SyncFolder(job_.workDir);
+            // Some file systems cannot sync a folder at all; their entries
+            // are written with the data.
+            if (!synced.ok() && synced.error != EINVAL && synced.error != ENOTSUP) {
+                ShowError(ctx_.notices, ctx_.settings, kMsgWriteError);
+                return 1;
+            }
+            folderSynced_ = true;
+        }
+        return 0;
+    }
+
+    // After a failure: the joined file is closed; when it holds nothing of
+    // the set it is removed, since it would only block the next attempt.
+    void Abandon() {
+        if (!closed_ && !joined_->Close().ok()) {
+            ShowError(ctx_.notices, ctx_.settings, kMsgCannotClose);
+        }
+        if (joinedBytes_ == 0) ctx_.files.Delete(job_.workDir + record_.fileName);
+    }
+
+    EngineContext& ctx_;
+    JobState& job_;
+    SetFileRecord record_;
+    std::string setPath_;
+    bool numbered_ = true;
+    std::int64_t pieceCount_ = 0;
+    std::unique_ptr<WritableFile> joined_;
+    bool closed_ = false;
+    bool deleting_ = false;
+    bool folderSynced_ = false;
+    std::int64_t joinedBytes_ = 0;
+    std::optional<KeystreamCipher> cipher_;
+};
+
+}  // namespace
+
+int RunJoin(EngineContext& ctx) {
+    return Joiner(ctx).Run();
+}
+
+}  // namespace cleavix

@@ -1,0 +1,89 @@
+#include "engine/keystream_cipher.h"
+
+#include <algorithm>
+#include <array>
+
+namespace cleavix {
+namespace {
+
+// The bytes of one block, once: written so that the compiler vectorises
+// it (no aliasing between the two arrays, a plain counted loop).
+void AddBytes(std::uint8_t* __restrict data, const std::uint8_t* __restrict stream,
+              std::int64_t size) {
+    for (std::int64_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(data[i] + stream[i]);
+}
+
+void SubtractBytes(std::uint8_t* __restrict data, const std::uint8_t* __restrict stream,
+                   std::int64_t size) {
+    for (std::int64_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(data[i] - stream[i]);
+}
+
+constexpr std::int64_t kScratchSize = 64 * 1024;
+
+}  // namespace
+
+KeystreamCipher::KeystreamCipher(std::string_view key, std::int64_t padLimit) : key_(key) {
+    KeystreamReset(state_, 0);
+    Precompute(padLimit);
+}
+
+void KeystreamCipher::Generate(std::uint8_t* out, std::int64_t size) {
+    for (std::int64_t i = 0; i < size; ++i) {
+        if (keyPosition_ == key_.size()) keyPosition_ = 0;
+        const std::int32_t keyByte = static_cast<signed char>(key_[keyPosition_++]);
+        out[i] = static_cast<std::uint8_t>(KeystreamNext(state_, keyByte) & 0xFF);
+    }
+}
+
+void KeystreamCipher::Precompute(std::int64_t padLimit) {
+    const auto keyLength = static_cast<std::int64_t>(key_.size());
+    if (keyLength == 0 || keyLength * kKeystreamCandidateCycle > padLimit) return;
+    // The key turn at which each generator state was first met at a key
+    // turn's start; phase and position together name the state.
+    std::array<std::int64_t, 4 * kKeystreamTableSize> firstTurn;
+    firstTurn.fill(-1);
+    std::vector<std::uint8_t> pad;
+    for (std::int64_t turn = 0;; ++turn) {
+        std::int64_t& seen = firstTurn[static_cast<std::size_t>(state_.phase * kKeystreamTableSize +
+                                                                state_.position)];
+        if (seen >= 0) {
+            prefix_ = seen * keyLength;
+            break;
+        }
+        seen = turn;
+        pad.resize(pad.size() + key_.size());
+        Generate(pad.data() + pad.size() - key_.size(), keyLength);
+    }
+    pad_ = std::move(pad);
+}
+
+void KeystreamCipher::Apply(char* data, std::int64_t size, bool subtract) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(data);
+    const auto padSize = static_cast<std::int64_t>(pad_.size());
+    while (size > 0) {
+        const std::uint8_t* stream = nullptr;
+        std::int64_t n = 0;
+        if (!pad_.empty()) {
+            n = std::min(size, padSize - at_);
+            stream = pad_.data() + at_;
+            at_ += n;
+            if (at_ == padSize) at_ = prefix_;
+        } else {
+            n = std::min(size, kScratchSize);
+            scratch_.resize(static_cast<std::size_t>(kScratchSize));
+            Generate(scratch_.data(), n);
+            stream = scratch_.data();
+        }
+        if (subtract) {
+            SubtractBytes(bytes, stream, n);
+        } else {
+            AddBytes(bytes, stream, n);
+        }
+        bytes += n;
+        size -= n;
+    }
+}
+
+}  // namespace cleavix

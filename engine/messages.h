@@ -1,0 +1,30 @@
+#pragma once
+// The texts the engine shows, exactly as the user sees them.
+
+namespace cleavix {
+
+// A source, set file or piece cannot be opened for reading.
+inline constexpr const char* kMsgCannotOpen = "ファイルが開けません。";
+// A piece, the joined file, the set file or the batch cannot be created.
+inline constexpr const char* kMsgCannotCreate = "ファイルがオープンできません。";
+inline constexpr const char* kMsgWriteError = "書き込みエラーが発生しました。";
+inline constexpr const char* kMsgCannotClose = "ファイルをクローズできません。";
+inline constexpr const char* kMsgReadError = "読みこみエラーです。";
+inline constexpr const char* kMsgSplitStart = "分割処理を開始します。";
+inline constexpr const char* kMsgSplitDone = "分割処理は終了正常に終了しました。";
+inline constexpr const char* kMsgNextFloppy =
+    "次のフロッピーディスクを入れてください。\n入れたのなら、OKボタンを押して作業を再開して下さい"
+    "。";
+inline constexpr const char* kMsgAskBatch = "自己結合ファイルが作成出来ます。作成しますか？";
+inline constexpr const char* kMsgAskBatchAfterArchive =
+    "自己結合ファイルが作成出来ます。\nただし、分割作業前に圧縮作業をしたので\n設定ファイルを作成す"
+    "るとこをお勧めします。\n作成しますか？\n『いいえ』を押すと設定ファイルを作成します。";
+inline constexpr const char* kMsgJoinStart = "結合処理を開始します。";
+inline constexpr const char* kMsgAskDelete =
+    "結合作業に利用した分割済みファイル・設定ファイルは削除しますか？";
+inline constexpr const char* kMsgJoinDone = "結合処理は正常に終了しました。";
+// An encrypted job needs the installation's fallback key and it could not
+// be loaded; the reason follows on the next line.
+inline constexpr const char* kMsgNoFallbackKey = "既定のキーを読み込めません。";
+
+}  // namespace cleavix

@@ -1,0 +1,67 @@
+#include "engine/piece_sequence.h"
+
+#include <algorithm>
+
+#include "engine/piece_names.h"
+
+namespace cleavix {
+
+PieceSequence PieceSequence::Numbered() {
+    return PieceSequence(true, NumberedName(1));
+}
+
+PieceSequence PieceSequence::Scrambled(std::string seed) {
+    return PieceSequence(false, std::move(seed));
+}
+
+void PieceSequence::Advance() {
+    ++number_;
+    if (numbered_) {
+        name_ = NumberedName(number_);
+    } else {
+        NextScrambledName(name_);
+    }
+}
+
+std::int64_t DistinctScrambledNames(const std::string& seed) {
+    // Brent: the hare runs ahead; the tortoise jumps to it at every power of
+    // two, until the hare meets it. The steps taken since the last jump are
+    // the cycle's length.
+    std::int64_t power = 1;
+    std::int64_t cycle = 1;
+    std::string tortoise = seed;
+    std::string hare = seed;
+    NextScrambledName(hare);
+    while (tortoise != hare) {
+        if (power == cycle) {
+            tortoise = hare;
+            power *= 2;
+            cycle = 0;
+        }
+        NextScrambledName(hare);
+        ++cycle;
+    }
+    // Two walkers `cycle` apart meet where the cycle begins.
+    tortoise = seed;
+    hare = seed;
+    for (std::int64_t i = 0; i < cycle; ++i) NextScrambledName(hare);
+    std::int64_t lead = 0;
+    while (tortoise != hare) {
+        NextScrambledName(tortoise);
+        NextScrambledName(hare);
+        ++lead;
+    }
+    return lead + cycle;
+}
+
+std::int64_t UsableScrambledNames(const std::string& seed, std::int64_t needed) {
+    const std::int64_t limit = std::min(needed, DistinctScrambledNames(seed));
+    std::string name = seed;
+    for (std::int64_t n = 0; n < limit; ++n) {
+        if (!IsAcceptableName(name)) return n;
+        NextScrambledName(name);
+    }
+    return limit;
+}
+
+}  // namespace cleavix

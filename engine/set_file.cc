@@ -1,0 +1,110 @@
+#include "engine/set_file.h"
+
+#include "engine/batch_file.h"
+#include "engine/engine_files.h"
+#include "engine/messages.h"
+#include "engine/piece_names.h"
+
+namespace cleavix {
+namespace {
+
+// A flag token counts by its first byte; anything else leaves the field.
+void StoreFlag(std::string_view token, int& field) {
+    if (token.empty()) return;
+    if (token[0] == '0') field = 0;
+    if (token[0] == '1') field = 1;
+}
+
+std::string NameToken(std::string_view token) {
+    return std::string(token.substr(0, token.find('\0')));
+}
+
+}  // namespace
+
+void ParseSetText(std::string_view bytes, SetFileRecord& record) {
+    std::size_t position = 0;  // 1-based number of the token being collected
+    for (;;) {
+        ++position;
+        const std::size_t space = bytes.find(' ');
+        if (space == std::string_view::npos) {
+            // The text's last token always decides the last flag.
+            StoreFlag(bytes, record.nameHadNoSpaces);
+            return;
+        }
+        const std::string_view token = bytes.substr(0, space);
+        bytes.remove_prefix(space + 1);
+        switch (position) {
+            case 1:
+                record.fileName = NameToken(token);
+                break;
+            case 2:
+                record.seedName = NameToken(token);
+                break;
+            case 3:
+                StoreFlag(token, record.numberedNames);
+                break;
+            case 4:
+                StoreFlag(token, record.noPassword);
+                break;
+            case 5:
+                StoreFlag(token, record.nameHadNoSpaces);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::string BuildSetText(const SetFileRecord& record) {
+    return record.fileName + " " + record.seedName + " " + std::to_string(record.numberedNames) +
+           " " + std::to_string(record.noPassword) + " " + std::to_string(record.nameHadNoSpaces);
+}
+
+int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount) {
+    JobState& job = ctx.job;
+    const bool floppy = job.destination == 1;
+    const std::string folder = floppy ? ctx.settings.floppyRoot : job.workDir;
+
+    bool batch = false;
+    std::string encodedTarget = job.targetName;
+    EncodeSpaces(encodedTarget);
+    // A name the interpreter could not read back gets a set file instead,
+    // and so no question.
+    if (job.noPassword == 1 && job.numberedNames == 1 && CanNameInBatch(encodedTarget)) {
+        const char first = ctx.settings.compressAlways.empty() ? 0 : ctx.settings.compressAlways[0];
+        if (first == '1') batch = AskYesNo(ctx.notices, kMsgAskBatch);
+        if (first == '0') batch = AskYesNo(ctx.notices, kMsgAskBatchAfterArchive);
+    }
+
+    const std::string path = folder + (batch ? kBatchFileName : kSetFileName);
+    OpenResult<WritableFile> out = ctx.files.CreateNew(path);
+    if (!out.ok()) {
+        ShowError(ctx.notices, ctx.settings, kMsgCannotCreate);
+        return 1;
+    }
+
+    std::string text;
+    if (batch) {
+        EncodeSpaces(job.targetName);
+        text = BuildBatchText(pieceCount, job.targetName);
+    } else {
+        SetFileRecord record;
+        record.nameHadNoSpaces = EncodeSpaces(job.targetName);
+        EncodeSpaces(job.nameSeed);
+        record.fileName = job.targetName;
+        record.seedName = job.nameSeed;
+        record.numberedNames = job.numberedNames;
+        record.noPassword = job.noPassword;
+        text = BuildSetText(record);
+    }
+
+    if (!out.file->Write(text.data(), static_cast<std::int64_t>(text.size())).ok()) {
+        ReportWriteFailure(ctx, *out.file);
+        return 1;
+    }
+    // The set file is the last thing on a floppy disk before it is taken
+    // out, so it must be on the disk, not in a cache.
+    return FinishWrittenFile(ctx, *out.file, floppy);
+}
+
+}  // namespace cleavix

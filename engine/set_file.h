@@ -1,0 +1,42 @@
+#pragma once
+// The set file "info.set" that a split leaves beside its pieces: one line
+// "fileName seedName numberedNames noPassword nameHadNoSpaces", names with
+// their spaces written as '_'.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_context.h"
+
+namespace cleavix {
+
+inline constexpr const char* kSetFileName = "info.set";
+
+// The longest set text a split writes is two names of at most 255 bytes
+// (the longest file name the system takes), three one-digit flags and four
+// spaces: 517 bytes. Readers take this much, which holds it with room.
+inline constexpr std::int64_t kSetTextReadLimit = 4096;
+
+// What a reader starts from; a field the text does not supply keeps it.
+struct SetFileRecord {
+    std::string fileName;
+    std::string seedName;
+    int numberedNames = 1;
+    int noPassword = 1;
+    int nameHadNoSpaces = 1;
+};
+
+// Fills the record from set text; never fails, a malformed text leaves
+// fields as they were.
+void ParseSetText(std::string_view bytes, SetFileRecord& record);
+
+// The set text for names already in their space-encoded form.
+std::string BuildSetText(const SetFileRecord& record);
+
+// Writes "info.set", or "auto.bat" when the user asks for it, beside the
+// pieces; turns targetName (and, for a set file, nameSeed) into their
+// space-encoded forms. 0 on success, 1 after an error notice.
+int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount);
+
+}  // namespace cleavix

@@ -1,0 +1,138 @@
+#include "engine/split.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/engine_files.h"
+#include "engine/keystream_cipher.h"
+#include "engine/messages.h"
+#include "engine/piece_names.h"
+#include "engine/piece_sequence.h"
+#include "engine/set_file.h"
+
+namespace cleavix {
+namespace {
+
+class Splitter {
+  public:
+    explicit Splitter(EngineContext& ctx) : ctx_(ctx), job_(ctx.job) {}
+
+    int Run() {
+        const bool encrypted = job_.noPassword == 0;
+        if (SettleJobKey(ctx_, encrypted) != 0) return 1;
+        if (OpenSource() != 0) return 1;
+        ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
+        if (PlanNames() != 0) return 1;
+        if (CreatePiece() != 0) return 1;
+        ShowNotice(ctx_.notices, ctx_.settings, kMsgSplitStart);
+        if (encrypted) cipher_.emplace(job_.keyText);
+        if (CopyPieces() != 0) return 1;
+        if (FinishWrittenFile(ctx_, *piece_, floppy_) != 0) return 1;
+        if (!source_->Close().ok()) {
+            ShowError(ctx_.notices, ctx_.settings, kMsgCannotClose);
+            return 1;
+        }
+        if (WriteSetFile(ctx_, names_->number()) != 0) return 1;
+        ShowNotice(ctx_.notices, ctx_.settings, kMsgSplitDone);
+        return 0;
+    }
+
+  private:
+    int Fail(const char* message) {
+        ShowError(ctx_.notices, ctx_.settings, message);
+        return 1;
+    }
+
+    int OpenSource() {
+        const std::string path =
+            ctx_.sourcePath.empty() ? job_.workDir + job_.targetName : ctx_.sourcePath;
+        // A folder opens for reading on this system, but it is no file.
+        const FileInfo info = ctx_.files.Stat(path);
+        if (info.isDirectory) return Fail(kMsgCannotOpen);
+        OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(path);
+        if (!opened.ok()) return Fail(kMsgCannotOpen);
+        source_ = std::move(opened.file);
+        sourceSize_ = info.size;
+        return 0;
+    }
+
+    // Fixes the name sequence and makes sure, before any piece exists, that
+    // it names every piece the source needs.
+    int PlanNames() {
+        if (job_.pieceSize < 0) return Fail(kMsgCannotCreate);
+        floppy_ = job_.destination == 1;
+        folder_ = floppy_ ? ctx_.settings.floppyRoot : job_.workDir;
+        if (job_.numberedNames == 1) {
+            job_.nameSeed = "no";
+            names_.emplace(PieceSequence::Numbered());
+            usableNames_ = std::numeric_limits<std::int64_t>::max();
+            return 0;
+        }
+        names_.emplace(PieceSequence::Scrambled(job_.nameSeed));
+        usableNames_ =
+            UsableScrambledNames(job_.nameSeed, std::numeric_limits<std::int64_t>::max());
+        const std::int64_t needed = job_.pieceSize == 0 ? 1 : sourceSize_ / job_.pieceSize + 1;
+        if (needed > usableNames_) return Fail(kMsgCannotCreate);
+        return 0;
+    }
+
+    int CreatePiece() {
+        if (names_->number() > usableNames_ || !IsAcceptableName(names_->name())) {
+            return Fail(kMsgCannotCreate);
+        }
+        OpenResult<WritableFile> created = ctx_.files.CreateNew(folder_ + names_->name());
+        if (!created.ok()) return Fail(kMsgCannotCreate);
+        piece_ = std::move(created.file);
+        return 0;
+    }
+
+    int CopyPieces() {
+        const std::int64_t bufferSize = std::clamp<std::int64_t>(job_.pieceSize, 1, ctx_.blockSize);
+        std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
+        std::int64_t room = job_.pieceSize;  // bytes the current piece still takes
+        for (;;) {
+            const ReadResult read = source_->Read(buffer.data(), std::min(bufferSize, room));
+            // Pieces that end early would join into a shorter file, so a
+            // failed read fails the split instead of ending it quietly.
+            if (!read.ok()) return Fail(kMsgReadError);
+            if (read.count == 0) return 0;
+            ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
+            if (cipher_) cipher_->Encrypt(buffer.data(), read.count);
+            if (!piece_->Write(buffer.data(), read.count).ok()) {
+                ReportWriteFailure(ctx_, *piece_);
+                return 1;
+            }
+            room -= read.count;
+            if (room > 0) continue;
+            // The piece is full. On a floppy disk it must be on the disk
+            // before the user takes the disk out.
+            if (FinishWrittenFile(ctx_, *piece_, floppy_) != 0) return 1;
+            names_->Advance();
+            if (floppy_) ShowAlways(ctx_.notices, kMsgNextFloppy);
+            if (CreatePiece() != 0) return 1;
+            room = job_.pieceSize;
+        }
+    }
+
+    EngineContext& ctx_;
+    JobState& job_;
+    std::unique_ptr<ReadableFile> source_;
+    std::int64_t sourceSize_ = 0;
+    bool floppy_ = false;
+    std::string folder_;
+    std::optional<PieceSequence> names_;
+    std::int64_t usableNames_ = 0;
+    std::unique_ptr<WritableFile> piece_;
+    std::optional<KeystreamCipher> cipher_;
+};
+
+}  // namespace
+
+int RunSplit(EngineContext& ctx) {
+    return Splitter(ctx).Run();
+}
+
+}  // namespace cleavix

@@ -1,0 +1,66 @@
+#pragma once
+// A folder, a file layer with its fault seam, recorded notices and the
+// records a job runs with, for the split and join tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/fallback_key.h"
+#include "common/job_state.h"
+#include "common/settings_record.h"
+#include "engine/engine_context.h"
+#include "engine/join.h"
+#include "engine/split.h"
+#include "platform/faulty_file_system.h"
+#include "platform/posix_file_system.h"
+#include "tests/support/recording_notice_sink.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix {
+
+// A test's own fallback key; the installed one lives in the configuration.
+inline constexpr const char* kTestFallbackKey = "qwertyuiopasd";
+
+class EngineFixture : public ::testing::Test {
+  protected:
+    TempFolder dir;
+    PosixFileSystem real;
+    FaultyFileSystem files{real};
+    RecordingNoticeSink notices;
+    SettingsRecord settings;
+    JobProgress progress;
+    FallbackKey fallbackKey{kTestFallbackKey, ""};
+    std::int64_t blockSize = kEngineBlockSize;
+
+    // A split of dir/name as the split dialog prepares it.
+    JobState SplitJob(const std::string& name, std::int64_t pieceSize) const {
+        JobState job;
+        job.workDir = dir.path();
+        job.targetName = name;
+        job.pieceSize = pieceSize;
+        job.keyText = "nothing";
+        job.nameSeed = "nothing";
+        return job;
+    }
+    // A join of the set file dir/setName with the typed password.
+    JobState JoinJob(const std::string& key = "", const std::string& setName = "info.set") const {
+        JobState job;
+        job.workDir = dir.path();
+        job.targetName = dir / setName;
+        job.keyText = key;
+        return job;
+    }
+
+    int Split(JobState& job) {
+        EngineContext ctx{job, settings, notices, progress, files, fallbackKey, blockSize, {}};
+        return RunSplit(ctx);
+    }
+    int Join(JobState& job) {
+        EngineContext ctx{job, settings, notices, progress, files, fallbackKey, blockSize, {}};
+        return RunJoin(ctx);
+    }
+    std::vector<std::string> Errors() const { return notices.TextsOf(NoticeKind::Error); }
+};
+
+}  // namespace cleavix

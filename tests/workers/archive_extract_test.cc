@@ -1,0 +1,120 @@
+// Packing with the real archiver and unpacking as a join does, without the
+// split engine in between: the joined archive is the packed one, copied.
+
+#include "workers/archive_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "tests/workers/recording_owner.h"
+#include "workers/archive_pack.h"
+#include "workers/worker_texts.h"
+
+namespace cleavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArchiveRoundTripTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder : {"a", "b", "set"}) fs::create_directories(temp / folder);
+        WriteBytes(temp / "a/x.txt", PatternBytes(70000, 1));
+        WriteBytes(temp / "b/x.txt", "from b");
+        WriteBytes(temp / "b/y", "");
+        job.files = &posix;
+        job.owner = &owner;
+        job.archiverSearch = {{CLEAVIX_ARCHIVER_DIR}, false};
+        job.state.workDir = temp / "set/";
+    }
+
+    // Packs the three files and leaves the archive where a join would.
+    void PackIntoSetFolder() {
+        Archiver archiver;
+        ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::Loaded);
+        PackedArchive packed;
+        ASSERT_EQ(
+            PackChosenFiles({temp / "a/x.txt", temp / "b/x.txt", temp / "b/y"}, archiver, &packed),
+            PackResult::Packed);
+        archiver.Release();
+        fs::copy_file(packed.path, temp / "set/data_lha.lzh");
+        DiscardArchive(posix, packed);
+    }
+
+    TempFolder temp;
+    PosixFileSystem posix;
+    RecordingOwner owner;
+    WorkerJob job;
+};
+
+TEST_F(ArchiveRoundTripTest, EveryFileComesBackAndTheArchiveGoes) {
+    WriteBytes(temp / "a/data_lha.lzh", "the user's own");
+    PackIntoSetFolder();
+    // The user's file of the archive's name is untouched, and nothing of
+    // the step is left beside it.
+    EXPECT_EQ(ReadBytes(temp / "a/data_lha.lzh"), "the user's own");
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"data_lha.lzh", "x.txt"}));
+
+    EXPECT_EQ(ExtractJoinedArchive(job), 0);
+    EXPECT_EQ(owner.statuses, std::vector<std::string>{kStatusExtracting});
+    EXPECT_TRUE(owner.notices.notices().empty());
+    EXPECT_EQ(NamesIn(temp / "set/"), (std::vector<std::string>{"x (2).txt", "x.txt", "y"}));
+    EXPECT_EQ(ReadBytes(temp / "set/x.txt"), PatternBytes(70000, 1));
+    EXPECT_EQ(ReadBytes(temp / "set/x (2).txt"), "from b");
+}
+
+TEST_F(ArchiveRoundTripTest, AnEntryThatMeetsAFileFailsAndTheArchiveStays) {
+    PackIntoSetFolder();
+    WriteBytes(temp / "set/y", "already here");
+    EXPECT_EQ(ExtractJoinedArchive(job), 1);
+    EXPECT_EQ(ReadBytes(temp / "set/y"), "already here");
+    EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
+    ASSERT_EQ(owner.notices.notices().size(), 1u);
+    EXPECT_EQ(owner.notices.notices()[0].text.rfind(kExtractFailed, 0), 0u);
+    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::Error);
+}
+
+TEST_F(ArchiveRoundTripTest, ALinkInTheFolderIsNeverWrittenThrough) {
+    PackIntoSetFolder();
+    fs::create_symlink(temp / "b/y", temp / "set/x.txt");
+    WriteBytes(temp / "b/y", "target");
+    EXPECT_EQ(ExtractJoinedArchive(job), 1);
+    EXPECT_EQ(ReadBytes(temp / "b/y"), "target");
+    EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
+}
+
+struct MissingCase {
+    const char* name;
+    std::string folder;
+    const char* message;
+};
+
+class ArchiverMissingTest : public ArchiveRoundTripTest,
+                            public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(ArchiverMissingTest, JoinedArchiveStaysAndTheMessageIsAlwaysShown) {
+    PackIntoSetFolder();
+    job.settings.errorNotices = kSwitchOff;
+    job.archiverSearch = {{GetParam().folder.empty() ? temp / "b/" : GetParam().folder}, false};
+    EXPECT_EQ(ExtractJoinedArchive(job), 1);
+    EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
+    EXPECT_EQ(owner.notices.TextsOf(NoticeKind::Always),
+              std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(NamesIn(temp / "set/"), std::vector<std::string>{"data_lha.lzh"});
+}
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiverMissingTest,
+                         ::testing::Values(MissingCase{"NoLibrary", "", kArchiverMissing},
+                                           MissingCase{"NoEntry", CLEAVIX_NO_ENTRY_DIR,
+                                                       kArchiverEntryMissing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,50 @@
+#include "workers/archive_extract.h"
+
+#include <string>
+
+#include "common/notices.h"
+#include "platform/file_system.h"
+#include "workers/archiver.h"
+#include "workers/worker_texts.h"
+
+namespace cleavix {
+
+namespace {
+
+NoticeSink& Notices(WorkerJob& job) {
+    return job.owner->Notices();
+}
+
+}  // namespace
+
+int ExtractJoinedArchive(WorkerJob& job) {
+    job.owner->ShowStatus(kStatusExtracting);
+    Archiver archiver;
+    switch (archiver.Load(job.archiverSearch)) {
+        case ArchiverLoad::LibraryMissing:
+            ShowAlways(Notices(job), kArchiverMissing);
+            return 1;
+        case ArchiverLoad::EntryMissing:
+            ShowAlways(Notices(job), kArchiverEntryMissing);
+            return 1;
+        case ArchiverLoad::Loaded:
+            break;
+    }
+    const std::string& folder = job.state.workDir;
+    const std::string stem = folder + kArchiveStem;
+    std::string report;
+    int result = 1;
+    if (FitsCommand(stem)) result = archiver.Run(ExtractCommand(stem, folder), &report);
+    archiver.Release();
+    if (result != 0) {
+        // The archiver's report names the entry that failed.
+        ShowError(Notices(job), job.settings,
+                  report.empty() ? std::string(kExtractFailed)
+                                 : std::string(kExtractFailed) + "\n" + report);
+        return 1;
+    }
+    job.files->Delete(folder + kArchiveName);
+    return 0;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,15 @@
+#pragma once
+// Unpacking the archive that a join has rebuilt.
+
+#include "workers/workers.h"
+
+namespace cleavix {
+
+// Extracts workDir + "data_lha.lzh" into workDir, the set file's folder,
+// with the status "解凍処理中・・・". The archiver writes only into that
+// folder, never through a symbolic link and never over a file that is
+// there. The archive is deleted only once every entry came out whole, so
+// nothing is lost when one could not. 0 on success; 1 after the message.
+int ExtractJoinedArchive(WorkerJob& job);
+
+}  // namespace cleavix
