@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "lha/lha.h"
 
@@ -11,7 +11,7 @@ namespace cleavix::lha {
 
 class BitWriter {
   public:
-    explicit BitWriter(OutputStream& out) : out_(out), buf_(kBufferSize) {}
+    explicit BitWriter(OutputStream& out) : out_(out), buf_(new uint8_t[kBufferSize]) {}
 
     // Up to 32 bits.
     void Put(int n, uint32_t value) {
@@ -44,15 +44,15 @@ class BitWriter {
     }
     void PutByte(uint8_t b) {
         buf_[used_++] = b;
-        if (used_ == buf_.size()) Drain();
+        if (used_ == kBufferSize) Drain();
     }
     void Drain() {
-        if (used_ && !failed_ && out_.Write(buf_.data(), used_) != 0) failed_ = true;
+        if (used_ && !failed_ && out_.Write(buf_.get(), used_) != 0) failed_ = true;
         used_ = 0;
     }
 
     OutputStream& out_;
-    std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> buf_;
     size_t used_ = 0;
     uint64_t acc_ = 0;
     int count_ = 0;

@@ -9,7 +9,7 @@
 namespace cleavix::lha {
 
 namespace {
-constexpr size_t kWriteBuffer = 256 * 1024;
+constexpr size_t kWriteBuffer = 64 * 1024;
 
 int WriteAll(int fd, const uint8_t* p, size_t n, uint64_t offset) {
     while (n > 0) {
@@ -57,7 +57,8 @@ int64_t FileInput::SizeHint() const {
     return st.st_size;
 }
 
-FileOutput::FileOutput(int fd, uint64_t start) : fd_(fd), flushed_(start), buf_(kWriteBuffer) {}
+FileOutput::FileOutput(int fd, uint64_t start)
+    : fd_(fd), flushed_(start), buf_(new uint8_t[kWriteBuffer]) {}
 
 FileOutput::~FileOutput() {
     Close();
@@ -65,7 +66,7 @@ FileOutput::~FileOutput() {
 
 int FileOutput::Flush(bool sync) {
     if (!failed_ && used_ > 0) {
-        if (WriteAll(fd_, buf_.data(), used_, flushed_) != 0) failed_ = true;
+        if (WriteAll(fd_, buf_.get(), used_, flushed_) != 0) failed_ = true;
         flushed_ += used_;
     }
     used_ = 0;
@@ -76,24 +77,34 @@ int FileOutput::Flush(bool sync) {
 int FileOutput::Write(const void* data, size_t size) {
     if (failed_) return 1;
     const auto* p = static_cast<const uint8_t*>(data);
-    if (size >= buf_.size()) {
+    // Large pieces (a decoder's chunk) go straight out.
+    if (size >= kWriteBuffer) {
         if (Flush(false) != 0 || WriteAll(fd_, p, size, flushed_) != 0) return failed_ = true, 1;
         flushed_ += size;
         return 0;
     }
-    if (used_ + size > buf_.size() && Flush(false) != 0) return 1;
-    std::memcpy(buf_.data() + used_, p, size);
+    if (used_ + size > kWriteBuffer && Flush(false) != 0) return 1;
+    std::memcpy(buf_.get() + used_, p, size);
     used_ += size;
     return 0;
 }
 
 int FileOutput::WriteAt(uint64_t offset, const void* data, size_t size) {
+    // A header patched while its entry is still in the buffer costs no call.
+    if (!failed_ && offset >= flushed_ && offset + size <= flushed_ + used_) {
+        std::memcpy(buf_.get() + (offset - flushed_), data, size);
+        return 0;
+    }
     if (Flush(false) != 0) return 1;
     if (WriteAll(fd_, static_cast<const uint8_t*>(data), size, offset) != 0) failed_ = true;
     return failed_ ? 1 : 0;
 }
 
 int FileOutput::Truncate(uint64_t size) {
+    if (!failed_ && size >= flushed_ && size <= flushed_ + used_) {
+        used_ = static_cast<size_t>(size - flushed_);
+        return 0;
+    }
     int rc = Flush(false);
     if (ftruncate(fd_, static_cast<off_t>(size)) != 0) rc = 1;
     flushed_ = size;

@@ -14,8 +14,8 @@ LzhBlockWriter::LzhBlockWriter(BitWriter& bits, int positionCodes, int positionB
       positionBits_(positionBits),
       charFreq_(kCharCodes, 0),
       positionFreq_(kMaxPositionCodes, 0) {
-    codes_.reserve(kMaxBlockCodes);
-    positions_.reserve(kMaxBlockCodes);
+    codes_.reserve(kBlockCodes);
+    positions_.reserve(kBlockCodes);
 }
 
 // 0..6 in three bits; 7 and up as 111, then one 1 bit per step above 7, then 0.

@@ -10,6 +10,11 @@
 
 namespace cleavix::lha {
 
+// Smaller blocks than the format's 65535 let the trees follow the data;
+// 16384 gave the smallest archives of programs at no cost for text.
+constexpr size_t kBlockCodes = 16384;
+static_assert(kBlockCodes <= lzh::kMaxBlockCodes);
+
 class LzhBlockWriter {
   public:
     LzhBlockWriter(BitWriter& bits, int positionCodes, int positionBits);
@@ -17,7 +22,7 @@ class LzhBlockWriter {
     void AddLiteral(uint8_t c) {
         ++charFreq_[c];
         codes_.push_back(c);
-        if (codes_.size() == lzh::kMaxBlockCodes) Flush();
+        if (codes_.size() == kBlockCodes) Flush();
     }
     // distance is 1 .. window - 1
     void AddMatch(int length, int32_t distance) {
@@ -27,7 +32,7 @@ class LzhBlockWriter {
         ++positionFreq_[PositionSymbol(p)];
         codes_.push_back(c);
         positions_.push_back(static_cast<uint16_t>(p));
-        if (codes_.size() == lzh::kMaxBlockCodes) Flush();
+        if (codes_.size() == kBlockCodes) Flush();
     }
     // Sends the gathered codes as one block (nothing when there are none).
     void Flush();

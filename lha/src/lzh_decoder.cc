@@ -26,28 +26,33 @@ class LzhDecoder : public Decoder {
           window_(size_t{1} << (m.positionCodes - 1)),
           positionCodes_(m.positionCodes),
           positionBits_(m.positionBits),
-          buf_(window_ + kChunk + kMargin, ' '),
+          // A small entry needs no more than itself after the window.
+          chunk_(static_cast<size_t>(std::min<uint64_t>(kChunk, size))),
+          buf_(new uint8_t[window_ + chunk_ + kMargin]),
           pos_(window_),
           left_(size),
           chars_(kCharCodes, 12),
           pre_(kPreCodes, 8),
-          positions_(kMaxPositionCodes, 8) {}
+          positions_(kMaxPositionCodes, 8) {
+        // The window starts out as spaces, as every LHA decoder has it.
+        std::memset(buf_.get(), ' ', window_);
+    }
 
     ~LzhDecoder() override { bits_.Release(); }
 
     Status Next(const uint8_t** data, size_t* size) override {
         *size = 0;
         if (left_ == 0) return Status::kOk;
-        if (pos_ >= window_ + kChunk) {
-            std::memmove(buf_.data(), buf_.data() + pos_ - window_, window_);
+        if (pos_ >= window_ + chunk_) {
+            std::memmove(buf_.get(), buf_.get() + pos_ - window_, window_);
             pos_ = window_;
         }
         size_t start = pos_;
-        Status st = Decode(std::min<uint64_t>(window_ + kChunk, pos_ + left_));
+        Status st = Decode(static_cast<size_t>(std::min<uint64_t>(window_ + chunk_, pos_ + left_)));
         if (st != Status::kOk) return st;
-        size_t produced = std::min<uint64_t>(pos_ - start, left_);
+        size_t produced = static_cast<size_t>(std::min<uint64_t>(pos_ - start, left_));
         left_ -= produced;
-        *data = buf_.data() + start;
+        *data = buf_.get() + start;
         *size = produced;
         return Status::kOk;
     }
@@ -57,7 +62,7 @@ class LzhDecoder : public Decoder {
 
     // Decodes codes until pos_ reaches limit (a match may run past it).
     Status Decode(size_t limit) {
-        uint8_t* out = buf_.data();
+        uint8_t* out = buf_.get();
         size_t pos = pos_;
         while (pos < limit) {
             if (blockLeft_ == 0) {
@@ -159,7 +164,8 @@ class LzhDecoder : public Decoder {
     size_t window_;
     int positionCodes_;
     int positionBits_;
-    std::vector<uint8_t> buf_;
+    size_t chunk_;
+    std::unique_ptr<uint8_t[]> buf_;
     size_t pos_;
     uint64_t left_;
     uint32_t blockLeft_ = 0;

@@ -19,6 +19,7 @@ using namespace lzh;
 
 constexpr size_t kChunk = 256 * 1024;
 constexpr size_t kMargin = kMaxMatch + 16;  // the match compare reads 8 bytes at a time
+// The search effort of gzip -6: a smaller window leaves less to search.
 constexpr MatchParams kParams{128, 8, 128, 16};
 
 class LzhEncoder : public Encoder {
@@ -28,13 +29,13 @@ class LzhEncoder : public Encoder {
           bits_(out),
           block_(bits_, m.positionCodes, m.positionBits),
           finder_(m.dictBits, kParams),
-          buf_(window_ + kChunk + kMargin, 0) {}
+          buf_(new uint8_t[window_ + kChunk + kMargin]) {}
 
     Status Write(const uint8_t* data, size_t size) override {
         while (size > 0) {
             size_t room = window_ + kChunk - fill_;
             size_t take = std::min(room, size);
-            std::memcpy(buf_.data() + fill_, data, take);
+            std::memcpy(buf_.get() + fill_, data, take);
             fill_ += take;
             data += take;
             size -= take;
@@ -66,12 +67,14 @@ class LzhEncoder : public Encoder {
         size_t last = fill_ >= kMinMatch ? fill_ - (kMinMatch - 1) : 0;
         end = std::min(end, last);
         for (; inserted_ < end; ++inserted_)
-            finder_.Insert(buf_.data(), static_cast<int32_t>(inserted_));
+            finder_.Insert(buf_.get(), static_cast<int32_t>(inserted_));
     }
 
     // Lazy evaluation: a match found at pos is held back one byte in case
     // the next position starts a longer one.
     void Parse(size_t end) {
+        // The match compare reads a few bytes past the data.
+        std::memset(buf_.get() + fill_, 0, kMargin);
         const int lazy = finder_.params().lazyLength;
         while (pos_ < end) {
             InsertUpTo(pos_ + 1);
@@ -79,7 +82,7 @@ class LzhEncoder : public Encoder {
             int32_t dist = 0;
             int len = 0;
             if (!havePending_ || pendingLen_ < lazy)
-                len = finder_.Longest(buf_.data(), static_cast<int32_t>(pos_), avail,
+                len = finder_.Longest(buf_.get(), static_cast<int32_t>(pos_), avail,
                                       havePending_ ? pendingLen_ : 0, &dist);
             if (havePending_ && pendingLen_ >= kMinMatch && len <= pendingLen_) {
                 block_.AddMatch(pendingLen_, pendingDist_);
@@ -99,7 +102,7 @@ class LzhEncoder : public Encoder {
         size_t keep = pos_ - (havePending_ ? 1 : 0);
         size_t delta = keep > window_ ? keep - window_ : 0;
         if (delta == 0) return;
-        std::memmove(buf_.data(), buf_.data() + delta, fill_ - delta);
+        std::memmove(buf_.get(), buf_.get() + delta, fill_ - delta);
         fill_ -= delta;
         pos_ -= delta;
         inserted_ -= delta;
@@ -110,7 +113,7 @@ class LzhEncoder : public Encoder {
     BitWriter bits_;
     LzhBlockWriter block_;
     MatchFinder finder_;
-    std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> buf_;
     size_t fill_ = 0;
     size_t pos_ = 0;
     size_t inserted_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ class FileOutput : public ArchiveOutput {
   private:
     int fd_;
     uint64_t flushed_;
-    std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> buf_;
     size_t used_ = 0;
     bool failed_ = false;
 };
