@@ -38,11 +38,14 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     job.files = &files;
     CliJobOwner owner(console, notices, {}, options.quiet);
     job.owner = &owner;
+    int result = 1;
     {
+        // The job runs on its own thread, as under the dialogs; this one
+        // draws the bar until the job reports its end.
         ProgressBar bar(console, progress, !options.quiet);
-        JoinWorker(job);
+        if (StartJoinWorker(job)) result = owner.WaitForEnd();
     }
-    return owner.WaitForEnd() == 0 ? kExitSuccess : kExitJobFailed;
+    return result == 0 ? kExitSuccess : kExitJobFailed;
 }
 
 }  // namespace cleavix::cli
