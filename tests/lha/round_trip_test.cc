@@ -120,6 +120,47 @@ TEST(RoundTrip, UnknownLengthTravelsInSixtyFourBitSizes) {
     }
 }
 
+// A stream that cannot start over.
+class OnceInput : public MemoryInput {
+  public:
+    using MemoryInput::MemoryInput;
+    int Rewind() override { return 1; }
+};
+
+TEST(Writer, LargeIncompressibleInputIsStoredWithoutASecondPass) {
+    const Bytes noise = test::RandomBytes(2 << 20, 8);
+    const Bytes text = test::TextBytes(1 << 20, 9);
+    auto join = [](const Bytes& x, const Bytes& y) {
+        Bytes r = x;
+        r.insert(r.end(), y.begin(), y.end());
+        return r;
+    };
+    // The first megabyte decides; the input cannot be read a second time.
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* method;
+    } cases[] = {
+        {"noise", noise, "-lh0-"},
+        {"noise, then text", join(noise, text), "-lh0-"},
+        {"text, then noise", join(text, noise), "-lh5-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutput out;
+        ArchiveWriter writer(out);
+        OnceInput in(c.data.data(), c.data.size());
+        ASSERT_EQ(writer.AddFile("n", 0, in), Status::kOk);
+        ASSERT_EQ(writer.Finish(), Status::kOk);
+        std::vector<test::Entry> back;
+        std::vector<EntryInfo> infos;
+        ASSERT_EQ(test::ReadArchive(out.bytes(), &back, &infos), Status::kOk);
+        EXPECT_TRUE(back[0].data == c.data);
+        EXPECT_EQ(infos[0].method, c.method);
+        EXPECT_LE(infos[0].compressedSize, c.data.size());
+    }
+}
+
 TEST(Writer, RefusesBadNamesAndKeepsTheError) {
     MemoryOutput out;
     ArchiveWriter writer(out);
