@@ -9,7 +9,7 @@
 # is $TMPDIR (or /tmp); it needs about three times SIZE_BYTES free.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 size=${2:-1000000000}
 piece_kb=${3:-100000}
 rounds=${4:-3}
@@ -22,6 +22,10 @@ trap 'rm -rf "$work"' EXIT
 src=$work/source.bin
 head -c "$size" /dev/urandom >"$src"
 printf 'bench password\n' >"$work/password"
+# Settings of its own, with the archive step off: the file itself is cut.
+mkdir -p "$work/config/cleavix"
+printf '0desu 0desu 1desu 1desu nothing /media/floppy/' >"$work/config/cleavix/cleavixset"
+export XDG_CONFIG_HOME=$work/config
 sync
 
 # Runs a command under /usr/bin/time; leaves seconds and peak KB in

@@ -4,6 +4,8 @@
 
 #include "cli/password_input.h"
 #include "common/path_helpers.h"
+#include "platform/installation_config.h"
+#include "platform/program_paths.h"
 #include "settings/settings_file.h"
 
 namespace cleavix::cli {
@@ -48,6 +50,10 @@ AnswerPolicy JobAnswerPolicy(const CliOptions& options, std::optional<bool> pres
     policy.canAsk = isatty(STDIN_FILENO) == 1;
     policy.quiet = options.quiet;
     return policy;
+}
+
+FallbackKey LoadInstalledFallbackKey(FileSystem& files) {
+    return LoadFallbackKey(files, DataFolder(files, ProgramFolder()));
 }
 
 std::string FolderOf(const std::string& path) {

@@ -7,7 +7,9 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/terminal_notices.h"
+#include "common/fallback_key.h"
 #include "common/settings_record.h"
+#include "platform/file_system.h"
 
 namespace cleavix::cli {
 
@@ -24,6 +26,11 @@ int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
 
 // The answer policy for the job's one question, whose answer option is `preset`.
 AnswerPolicy JobAnswerPolicy(const CliOptions& options, std::optional<bool> preset);
+
+// The installation's fallback key, from the configuration in the data folder
+// beside the program. A key that cannot be loaded is reported by the job
+// that needs it.
+FallbackKey LoadInstalledFallbackKey(FileSystem& files);
 
 // "dir/" of a path, or "./" for a bare name, as the engines want a folder.
 std::string FolderOf(const std::string& path);

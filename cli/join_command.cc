@@ -2,48 +2,50 @@
 
 #include <cstdio>
 
+#include "cli/args.h"
+#include "cli/cli_job_owner.h"
 #include "cli/job_setup.h"
-#include "cli/job_texts.h"
 #include "cli/password_input.h"
 #include "cli/progress_bar.h"
+#include "cli/set_total.h"
 #include "cli/terminal_notices.h"
-#include "common/job_state.h"
-#include "common/notices.h"
-#include "engine/join.h"
 #include "platform/posix_file_system.h"
-#include "workers/worker_texts.h"
+#include "workers/workers.h"
 
 namespace cleavix::cli {
 
 int RunJoinCommand(const CliOptions& options, Console& console) {
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return 1;
+    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces));
 
     std::string password;
     WipeOnExit wipePassword(password);
-    if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return 2;
-
-    // The job record as the join dialog fills it at its start.
-    JobState job;
-    job.targetName = options.file;
-    job.workDir = FolderOf(options.file);
-    job.keyText = password;
-    WipeOnExit wipeKey(job.keyText);
+    if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return kExitUsage;
 
     PosixFileSystem files;
+    WorkerJob job;
+    // The job record as the join dialog fills it at its start.
+    job.state.targetName = options.file;
+    job.state.workDir = FolderOf(options.file);
+    job.state.keyText = password;
+    WipeOnExit wipeKey(job.state.keyText);
+    job.settings = settings;
+    job.fallbackKey = LoadInstalledFallbackKey(files);
     JobProgress progress;
-    progress.totalBytes = 0;
-    int result;
+    progress.totalBytes = SetPiecesTotal(files, options.file);
+    job.progress = &progress;
+    job.files = &files;
+    CliJobOwner owner(console, notices, {}, options.quiet);
+    job.owner = &owner;
+    int result = 1;
     {
+        // The job runs on its own thread, as under the dialogs; this one
+        // draws the bar until the job reports its end.
         ProgressBar bar(console, progress, !options.quiet);
-        result = RunJoin(job, settings, notices, progress, files);
+        if (StartJoinWorker(job)) result = owner.WaitForEnd();
     }
-    if (result != 0) {
-        ShowError(notices, settings, kJoinFailed);
-        return 1;
-    }
-    return 0;
+    return result == 0 ? kExitSuccess : kExitJobFailed;
 }
 
 }  // namespace cleavix::cli

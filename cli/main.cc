@@ -1,12 +1,17 @@
 // cleavix-cli: splits and joins from a terminal with the desktop program's
 // engine.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/console.h"
+#include "cli/join_command.h"
 #include "cli/settings_command.h"
+#include "cli/split_command.h"
 
 int main(int argc, char** argv) {
     using namespace cleavix::cli;
@@ -19,6 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cleavix-cli: %s\nTry 'cleavix-cli --help'.\n", parsed.error.c_str());
         return kExitUsage;
     }
+    Console console(stderr, isatty(STDERR_FILENO) == 1);
     switch (parsed.options.command) {
         case Command::Help:
             std::fputs(UsageText().c_str(), stdout);
@@ -26,8 +32,12 @@ int main(int argc, char** argv) {
         case Command::Version:
             std::printf("cleavix-cli %s\n", CLEAVIX_VERSION);
             return kExitSuccess;
-        default:
-            std::fputs("cleavix-cli: the engine is not built yet\n", stderr);
-            return kExitJobFailed;
+        case Command::Split:
+            return RunSplitCommand(parsed.options, console);
+        case Command::Join:
+            return RunJoinCommand(parsed.options, console);
+        case Command::None:
+            break;
     }
+    return kExitUsage;
 }

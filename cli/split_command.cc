@@ -2,26 +2,30 @@
 
 #include <cstdio>
 
+#include "cli/args.h"
+#include "cli/cli_job_owner.h"
 #include "cli/job_setup.h"
 #include "cli/job_texts.h"
 #include "cli/password_input.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_notices.h"
-#include "common/job_state.h"
 #include "common/notices.h"
 #include "common/path_helpers.h"
-#include "engine/split.h"
+#include "engine/messages.h"
 #include "platform/posix_file_system.h"
 #include "workers/worker_texts.h"
+#include "workers/workers.h"
 
 namespace cleavix::cli {
 namespace {
 
-// The job record as the split dialog fills it at its start.
-JobState SplitJob(const CliOptions& options, std::int64_t sizeKB, const std::string& password) {
+// The job record as the split dialog fills it at its start, from the first
+// chosen file.
+JobState SplitJob(const CliOptions& options, const std::string& firstFile, std::int64_t sizeKB,
+                  const std::string& password) {
     JobState job;
-    job.workDir = FolderOf(options.file);
-    job.targetName = BaseName(options.file);
+    job.workDir = FolderOf(firstFile);
+    job.targetName = BaseName(firstFile);
     job.noPassword = options.Encrypted() ? 0 : 1;
     job.keyText = options.Encrypted() ? password : "nothing";
     job.numberedNames = options.scrambleSeed ? 0 : 1;
@@ -35,43 +39,54 @@ JobState SplitJob(const CliOptions& options, std::int64_t sizeKB, const std::str
 
 int RunSplitCommand(const CliOptions& options, Console& console) {
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return 1;
+    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
+    if (options.compress) settings.compressAlways = kSwitchOn;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.makeBatch));
 
     std::string password;
     WipeOnExit wipePassword(password);
-    if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return 2;
+    if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return kExitUsage;
+
     std::int64_t sizeKB = *options.sizeKB;
     if (options.floppy && sizeKB > kFloppyMaxKB) {
-        if (!notices.AskUser(kFloppySizeQuestion)) return 1;
+        if (!notices.AskUser(kFloppySizeQuestion)) return kExitJobFailed;
         sizeKB = kFloppyMaxKB;
     }
 
     PosixFileSystem files;
-    // A folder opens for reading but yields no data; splitting it would
-    // leave one empty piece and report success.
-    const FileInfo source = files.Stat(options.file);
-    if (source.isDirectory) {
-        ShowError(notices, settings, kCannotOpenSource);
-        ShowError(notices, settings, kSplitFailed);
-        return 1;
-    }
-
-    JobState job = SplitJob(options, sizeKB, password);
-    WipeOnExit wipeKey(job.keyText);
-
+    const std::vector<std::string> chosen = ChosenFilePaths(options.files);
     JobProgress progress;
-    progress.totalBytes = source.size;
-    int result;
+    std::int64_t total = 0;
+    for (const std::string& path : chosen) {
+        // A folder opens for reading but yields no data; splitting it would
+        // leave one empty piece and report success.
+        const FileInfo info = files.Stat(path);
+        if (info.isDirectory) {
+            ShowError(notices, settings, kMsgCannotOpen);
+            ShowError(notices, settings, kSplitFailed);
+            return kExitJobFailed;
+        }
+        total += info.size;
+    }
+    progress.totalBytes = total;
+
+    WorkerJob job;
+    job.state = SplitJob(options, chosen.front(), sizeKB, password);
+    WipeOnExit wipeKey(job.state.keyText);
+    job.settings = settings;
+    job.fallbackKey = LoadInstalledFallbackKey(files);
+    job.progress = &progress;
+    job.files = &files;
+    CliJobOwner owner(console, notices, chosen, options.quiet);
+    job.owner = &owner;
+    int result = 1;
     {
+        // The job runs on its own thread, as under the dialogs; this one
+        // draws the bar until the job reports its end.
         ProgressBar bar(console, progress, !options.quiet);
-        result = RunSplit(/* context */ job, settings, notices, progress, files);
+        if (StartSplitWorker(job)) result = owner.WaitForEnd();
     }
-    if (result != 0) {
-        ShowError(notices, settings, kSplitFailed);
-        return 1;
-    }
-    return 0;
+    return result == 0 ? kExitSuccess : kExitJobFailed;
 }
 
 }  // namespace cleavix::cli

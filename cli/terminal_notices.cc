@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/job_texts.h"
+#include "engine/messages.h"
 
 namespace cleavix::cli {
 
@@ -28,7 +28,7 @@ void TerminalNotices::Show(NoticeKind kind, NoticeOwner, std::string_view text) 
     // The floppy prompt pauses the job until the next disk is in, as its box
     // would; a line on standard input stands for its OK button. At the end of
     // the input there is nobody to wait for, and the job goes on.
-    if (text == kFloppyPrompt) {
+    if (text == kMsgNextFloppy) {
         std::string line;
         ReadAnswerLine(in_, line);
     }

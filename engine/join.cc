@@ -100,8 +100,7 @@ class Joiner {
                 ctx_.files.Delete(path);  // a piece left behind harms nothing
             }
         }
-        names.Advance();
-        job_.targetName = names.name();
+        job_.targetName = names.name();  // the first name without a piece
         return 0;
     }
 

@@ -1,30 +1,43 @@
 #include "platform/faulty_file_system.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/path_helpers.h"
 
 namespace cleavix {
 
 struct FaultyFileSystem::State {
-    Fault fault;
-    std::int64_t matches = 0;  // matching calls (or files) seen so far
-    bool fired = false;
+    struct Slot {
+        Fault fault;
+        std::int64_t matches = 0;  // matching calls (or files) seen so far
+        bool fired = false;
+    };
+    std::vector<Slot> slots;
 
-    bool Applies(FaultOp op, const std::string& path) const {
-        if (fired || fault.op != op) return false;
-        return fault.path.empty() || fault.path == path || fault.path == BaseName(path);
+    static bool Applies(const Slot& slot, FaultOp op, const std::string& path) {
+        if (slot.fired || slot.fault.op != op) return false;
+        return slot.fault.path.empty() || slot.fault.path == path ||
+               slot.fault.path == BaseName(path);
     }
-    // Counts a matching call and tells whether it is the one that fails.
-    bool Trips(FaultOp op, const std::string& path) {
-        if (!Applies(op, path)) return false;
-        if (++matches != fault.nth) return false;
-        fired = true;
-        return true;
+    // Counts a matching call; the errno to fail it with, or 0.
+    int Trips(FaultOp op, const std::string& path) {
+        for (Slot& slot : slots) {
+            if (Applies(slot, op, path) && ++slot.matches == slot.fault.nth) {
+                slot.fired = true;
+                return slot.fault.error;
+            }
+        }
+        return 0;
     }
-    // Like Trips, for the file-choosing faults: the byte limit decides later.
-    bool Chooses(FaultOp op, const std::string& path) {
-        return Applies(op, path) && ++matches == fault.nth;
+    // For the byte-counted faults: the slot whose file this is, or -1.
+    int Chooses(FaultOp op, const std::string& path) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (Applies(slots[i], op, path) && ++slots[i].matches == slots[i].fault.nth) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
 };
 
@@ -38,16 +51,16 @@ template <typename Handle>
 class FaultyHandle : public Handle {
   public:
     FaultyHandle(std::unique_ptr<Handle> inner, std::shared_ptr<State> state, std::string path,
-                 bool chosen)
+                 int chosen)
         : inner_(std::move(inner)),
           state_(std::move(state)),
           path_(std::move(path)),
           chosen_(chosen) {}
 
     IoStatus Close() override {
-        if (state_->Trips(FaultOp::kClose, path_)) {
+        if (const int error = state_->Trips(FaultOp::kClose, path_)) {
             inner_->Close();
-            return {state_->fault.error};
+            return {error};
         }
         return inner_->Close();
     }
@@ -56,18 +69,19 @@ class FaultyHandle : public Handle {
     // Bytes that may still pass before the byte-counted fault of this file;
     // -1 when no such fault waits here.
     std::int64_t Room() const {
-        if (!chosen_ || state_->fired) return -1;
-        return std::max<std::int64_t>(state_->fault.afterBytes - passed_, 0);
+        if (chosen_ < 0 || Slot().fired) return -1;
+        return std::max<std::int64_t>(Slot().fault.afterBytes - passed_, 0);
     }
     IoStatus Trip() {
-        state_->fired = true;
-        return {state_->fault.error};
+        Slot().fired = true;
+        return {Slot().fault.error};
     }
+    State::Slot& Slot() const { return state_->slots[static_cast<std::size_t>(chosen_)]; }
 
     std::unique_ptr<Handle> inner_;
     std::shared_ptr<State> state_;
     std::string path_;
-    bool chosen_;
+    int chosen_;  // the slot of a byte-counted fault on this file, or -1
     std::int64_t passed_ = 0;
 };
 
@@ -102,11 +116,11 @@ class FaultyWritable : public FaultyHandle<WritableFile> {
         return inner_->Write(data, size);
     }
     IoStatus Flush() override {
-        if (state_->Trips(FaultOp::kFlush, path_)) return {state_->fault.error};
+        if (const int error = state_->Trips(FaultOp::kFlush, path_)) return {error};
         return inner_->Flush();
     }
     IoStatus Sync() override {
-        if (state_->Trips(FaultOp::kSync, path_)) return {state_->fault.error};
+        if (const int error = state_->Trips(FaultOp::kSync, path_)) return {error};
         return inner_->Sync();
     }
 };
@@ -119,55 +133,59 @@ FaultyFileSystem::FaultyFileSystem(FileSystem& inner)
 FaultyFileSystem::~FaultyFileSystem() = default;
 
 void FaultyFileSystem::Arm(const Fault& fault) {
-    state_->fault = fault;
-    state_->matches = 0;
-    state_->fired = false;
+    state_->slots.clear();
+    Add(fault);
+}
+
+void FaultyFileSystem::Add(const Fault& fault) {
+    state_->slots.push_back({fault, 0, false});
 }
 
 bool FaultyFileSystem::Fired() const {
-    return state_->fired;
+    return std::any_of(state_->slots.begin(), state_->slots.end(),
+                       [](const State::Slot& slot) { return slot.fired; });
 }
 
 OpenResult<WritableFile> FaultyFileSystem::CreateNew(const std::string& path, unsigned mode) {
-    if (state_->Trips(FaultOp::kCreate, path)) return {nullptr, state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kCreate, path)) return {nullptr, error};
     OpenResult<WritableFile> opened = inner_.CreateNew(path, mode);
     if (!opened.ok()) return opened;
-    const bool chosen = state_->Chooses(FaultOp::kWrite, path);
+    const int chosen = state_->Chooses(FaultOp::kWrite, path);
     opened.file = std::make_unique<FaultyWritable>(std::move(opened.file), state_, path, chosen);
     return opened;
 }
 
 OpenResult<ReadableFile> FaultyFileSystem::OpenExisting(const std::string& path) {
-    if (state_->Trips(FaultOp::kOpen, path)) return {nullptr, state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kOpen, path)) return {nullptr, error};
     OpenResult<ReadableFile> opened = inner_.OpenExisting(path);
     if (!opened.ok()) return opened;
-    const bool chosen = state_->Chooses(FaultOp::kRead, path);
+    const int chosen = state_->Chooses(FaultOp::kRead, path);
     opened.file = std::make_unique<FaultyReadable>(std::move(opened.file), state_, path, chosen);
     return opened;
 }
 
 IoStatus FaultyFileSystem::Delete(const std::string& path) {
-    if (state_->Trips(FaultOp::kDelete, path)) return {state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kDelete, path)) return {error};
     return inner_.Delete(path);
 }
 
 IoStatus FaultyFileSystem::ListFolder(const std::string& folder, std::vector<std::string>* names) {
-    if (state_->Trips(FaultOp::kListFolder, folder)) return {state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kListFolder, folder)) return {error};
     return inner_.ListFolder(folder, names);
 }
 
 IoStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-    if (state_->Trips(FaultOp::kRename, from)) return {state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kRename, from)) return {error};
     return inner_.Rename(from, to);
 }
 
 IoStatus FaultyFileSystem::MakeFolder(const std::string& path, unsigned mode) {
-    if (state_->Trips(FaultOp::kMakeFolder, path)) return {state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kMakeFolder, path)) return {error};
     return inner_.MakeFolder(path, mode);
 }
 
 IoStatus FaultyFileSystem::SyncFolder(const std::string& folder) {
-    if (state_->Trips(FaultOp::kSyncFolder, folder)) return {state_->fault.error};
+    if (const int error = state_->Trips(FaultOp::kSyncFolder, folder)) return {error};
     return inner_.SyncFolder(folder);
 }
 

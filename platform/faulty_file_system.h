@@ -1,6 +1,6 @@
 #pragma once
-// A file layer that passes every call to another one, except a single armed
-// operation, which fails with a chosen errno. Tests use it to meet each
+// A file layer that passes every call to another one, except an armed
+// operation, which fails once with a chosen errno. Tests use it to meet each
 // failure exactly as a user would: a full disk after N bytes, a piece that
 // cannot be created, a close that reports a deferred error.
 
@@ -47,8 +47,12 @@ class FaultyFileSystem : public FileSystem {
     explicit FaultyFileSystem(FileSystem& inner);
     ~FaultyFileSystem() override;
 
-    // Replaces any earlier fault; the fault fires once and is then spent.
+    // Replaces any earlier faults; a fault fires once and is then spent.
     void Arm(const Fault& fault);
+    // A further fault beside those armed, for a failure that follows
+    // another (a close that fails after a failed write).
+    void Add(const Fault& fault);
+    // Whether any armed fault has fired.
     bool Fired() const;
 
     OpenResult<WritableFile> CreateNew(const std::string& path,

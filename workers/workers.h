@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/fallback_key.h"
 #include "common/job_state.h"
 #include "common/settings_record.h"
 #include "platform/library_loader.h"
@@ -19,7 +20,7 @@ class FileSystem;
 struct WorkerJob {
     JobState state;
     SettingsRecord settings;
-    std::string fallbackKey;
+    FallbackKey fallbackKey;
     JobProgress* progress = nullptr;  // shared with the front end's bar
     FileSystem* files = nullptr;
     JobOwner* owner = nullptr;

@@ -54,5 +54,17 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.out.rfind("cleavix-cli ", 0), 0u) << run.out;
 }
 
+TEST_F(CliTest, PasswordOnlyFromAFileOrStandardInput) {
+    WriteBytes(job_ / "f", "x");
+    const CliRun run =
+        Run({"split", "--size", "1", "--password-file", job_ / "missing", job_ / "f"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
+    const CliRun ask = Run({"split", "--size", "1", "--ask-password", job_ / "f"});
+    EXPECT_EQ(ask.exitCode, 2);
+    EXPECT_NE(ask.err.find("terminal"), std::string::npos) << ask.err;
+    EXPECT_EQ(job_.Names(), std::vector<std::string>{"f"});
+}
+
 }  // namespace
 }  // namespace cleavix::cli

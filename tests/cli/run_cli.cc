@@ -5,12 +5,18 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace cleavix::cli {
+
+void WriteCliSettings(const std::string& scratch, const std::string& text) {
+    std::filesystem::create_directories(scratch + ".config/cleavix");
+    WriteBytes(scratch + ".config/cleavix/cleavixset", text);
+}
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
               const std::string& stdinText) {

@@ -21,4 +21,12 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
 CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args,
                 const std::string& scratch, const std::string& stdinText = "");
 
+// Settings with every notice on and the archive step off, so that a split
+// of one file cuts that file itself.
+inline constexpr const char* kDirectSplitSettings =
+    "0desu 0desu 1desu 1desu nothing /media/floppy/";
+
+// Writes the settings file that a run with this `scratch` folder reads.
+void WriteCliSettings(const std::string& scratch, const std::string& text);
+
 }  // namespace cleavix::cli

@@ -7,6 +7,7 @@
 #include "cli/job_texts.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_notices.h"
+#include "engine/messages.h"
 
 namespace cleavix::cli {
 namespace {
@@ -66,8 +67,8 @@ TEST_F(TerminalNoticesTest, FloppyPromptWaitsForOneLine) {
     Input("\nsecond\n");
     Console console(out_, false);
     TerminalNotices sink(console, in_, AnswerPolicy{});
-    sink.Show(NoticeKind::Always, NoticeOwner::Job, kFloppyPrompt);
-    EXPECT_EQ(Output(), std::string(kFloppyPrompt) + "\n");
+    sink.Show(NoticeKind::Always, NoticeOwner::Job, kMsgNextFloppy);
+    EXPECT_EQ(Output(), std::string(kMsgNextFloppy) + "\n");
     EXPECT_EQ(Rest(), "second\n");
 }
 

@@ -23,7 +23,7 @@ namespace cleavix {
 inline constexpr const char* kTestFallbackKey = "qwertyuiopasd";
 
 class EngineFixture : public ::testing::Test {
-  protected:
+  public:
     TempFolder dir;
     PosixFileSystem real;
     FaultyFileSystem files{real};

@@ -20,6 +20,10 @@ struct RoundTripCase {
     std::int64_t block;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.size << " bytes in pieces of " << c.pieceSize;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<RoundTripCase>& info) {
     const RoundTripCase& c = info.param;
     return "s" + std::to_string(c.size) + "_p" + std::to_string(c.pieceSize) +

@@ -1,0 +1,35 @@
+// Dialog 105: the about box.
+#include "resources/dialog_data.h"
+
+namespace cleavix {
+namespace {
+
+constexpr unsigned kBox = kStyleCentered | kStyleSunken;
+
+constexpr ControlTemplate kControls[] = {
+    {kNoControl, ControlKind::Picture, kStyleSunken, "", 3, 3, 197, 73, kLogoImage},
+    {1000, ControlKind::Button, kStyleNone, "&OK", 213, 3, 87, 15},
+    {1001, ControlKind::Button, kStyleNone, "&Morvane Online", 213, 27, 87, 15},
+    {kNoControl, ControlKind::Label, kBox,
+     "Morvane Cleavix version 0.21\nLinux 版 (Qt 6)\nfor Microsoft Windows98 / 2000", 3, 81, 111,
+     27},
+    {kNoControl, ControlKind::Label, kBox, "Program : Morvane\nGraphics : Morvane\nHelp : Morvane",
+     117, 81, 84, 27},
+    {kNoControl, ControlKind::Picture, kStyleNone, "", 237, 78, 42, 47, kAboutPictureImage},
+    {kNoControl, ControlKind::Label, kStyleNone, "Start Something !!", 231, 126, 54, 8},
+    {kNoControl, ControlKind::Label, kBox,
+     "\n"
+     "感想・質問・苦情などありましたら、Morvaneまでメールを下さい。\n"
+     "mail : morvane@example.net\n"
+     "また、Morvaneのホームページ『 Morvane Online 』は\n"
+     "右上のボタンを押すと、ジャンプすることが出来ます。",
+     3, 111, 198, 45},
+};
+
+}  // namespace
+
+const DialogTemplate kAboutDialogTemplate = {
+    kAboutDialog,    "■　Cleavixについて　■", 306,   159,
+    kDialogFontFace, kDialogFontPoints,       false, kControls};
+
+}  // namespace cleavix

@@ -1,0 +1,198 @@
+// Splits and joins through the built cleavix-cli, as a script would: no
+// terminal on any stream, answers from options or the safe defaults.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/piece_sequence.h"
+#include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
+
+namespace cleavix::cli {
+namespace {
+
+constexpr const char* kSplitStart = "分割処理を開始します。";
+constexpr const char* kSplitEnd = "分割処理は終了正常に終了しました。";
+constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
+
+class CliJobTest : public ::testing::Test {
+  protected:
+    void SetUp() override { WriteCliSettings(scratch_.path(), kDirectSplitSettings); }
+    CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
+        return RunCli(args, scratch_.path(), stdinText);
+    }
+    // "PW" in an argument stands for the test's password file.
+    void PutPasswordPath(std::string& arg) {
+        if (const auto at = arg.find("PW"); at != std::string::npos)
+            arg.replace(at, 2, scratch_ / "pw");
+    }
+    // Moves the source aside, since the join creates it anew.
+    std::string SetAside(const std::string& name) {
+        const std::string bytes = ReadBytes(job_ / name);
+        std::remove((job_ / name).c_str());
+        return bytes;
+    }
+
+    TempFolder job_;      // the files the job works on, and nothing else
+    TempFolder scratch_;  // captured streams and settings
+};
+
+struct RoundTrip {
+    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<std::string> splitOptions;
+    std::vector<std::string> joinOptions;
+    std::string stdinText;  // for both runs
+    std::vector<std::string> pieces;
+};
+
+class CliRoundTripTest : public CliJobTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
+    const RoundTrip& c = GetParam();
+    WriteBytes(scratch_ / "pw", "pass word\n");
+    const std::string original = PatternBytes(2500);
+    WriteBytes(job_ / "my file.bin", original);
+
+    std::vector<std::string> split{"split", "--size", "1"};
+    split.insert(split.end(), c.splitOptions.begin(), c.splitOptions.end());
+    for (std::string& a : split) PutPasswordPath(a);
+    split.push_back(job_ / "my file.bin");
+    const CliRun s = Run(split, c.stdinText);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_NE(s.err.find(kSplitStart), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(kSplitEnd), std::string::npos) << s.err;
+
+    std::vector<std::string> expected = c.pieces;
+    if (expected.empty()) {  // scrambled: the names the engine derives from the seed
+        PieceSequence names = PieceSequence::Scrambled("abc");
+        for (int i = 0; i < 3; ++i, names.Advance()) expected.push_back(names.name());
+    }
+    const std::string firstPiece = expected.front();
+    expected.push_back("info.set");
+    expected.push_back("my file.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(job_.Names(), expected);
+    const bool encrypted = !c.joinOptions.empty();
+    EXPECT_EQ(ReadBytes(job_ / firstPiece) == original.substr(0, 1000), !encrypted);
+    SetAside("my file.bin");
+
+    std::vector<std::string> join{"join"};
+    join.insert(join.end(), c.joinOptions.begin(), c.joinOptions.end());
+    for (std::string& a : join) PutPasswordPath(a);
+    join.push_back(job_ / "info.set");
+    const CliRun j = Run(join, c.stdinText);
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_NE(j.err.find(kJoinEnd), std::string::npos) << j.err;
+    EXPECT_EQ(ReadBytes(job_ / "my file.bin"), original);
+    // No terminal and no answer: the pieces and the set file stay.
+    EXPECT_EQ(job_.Names(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRoundTripTest,
+    ::testing::Values(RoundTrip{"Plain", {}, {}, "", {"data1", "data2", "data3"}},
+                      RoundTrip{"Encrypted",
+                                {"--password-file", "PW"},
+                                {"--password-file", "PW"},
+                                "",
+                                {"data1", "data2", "data3"}},
+                      RoundTrip{"EncryptedFromStdin",
+                                {"--password-file", "-"},
+                                {"--password-file", "-"},
+                                "秘密\r\n",
+                                {"data1", "data2", "data3"}},
+                      RoundTrip{"ScrambledEncrypted",
+                                {"--scramble", "abc", "--password-file=PW"},
+                                {"--password-file=PW"},
+                                "",
+                                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliJobTest, AnswerOptionsMakeTheBatchAndDeleteThePieces) {
+    const std::string original = PatternBytes(2000);
+    WriteBytes(job_ / "a b.txt", original);
+    const CliRun s = Run({"split", "--quiet", "--batch", "--size", "1", job_ / "a b.txt"});
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.err, "");  // --quiet: no guide notices
+    EXPECT_EQ(job_.Names(),
+              (std::vector<std::string>{"a b.txt", "auto.bat", "data1", "data2", "data3"}));
+    // An exact multiple of the piece size ends with an empty piece, named too.
+    EXPECT_EQ(ReadBytes(job_ / "auto.bat"), "copy /b data1+data2+data3 a_b.txt");
+
+    std::remove((job_ / "auto.bat").c_str());
+    WriteBytes(job_ / "info.set", "a_b.txt no 1 1 0");
+    SetAside("a b.txt");
+    const CliRun j = Run({"join", "--delete", job_ / "info.set"});
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_EQ(job_.Names(), std::vector<std::string>{"a b.txt"});
+    EXPECT_EQ(ReadBytes(job_ / "a b.txt"), original);
+}
+
+TEST_F(CliJobTest, FailedJobsExitOneWithTheProgramsMessages) {
+    CliRun run = Run({"split", "--size", "1", job_ / "missing.bin"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("ファイルが開けません。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("分割処理中にエラーが起きました。\n再度やり直してください。"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(job_.Names().empty());
+
+    // A folder is no file to split.
+    run = Run({"split", "--size", "1", job_.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("ファイルが開けません。"), std::string::npos) << run.err;
+    EXPECT_TRUE(job_.Names().empty());
+
+    // The joined file exists already: nothing is touched.
+    WriteBytes(job_ / "f", "old");
+    WriteBytes(job_ / "data1", "new");
+    WriteBytes(job_ / "info.set", "f no 1 1 1");
+    run = Run({"join", "--delete", job_ / "info.set"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("ファイルがオープンできません。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("結合処理中にエラーが起きました。"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(job_ / "f"), "old");
+    EXPECT_EQ(job_.Names(), (std::vector<std::string>{"data1", "f", "info.set"}));
+}
+
+TEST_F(CliJobTest, WrongPasswordJoinsWrongBytesWithoutNotice) {
+    const std::string original = PatternBytes(700, 3);
+    WriteBytes(job_ / "f", original);
+    ASSERT_EQ(Run({"split", "--size", "1", "--password-file", "-", job_ / "f"}, "right\n").exitCode,
+              0);
+    SetAside("f");
+    const CliRun j = Run({"join", "--password-file", "-", job_ / "info.set"}, "wrong\n");
+    EXPECT_EQ(j.exitCode, 0) << j.err;
+    const std::string joined = ReadBytes(job_ / "f");
+    EXPECT_EQ(joined.size(), original.size());
+    EXPECT_NE(joined, original);
+}
+
+TEST_F(CliJobTest, FloppySplitWaitsForALinePerDisk) {
+    TempFolder floppy;
+    WriteCliSettings(scratch_.path(), "0desu 0desu 1desu 1desu nothing " + floppy.path());
+    WriteBytes(job_ / "f", PatternBytes(2500));
+
+    // Pieces above a floppy's size: the question's safe answer stops the job.
+    CliRun run = Run({"split", "--media", "cdr700", "--floppy", job_ / "f"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(floppy.Names().empty());
+
+    run = Run({"split", "--size", "1", "--floppy", job_ / "f"}, "\n\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(floppy.Names(), (std::vector<std::string>{"data1", "data2", "data3", "info.set"}));
+    EXPECT_EQ(job_.Names(), std::vector<std::string>{"f"});
+    const std::string prompt = "次のフロッピーディスクを入れてください。";
+    const std::size_t first = run.err.find(prompt);
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(prompt, first + 1), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace cleavix::cli

@@ -1,0 +1,378 @@
+// The split as the user meets it: every failure with its exact notice and
+// what is left behind, the floppy prompt, the name plan, the set file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/path_helpers.h"
+#include "engine/messages.h"
+#include "engine/piece_names.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace cleavix {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SplitTest : public EngineFixture {
+  public:
+    // A 2500-byte source cut into pieces of 1000: data1, data2, data3.
+    JobState Prepared(std::int64_t size = 2500) {
+        WriteBytes(dir / "src.bin", PatternBytes(size));
+        return SplitJob("src.bin", 1000);
+    }
+};
+
+struct SplitFailure {
+    const char* what;
+    std::function<void(SplitTest&)> setUp;
+    Names errors;
+    Names left;  // every name in the folder afterwards
+};
+
+void PrintTo(const SplitFailure& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<SplitFailure> {};
+
+TEST_P(SplitFailureTest, FailsWithItsNoticeAndLeavesWhatWasThere) {
+    const SplitFailure& c = GetParam();
+    JobState job = Prepared();
+    c.setUp(*this);
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(dir.Names(), c.left);
+    if (FileExists(dir / "src.bin")) {
+        EXPECT_EQ(ReadBytes(dir / "src.bin"), PatternBytes(2500)) << "the source is never touched";
+    }
+}
+
+const Names kAllPieces = {"data1", "data2", "data3", "src.bin"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SplitFailureTest,
+    ::testing::Values(SplitFailure{"source missing",
+                                   [](SplitTest& t) { std::remove((t.dir / "src.bin").c_str()); },
+                                   {kMsgCannotOpen},
+                                   {}},
+                      SplitFailure{"source cannot be opened",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kOpen, "src.bin"});
+                                   },
+                                   {kMsgCannotOpen},
+                                   {"src.bin"}},
+                      SplitFailure{"later piece cannot be created",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kCreate, "data2", 1, 0, ENOSPC});
+                                   },
+                                   {kMsgCannotCreate},
+                                   {"data1", "src.bin"}},
+                      SplitFailure{"write fails",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kWrite, "data2", 1, 300});
+                                   },
+                                   {kMsgWriteError},
+                                   {"data1", "data2", "src.bin"}},
+                      SplitFailure{"write fails and so does the close",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kWrite, "data2", 1, 300});
+                                       t.files.Add({FaultOp::kClose, "data2"});
+                                   },
+                                   {kMsgWriteError, kMsgCannotClose},
+                                   {"data1", "data2", "src.bin"}},
+                      SplitFailure{"deferred write error at the end of a piece",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kFlush, "data1"});
+                                   },
+                                   {kMsgWriteError},
+                                   {"data1", "src.bin"}},
+                      SplitFailure{"full piece cannot be closed",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kClose, "data1"});
+                                   },
+                                   {kMsgCannotClose},
+                                   {"data1", "src.bin"}},
+                      SplitFailure{"last piece cannot be closed",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kClose, "data3"});
+                                   },
+                                   {kMsgCannotClose},
+                                   kAllPieces},
+                      SplitFailure{"source cannot be closed",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kClose, "src.bin"});
+                                   },
+                                   {kMsgCannotClose},
+                                   kAllPieces},
+                      SplitFailure{"source read fails",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kRead, "src.bin", 1, 1200});
+                                   },
+                                   {kMsgReadError},
+                                   {"data1", "data2", "src.bin"}},
+                      SplitFailure{"set file exists",
+                                   [](SplitTest& t) { WriteBytes(t.dir / "info.set", "keep"); },
+                                   {kMsgCannotCreate},
+                                   {"data1", "data2", "data3", "info.set", "src.bin"}},
+                      SplitFailure{"set file write fails",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kWrite, "info.set", 1, 3});
+                                   },
+                                   {kMsgWriteError},
+                                   {"data1", "data2", "data3", "info.set", "src.bin"}},
+                      SplitFailure{"set file cannot be closed",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kClose, "info.set"});
+                                   },
+                                   {kMsgCannotClose},
+                                   {"data1", "data2", "data3", "info.set", "src.bin"}}),
+    [](const ::testing::TestParamInfo<SplitFailure>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST_F(SplitTest, ExistingFirstPieceFailsBeforeTheStartNotice) {
+    JobState job = Prepared();
+    WriteBytes(dir / "data1", "mine");
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(notices.Texts(), Names{kMsgCannotCreate});
+    EXPECT_EQ(ReadBytes(dir / "data1"), "mine");
+    EXPECT_EQ(dir.Names(), (Names{"data1", "src.bin"}));
+}
+
+TEST_F(SplitTest, ErrorNoticesOffStillFail) {
+    JobState job = Prepared();
+    settings.errorNotices = kSwitchOff;
+    settings.guideNotices = kSwitchOff;
+    files.Arm({FaultOp::kCreate, "data2"});
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_TRUE(notices.notices().empty());
+}
+
+TEST_F(SplitTest, SetTextAndEncodedNames) {
+    WriteBytes(dir / "report 2000.doc", PatternBytes(2500));
+    JobState job = SplitJob("report 2000.doc", 1000);
+    ASSERT_EQ(Split(job), 0);
+    EXPECT_EQ(ReadBytes(dir / "info.set"), "report_2000.doc no 1 1 0");
+    EXPECT_EQ(job.targetName, "report_2000.doc");
+    EXPECT_EQ(job.nameSeed, "no");
+    EXPECT_EQ(notices.Texts(), (Names{kMsgSplitStart, kMsgAskBatchAfterArchive, kMsgSplitDone}));
+
+    TempFolder other;
+    WriteBytes(other / "data_lha.lzh", PatternBytes(10));
+    JobState scrambled = SplitJob("data_lha.lzh", 1000);
+    scrambled.workDir = other.path();
+    scrambled.noPassword = 0;
+    scrambled.keyText = "k";
+    scrambled.numberedNames = 0;
+    scrambled.nameSeed = "abc";
+    ASSERT_EQ(Split(scrambled), 0);
+    EXPECT_EQ(ReadBytes(other / "info.set"), "data_lha.lzh abc 0 0 1");
+    EXPECT_EQ(other.Names(), (Names{"abc", "data_lha.lzh", "info.set"}));
+}
+
+TEST_F(SplitTest, BatchOnYesWithTheQuestionOfTheSettings) {
+    struct Case {
+        std::string compress;
+        Names asked;
+    };
+    for (const Case& c : {Case{"1desu", {kMsgAskBatch}}, Case{"0desu", {kMsgAskBatchAfterArchive}},
+                          Case{"xdesu", {}}}) {
+        TempFolder folder;
+        WriteBytes(folder / "my file.bin", PatternBytes(3000));
+        JobState job = SplitJob("my file.bin", 1000);
+        job.workDir = folder.path();
+        settings.compressAlways = c.compress;
+        notices.Clear();
+        notices.answers = {true};
+        ASSERT_EQ(Split(job), 0);
+        Names questions;
+        for (const RecordedNotice& n : notices.notices()) {
+            if (n.question) questions.push_back(n.text);
+        }
+        EXPECT_EQ(questions, c.asked);
+        if (c.asked.empty()) {
+            EXPECT_EQ(ReadBytes(folder / "info.set"), "my_file.bin no 1 1 0");
+        } else {
+            // An exact multiple of the piece size: the empty fourth piece too.
+            EXPECT_EQ(ReadBytes(folder / "auto.bat"),
+                      "copy /b data1+data2+data3+data4 my_file.bin");
+            EXPECT_FALSE(FileExists(folder / "info.set"));
+        }
+    }
+}
+
+TEST_F(SplitTest, NoQuestionForEncryptedOrUnquotableNames) {
+    JobState job = Prepared();
+    job.noPassword = 0;
+    job.keyText = "k";
+    notices.defaultAnswer = true;
+    ASSERT_EQ(Split(job), 0);
+    EXPECT_TRUE(FileExists(dir / "info.set"));
+
+    TempFolder other;
+    WriteBytes(other / "say\"hi\"", "x");
+    JobState quoted = SplitJob("say\"hi\"", 1000);
+    quoted.workDir = other.path();
+    notices.Clear();
+    ASSERT_EQ(Split(quoted), 0);
+    EXPECT_EQ(notices.Texts(), (Names{kMsgSplitStart, kMsgSplitDone}));
+    EXPECT_EQ(ReadBytes(other / "info.set"), "say\"hi\" no 1 1 1");
+}
+
+TEST_F(SplitTest, EmptySourceAndZeroPieceSizeGiveOneEmptyPiece) {
+    for (const auto& [size, pieceSize] : {std::pair<int, int>{0, 1000}, {700, 0}}) {
+        TempFolder folder;
+        WriteBytes(folder / "f", PatternBytes(size));
+        JobState job = SplitJob("f", pieceSize);
+        job.workDir = folder.path();
+        ASSERT_EQ(Split(job), 0);
+        EXPECT_EQ(folder.Names(), (Names{"data1", "f", "info.set"}));
+        EXPECT_EQ(ReadBytes(folder / "data1"), "");
+        EXPECT_EQ(progress.bytesDone.load(), 0);
+    }
+}
+
+TEST_F(SplitTest, SameKeyGivesSamePieces) {
+    JobState first = Prepared();
+    first.noPassword = 0;
+    first.keyText = "secret";
+    JobState second = first;
+    ASSERT_EQ(Split(first), 0);
+    const std::string piece = ReadBytes(dir / "data2");
+    for (const char* name : {"data1", "data2", "data3", "info.set"})
+        std::remove((dir / name).c_str());
+    ASSERT_EQ(Split(second), 0);
+    EXPECT_EQ(ReadBytes(dir / "data2"), piece);
+}
+
+// A scrambled plan that runs out of names fails before any piece exists.
+TEST_F(SplitTest, ScrambledNamesMustLastForEveryPiece) {
+    struct Case {
+        std::string seed;
+        std::int64_t size;
+        int result;
+    };
+    for (const Case& c :
+         {Case{"#x", 3500, 1}, Case{"#x", 2500, 0}, Case{"data", 29000, 1}, Case{"data", 28999, 0},
+          Case{"a/b", 10, 1}, Case{"", 10, 1}, Case{"..", 10, 1}}) {
+        TempFolder folder;
+        WriteBytes(folder / "f", PatternBytes(c.size));
+        JobState job = SplitJob("f", 1000);
+        job.workDir = folder.path();
+        job.numberedNames = 0;
+        job.nameSeed = c.seed;
+        notices.Clear();
+        EXPECT_EQ(Split(job), c.result) << c.seed << " " << c.size;
+        if (c.result == 1) {
+            EXPECT_EQ(notices.Texts(), Names{kMsgCannotCreate});
+            EXPECT_EQ(folder.Names(), Names{"f"}) << c.seed;
+        } else {
+            EXPECT_EQ(static_cast<std::int64_t>(folder.Names().size()), c.size / 1000 + 3);
+        }
+    }
+}
+
+TEST_F(SplitTest, FloppyPromptAfterEveryFullPiece) {
+    const std::string floppy = dir / "floppy/";
+    ASSERT_TRUE(real.MakeFolder(floppy).ok());
+    settings.floppyRoot = floppy;
+    TempFolder shelf;  // where the user puts each full disk's pieces
+    int prompts = 0;
+    notices.onShow = [&](const RecordedNotice& n) {
+        if (n.kind != NoticeKind::Always) return;
+        ++prompts;
+        // The full piece is complete on the disk; the next is not made yet.
+        const std::string full = NumberedName(prompts);
+        EXPECT_EQ(ReadBytes(floppy + full).size(), 1000u);
+        EXPECT_FALSE(FileExists(floppy + NumberedName(prompts + 1)));
+        std::rename((floppy + full).c_str(), (shelf / full).c_str());
+    };
+    settings.guideNotices = kSwitchOff;
+    JobState job = Prepared(2000);
+    job.destination = 1;
+    ASSERT_EQ(Split(job), 0);
+    EXPECT_EQ(prompts, 2);  // the empty third piece gets its own disk too
+    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), (Names{kMsgNextFloppy, kMsgNextFloppy}));
+    EXPECT_EQ(shelf.Names(), (Names{"data1", "data2"}));
+    Names onLastDisk;
+    ASSERT_TRUE(real.ListFolder(floppy, &onLastDisk).ok());
+    std::sort(onLastDisk.begin(), onLastDisk.end());
+    EXPECT_EQ(onLastDisk, (Names{"data3", "info.set"}));
+}
+
+TEST_F(SplitTest, FloppyPieceIsSyncedBeforeThePrompt) {
+    const std::string floppy = dir / "floppy/";
+    ASSERT_TRUE(real.MakeFolder(floppy).ok());
+    settings.floppyRoot = floppy;
+    files.Arm({FaultOp::kSync, "data1"});
+    JobState job = Prepared();
+    job.destination = 1;
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
+}
+
+TEST_F(SplitTest, FallbackKeyForAnEmptyPassword) {
+    JobState job = Prepared();
+    job.noPassword = 0;
+    job.keyText = "";
+    ASSERT_EQ(Split(job), 0);
+    EXPECT_EQ(job.keyText, kTestFallbackKey);
+
+    // The settings key in force, but empty: the fallback key still.
+    TempFolder other;
+    WriteBytes(other / "src.bin", PatternBytes(2500));
+    JobState again = SplitJob("src.bin", 1000);
+    again.workDir = other.path();
+    again.noPassword = 0;
+    again.keyText = "typed";
+    settings.keyEnabled = kSwitchOn;
+    settings.settingsKey = "";
+    ASSERT_EQ(Split(again), 0);
+    EXPECT_EQ(ReadBytes(other / "data2"), ReadBytes(dir / "data2"));
+}
+
+TEST_F(SplitTest, MissingFallbackKeyFailsOnlyWhenNeeded) {
+    fallbackKey = {"", "/opt/cleavix/cleavix.conf: No such file or directory"};
+    JobState job = Prepared();
+    job.noPassword = 0;
+    job.keyText = "";
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), Names{std::string(kMsgNoFallbackKey) + "\n" + fallbackKey.problem});
+    EXPECT_EQ(dir.Names(), Names{"src.bin"});
+
+    job = SplitJob("src.bin", 1000);
+    job.noPassword = 0;
+    job.keyText = "given";
+    EXPECT_EQ(Split(job), 0);
+}
+
+// A full disk for real: the second piece is "created" on /dev/full.
+class DeviceFullFileSystem : public FaultyFileSystem {
+  public:
+    using FaultyFileSystem::FaultyFileSystem;
+    OpenResult<WritableFile> CreateNew(const std::string& path, unsigned mode) override {
+        if (BaseName(path) != "data2") return FaultyFileSystem::CreateNew(path, mode);
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return {nullptr, errno};
+        return {AdoptWritableDescriptor(fd, 4096), 0};
+    }
+};
+
+TEST_F(SplitTest, RealDiskFullIsAWriteError) {
+    if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    DeviceFullFileSystem full(real);
+    JobState job = Prepared();
+    EngineContext ctx{job, settings, notices, progress, full, fallbackKey, blockSize, {}};
+    EXPECT_EQ(RunSplit(ctx), 1);
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    EXPECT_EQ(dir.Names(), (Names{"data1", "src.bin"}));
+}
+
+}  // namespace
+}  // namespace cleavix

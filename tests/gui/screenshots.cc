@@ -1,0 +1,73 @@
+// Draws the main window, the settings dialog and the about box into PNG files
+// in the folder named by the first argument. Run under a real X server (Xvfb)
+// so that the fonts are rendered as a user sees them.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdlib>
+
+#include "platform/program_paths.h"
+#include "settings/settings_file.h"
+#include "tests/gui/gui_harness.h"
+#include "ui/app_state.h"
+#include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_window_system.h"
+#include "ui/startup.h"
+
+namespace {
+
+void Save(QWidget* widget, const QString& path) {
+    if (!widget->grab().save(path)) qWarning("cannot write %s", qPrintable(path));
+}
+
+void TriggerMenu(QWidget* main, const QString& text) {
+    for (QAction* action : main->findChildren<QAction*>()) {
+        if (action->text() == text) action->trigger();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]) + "/";
+    QApplication application(argc, argv);
+    QDir().mkpath(out);
+
+    // A private configuration folder with a saved file, so no start-up message.
+    char folder[] = "/tmp/cleavix-shots-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    cleavix::SettingsRecord settings;
+    settings.settingsKey = "nothing";
+    cleavix::SaveSettings(settings);
+
+    cleavix::AppState app;
+    app.store = cleavix::RealSettingsStore();
+    app.dataDir = cleavix::ProgramFolder();
+    cleavix::SetImageFolder(app.dataDir);
+    cleavix::QtWindowSystem ui;
+
+    QTimer::singleShot(300, qApp, [&] {
+        QWidget* main = ui.Widget(app.mainWindow);
+        Save(main, out + "main-window.png");
+        cleavix::OnModal("d114", [&](QWidget* dialog) {
+            QTimer::singleShot(300, dialog, [=] {
+                Save(dialog, out + "settings-dialog.png");
+                cleavix::Click(dialog, 1015);
+            });
+        });
+        TriggerMenu(main, "■ 設定(&S)");
+        cleavix::OnModal("d105", [&](QWidget* box) {
+            QTimer::singleShot(300, box, [=] {
+                Save(box, out + "about-box.png");
+                cleavix::Click(box, 1000);
+            });
+        });
+        TriggerMenu(main, "Cleavixについて(&A)");
+        main->close();
+    });
+    const int code = cleavix::RunProgram(ui, app, {}, cleavix::ProgramFolder());
+    std::system((std::string("rm -rf ") + folder).c_str());
+    return code;
+}

@@ -1,0 +1,241 @@
+// The settings dialog on the live record, against the real settings file in
+// a private configuration folder, and against a file that fails on purpose.
+#include "ui/settings_dialog.h"
+
+#include <cstdlib>
+
+#include "resources/resource_ids.h"
+#include "settings/settings_location.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace cleavix {
+namespace {
+
+constexpr const char* kEmptyKey =
+    "鍵の設定に何も記入されていません。\nOFFの場合は『 nothing 』と記入して下さい。";
+constexpr const char* kEmptyFloppy =
+    "フロッピーディスクドライブに何も記入されていません。\n"
+    "フロッピーディスクドライブは『 /media/floppy/ 』とみなされました。";
+
+class SettingsDialogTest : public UiFixture {
+  protected:
+    SettingsDialogTest() {
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        app.store = RealSettingsStore();
+        app.mainWindow = ui.CreateMainWindow(MainWindowClass(), {});
+    }
+    ~SettingsDialogTest() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    // Opens the dialog; script acts in it. Returns the dialog's handle.
+    WindowHandle Run(std::function<void(WindowHandle)> script) {
+        ui.OnNextModal(kSettingsDialog, script);
+        RunSettingsDialog(ui, app, app.mainWindow);
+        return ui.NewestDialog(kSettingsDialog);
+    }
+    std::string FileText() const { return ReadBytes(SettingsFilePath()); }
+
+    TempFolder config;
+};
+
+TEST_F(SettingsDialogTest, FirstRunWithoutAFile) {
+    const WindowHandle dialog = Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kKeySwitchButton), "ON");
+        EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "");
+        EXPECT_EQ(ui.GetText(d, kGuideSwitchButton), "ON");
+        EXPECT_EQ(ui.GetText(d, kFloppyRootField), "/media/floppy/");
+
+        ui.Click(d, kSettingsOkButton);
+        ui.Click(d, kSettingsCancelButton);
+        EXPECT_TRUE(ui.IsOpen(d));
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, kEmptyKey);
+        EXPECT_EQ(ui.MessageBoxes()[0].owner, d);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, "ファイルが開けません。");
+        EXPECT_EQ(ui.MessageBoxes()[1].owner, kNoWindow);
+
+        ui.Type(d, kSettingsKeyField, "secret");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_FALSE(ui.Window(dialog).open);
+    EXPECT_EQ(FileText(), "0desu 0desu 0desu 0desu secret /media/floppy/");
+}
+
+TEST_F(SettingsDialogTest, CancelWithoutAFileAndErrorNoticesOffStaysOpenSilently) {
+    Run([&](WindowHandle d) {
+        ui.Click(d, kErrorSwitchButton);
+        EXPECT_EQ(ui.GetText(d, kErrorSwitchButton), "OFF");
+        EXPECT_EQ(app.settings.errorNotices, "1desu") << "in force at once";
+        ui.Click(d, kSettingsCancelButton);
+        EXPECT_TRUE(ui.IsOpen(d));
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_FALSE(FileExists(SettingsFilePath()));
+}
+
+TEST_F(SettingsDialogTest, NothingTypedWithTheKeyOnIsSavedAsTypedAndReadsOffNextTime) {
+    app.settings.settingsKey = "old";
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSettingsKeyField, "nothing");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(FileText(), "0desu 0desu 0desu 0desu nothing /media/floppy/");
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kKeySwitchButton), "OFF");
+        EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "nothing");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(app.settings.keyEnabled, "1desu");
+    EXPECT_EQ(FileText(), "0desu 0desu 0desu 1desu nothing /media/floppy/");
+}
+
+TEST_F(SettingsDialogTest, KeyTypedWhileTheKeyIsOffIsSavedOffAndReadsOnNextTime) {
+    app.settings.settingsKey = "nothing";
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSettingsKeyField, "k3y");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(FileText(), "0desu 0desu 0desu 1desu k3y /media/floppy/");
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kKeySwitchButton), "ON");
+        ui.Click(d, kKeySwitchButton);
+        EXPECT_EQ(ui.GetText(d, kKeySwitchButton), "OFF");
+        EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "nothing");
+        EXPECT_EQ(app.settings.settingsKey, "nothing");
+        ui.Click(d, kKeySwitchButton);
+        EXPECT_EQ(ui.GetText(d, kKeySwitchButton), "ON");
+        EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "");
+        EXPECT_EQ(app.settings.settingsKey, "nothing") << "the key changes only at OK";
+        ui.Click(d, kSettingsCancelButton);
+    });
+    EXPECT_EQ(app.settings.settingsKey, "k3y") << "Cancel reads the file back";
+    EXPECT_EQ(app.settings.keyEnabled, "1desu");
+}
+
+TEST_F(SettingsDialogTest, EmptyFloppyFieldIsTakenAsTheDefaultRoot) {
+    app.settings.settingsKey = "k";
+    const WindowHandle dialog = Run([&](WindowHandle d) {
+        ui.Type(d, kFloppyRootField, "");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kEmptyFloppy});
+    EXPECT_EQ(ui.MessageBoxes()[0].owner, dialog);
+    EXPECT_FALSE(ui.Window(dialog).open);
+    EXPECT_EQ(FileText(), "0desu 0desu 0desu 0desu k /media/floppy/");
+}
+
+TEST_F(SettingsDialogTest, EmptyKeyAndFloppyMessagesShowEvenWithNoticesOff) {
+    app.settings.errorNotices = kSwitchOff;
+    app.settings.guideNotices = kSwitchOff;
+    Run([&](WindowHandle d) {
+        ui.Click(d, kSettingsOkButton);
+        ui.Type(d, kSettingsKeyField, "k");
+        ui.Type(d, kFloppyRootField, "");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kEmptyKey, kEmptyFloppy}));
+}
+
+TEST_F(SettingsDialogTest, FieldsAreCutToTheirWidths) {
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSettingsKeyField, std::string(300, 'k'));
+        ui.Type(d, kFloppyRootField, "/media/a-long-floppy-root/");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(app.settings.settingsKey, std::string(255, 'k'));
+    EXPECT_EQ(app.settings.floppyRoot, "/media/a-long-flopp");
+}
+
+TEST_F(SettingsDialogTest, OddSwitchValueShowsOnAndTurnsOnAtTheFirstPress) {
+    app.settings.compressAlways = "xyz";
+    app.settings.guideNotices = "1desu";
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
+        EXPECT_EQ(ui.GetText(d, kGuideSwitchButton), "OFF");
+        ui.Click(d, kCompressSwitchButton);
+        EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
+        EXPECT_EQ(app.settings.compressAlways, "0desu");
+        ui.Click(d, kCompressSwitchButton);
+        EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "OFF");
+    });
+}
+
+TEST_F(SettingsDialogTest, NavigatorWrapsAndPageThreeDiffersByDirection) {
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kSettingsNavigatorText, 1000), SettingsNavigatorText(1, true));
+        ui.Click(d, kSettingsBackButton);
+        EXPECT_EQ(app.settingsPage, 5);
+        ui.Click(d, kSettingsForwardButton);
+        EXPECT_EQ(app.settingsPage, 1);
+        ui.Click(d, kSettingsForwardButton);
+        ui.Click(d, kSettingsForwardButton);
+        const std::string forward = ui.GetText(d, kSettingsNavigatorText, 1000);
+        ui.Click(d, kSettingsForwardButton);
+        ui.Click(d, kSettingsBackButton);
+        const std::string back = ui.GetText(d, kSettingsNavigatorText, 1000);
+        EXPECT_EQ(app.settingsPage, 3);
+        EXPECT_EQ(back, forward + "\n圧縮作業について詳しくはヘルプを参照して下さい。");
+        ui.Click(d, kSettingsForwardButton);  // page 4, then leave
+    });
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(app.settingsPage, 1);
+        ui.Click(d, kSettingsForwardButton);
+        EXPECT_EQ(ui.GetText(d, kSettingsNavigatorText, 1000), SettingsNavigatorText(2, true));
+    });
+}
+
+class SettingsFailureTest : public UiFixture {
+  protected:
+    SettingsFailureTest() {
+        app.mainWindow = ui.CreateMainWindow(MainWindowClass(), {});
+        app.settings.settingsKey = "k";
+    }
+    WindowHandle Press(int button) {
+        ui.OnNextModal(kSettingsDialog, [&](WindowHandle d) { ui.Click(d, button); });
+        RunSettingsDialog(ui, app, app.mainWindow);
+        return ui.NewestDialog(kSettingsDialog);
+    }
+};
+
+TEST_F(SettingsFailureTest, OkShowsEverySaveFailureInOrderAndStaysOpen) {
+    file.saveFailures = {SettingsIoResult::WriteFailed, SettingsIoResult::CloseFailed};
+    const WindowHandle dialog = Press(kSettingsOkButton);
+    EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"書き込みエラーが発生しました。",
+                                                    "ファイルをクローズできません。"}));
+    EXPECT_EQ(ui.MessageBoxes()[0].owner, dialog);
+
+    ui.ClearMessageBoxes();
+    file.saveFailures = {SettingsIoResult::OpenFailed};
+    Press(kSettingsOkButton);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ファイルがオープンできません。"});
+    EXPECT_EQ(ui.MessageBoxes()[0].owner, kNoWindow);
+
+    ui.ClearMessageBoxes();
+    app.settings.errorNotices = kSwitchOff;
+    Press(kSettingsOkButton);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SettingsFailureTest, CancelReadErrorShowsEvenWithNoticesOff) {
+    file.exists = true;
+    file.loadResult = SettingsIoResult::ReadFailed;
+    app.settings.errorNotices = kSwitchOff;
+    const WindowHandle dialog = Press(kSettingsCancelButton);
+    EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読みこみエラーです。"});
+}
+
+TEST_F(SettingsFailureTest, CancelCloseFailureKeepsTheFileValuesAndTheDialogOpen) {
+    file.exists = true;
+    file.stored.settingsKey = "from-file";
+    file.loadResult = SettingsIoResult::CloseFailed;
+    const WindowHandle dialog = Press(kSettingsCancelButton);
+    EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
+    EXPECT_EQ(app.settings.settingsKey, "from-file");
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"ファイルをクローズできません。"});
+    EXPECT_EQ(ui.MessageBoxes()[0].owner, dialog);
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,58 @@
+#pragma once
+// A program on the in-memory window layer: the shared state, a settings file
+// that can be told to fail, and counters for the job dialogs' openers.
+
+#include <gtest/gtest.h>
+
+#include "ui/app_state.h"
+#include "ui/window/headless_window_system.h"
+
+namespace cleavix {
+
+struct FakeSettingsFile {
+    bool exists = false;
+    SettingsRecord stored;
+    SettingsIoResult loadResult = SettingsIoResult::Done;  // when it exists
+    std::vector<SettingsIoResult> saveFailures;
+    int saves = 0;
+};
+
+class UiFixture : public ::testing::Test {
+  protected:
+    UiFixture() {
+        app.store.load = [this](SettingsRecord& record) {
+            if (!file.exists) return SettingsIoResult::OpenFailed;
+            if (file.loadResult == SettingsIoResult::OpenFailed ||
+                file.loadResult == SettingsIoResult::ReadFailed) {
+                return file.loadResult;
+            }
+            record = file.stored;
+            return file.loadResult;
+        };
+        app.store.save = [this](const SettingsRecord& record) {
+            ++file.saves;
+            if (file.saveFailures.empty()) {
+                file.stored = record;
+                file.exists = true;
+            }
+            return file.saveFailures;
+        };
+        app.openSplit = [this](WindowSystem&, WindowHandle owner) { splitOpened.push_back(owner); };
+        app.openJoin = [this](WindowSystem&, WindowHandle owner) { joinOpened.push_back(owner); };
+        app.homePage = "https://example.net/";
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const RecordedMessageBox& box : ui.MessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    HeadlessWindowSystem ui;
+    AppState app;
+    FakeSettingsFile file;
+    std::vector<WindowHandle> splitOpened;
+    std::vector<WindowHandle> joinOpened;
+};
+
+}  // namespace cleavix

@@ -1,0 +1,181 @@
+// The split and join workers as a terminal user meets them: cleavix-cli with
+// the real archiver beside it, or a copy of the tool that finds none, or one
+// that finds a library without the entry point.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
+#include "workers/worker_texts.h"
+
+namespace cleavix::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CliWorkersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder : {"a", "b c", "out"}) fs::create_directories(temp / folder);
+        WriteBytes(temp / "a/one.bin", PatternBytes(123457, 1));
+        WriteBytes(temp / "a/x.txt", "x from a");
+        WriteBytes(temp / "b c/x.txt", "x from b c");
+        WriteBytes(temp / "b c/two words", PatternBytes(4000, 2));
+    }
+
+    CliRun Cli(const std::vector<std::string>& args) { return RunCliAt(program, args, scratch); }
+
+    // A copy of the tool in a folder of its own, with `library` (when given)
+    // beside it as the archiver.
+    void UseCopyOfTheTool(const std::string& library) {
+        const std::string bare = temp / "tool/";
+        fs::create_directories(bare);
+        fs::copy_file(CLEAVIX_CLI_PATH, bare + "cleavix-cli");
+        if (!library.empty()) fs::copy_file(library, bare + "libunlha32.so");
+        program = bare + "cleavix-cli";
+    }
+
+    // Moves the pieces and the set file of a split to `to`, as a user carries
+    // them to another machine, so the join meets none of the originals.
+    void CarrySet(const std::string& from, const std::string& to) {
+        static const std::regex piece("data[0-9]+|info\\.set");
+        for (const std::string& name : NamesIn(from)) {
+            if (std::regex_match(name, piece)) fs::rename(from + name, to + name);
+        }
+    }
+
+    TempFolder temp;
+    std::string scratch = temp / "run";
+    std::string program = CLEAVIX_CLI_PATH;
+};
+
+TEST_F(CliWorkersTest, OneFileWithoutCompressionNeverLoadsTheArchiver) {
+    UseCopyOfTheTool("");  // no archiver anywhere: loading it would fail
+    ASSERT_EQ(Cli({"settings", "--set", "compressAlways=off"}).exitCode, 0);
+    const CliRun split = Cli({"split", "--size", "50", temp / "a/one.bin"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_TRUE(Has(split.err, kStatusSplitting));
+    EXPECT_FALSE(Has(split.err, kStatusCompressing));
+    EXPECT_TRUE(FileExists(temp / "a/data3"));
+}
+
+TEST_F(CliWorkersTest, OneFileWithCompressGoesThroughTheArchiveAndComesBack) {
+    ASSERT_EQ(Cli({"settings", "--set", "compressAlways=off"}).exitCode, 0);
+    const CliRun split = Cli({"split", "--compress", "--size", "50", temp / "a/one.bin"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_LT(split.err.find(kStatusCompressing), split.err.find(kStatusSplitting));
+    EXPECT_EQ(ReadBytes(temp / "a/info.set").substr(0, 13), "data_lha.lzh ");
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"data1", "data2", "data3", "info.set",
+                                                              "one.bin", "x.txt"}));
+
+    CarrySet(temp / "a/", temp / "out/");
+    const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
+    ASSERT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_TRUE(Has(join.err, kStatusExtracting));
+    EXPECT_EQ(NamesIn(temp / "out/"), std::vector<std::string>{"one.bin"});
+    EXPECT_EQ(ReadBytes(temp / "out/one.bin"), PatternBytes(123457, 1));
+}
+
+TEST_F(CliWorkersTest, FilesFromTwoFoldersWithOneNameAllComeBack) {
+    // The user's own file of the archive's name, in the first file's folder.
+    WriteBytes(temp / "a/data_lha.lzh", "mine");
+    const CliRun split =
+        Cli({"split", "--size", "2", temp / "b c/x.txt", temp / "b c/two words", temp / "a/x.txt"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    // Sorted, "a/x.txt" is first: the pieces lie in its folder, the user's
+    // file is untouched, and no trace of the step is left.
+    EXPECT_EQ(ReadBytes(temp / "a/data_lha.lzh"), "mine");
+    EXPECT_TRUE(FileExists(temp / "a/data1"));
+    for (const std::string& name : NamesIn(temp / "a/")) EXPECT_NE(name[0], '.') << name;
+    EXPECT_EQ(ReadBytes(temp / "b c/two words"), PatternBytes(4000, 2));
+
+    CarrySet(temp / "a/", temp / "out/");
+    const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
+    ASSERT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_EQ(NamesIn(temp / "out/"),
+              (std::vector<std::string>{"two words", "x (2).txt", "x.txt"}));
+    EXPECT_EQ(ReadBytes(temp / "out/x.txt"), "x from a");
+    EXPECT_EQ(ReadBytes(temp / "out/x (2).txt"), "x from b c");
+    EXPECT_EQ(ReadBytes(temp / "out/two words"), PatternBytes(4000, 2));
+}
+
+TEST_F(CliWorkersTest, ExtractionThatMeetsAFileKeepsTheArchive) {
+    ASSERT_EQ(Cli({"split", "--size", "50", temp / "a/x.txt", temp / "a/one.bin"}).exitCode, 0);
+    CarrySet(temp / "a/", temp / "out/");
+    WriteBytes(temp / "out/x.txt", "already here");
+    const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
+    EXPECT_EQ(join.exitCode, 1);
+    EXPECT_TRUE(Has(join.err, kExtractFailed));
+    EXPECT_EQ(ReadBytes(temp / "out/x.txt"), "already here");
+    EXPECT_TRUE(FileExists(temp / "out/data_lha.lzh"));
+    EXPECT_EQ(ReadBytes(temp / "out/one.bin"), PatternBytes(123457, 1));
+}
+
+TEST_F(CliWorkersTest, FailedSplitOfTheArchiveRemovesItAndKeepsTheFiles) {
+    WriteBytes(temp / "a/data1", "in the way");  // the first piece cannot be created
+    const CliRun split = Cli({"split", "--size", "50", temp / "a/x.txt", temp / "a/one.bin"});
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_TRUE(Has(split.err, kSplitFailed));
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"data1", "one.bin", "x.txt"}));
+    EXPECT_EQ(ReadBytes(temp / "a/data1"), "in the way");
+}
+
+TEST_F(CliWorkersTest, OnlyTheExactArchiveNameIsExtracted) {
+    ASSERT_EQ(Cli({"settings", "--set", "compressAlways=off"}).exitCode, 0);
+    WriteBytes(temp / "b c/DATA_LHA.LZH", "not ours");
+    ASSERT_EQ(Cli({"split", "--size", "50", temp / "b c/DATA_LHA.LZH"}).exitCode, 0);
+    CarrySet(temp / "b c/", temp / "out/");
+    const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
+    ASSERT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_FALSE(Has(join.err, kStatusExtracting));
+    EXPECT_EQ(ReadBytes(temp / "out/DATA_LHA.LZH"), "not ours");
+}
+
+struct BrokenArchiver {
+    const char* name;
+    std::string library;  // copied beside the tool; empty for none
+    const char* message;
+};
+
+void PrintTo(const BrokenArchiver& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class CliBrokenArchiverTest : public CliWorkersTest,
+                              public ::testing::WithParamInterface<BrokenArchiver> {};
+
+TEST_P(CliBrokenArchiverTest, SplitArchivesNothingAndJoinKeepsTheArchive) {
+    // Made while the archiver is there; then the tool loses it.
+    ASSERT_EQ(Cli({"split", "--size", "50", temp / "a/x.txt", temp / "a/one.bin"}).exitCode, 0);
+    CarrySet(temp / "a/", temp / "out/");
+    UseCopyOfTheTool(GetParam().library);
+    // Hidden error notices do not hide this one.
+    ASSERT_EQ(Cli({"settings", "--set", "errorNotices=off"}).exitCode, 0);
+
+    const CliRun split = Cli({"split", "--size", "50", temp / "b c/x.txt", temp / "b c/two words"});
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_TRUE(Has(split.err, GetParam().message)) << split.err;
+    EXPECT_EQ(NamesIn(temp / "b c/"), (std::vector<std::string>{"two words", "x.txt"}));
+
+    const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
+    EXPECT_EQ(join.exitCode, 1);
+    EXPECT_TRUE(Has(join.err, GetParam().message)) << join.err;
+    EXPECT_EQ(NamesIn(temp / "out/"), std::vector<std::string>{"data_lha.lzh"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliBrokenArchiverTest,
+                         ::testing::Values(BrokenArchiver{"Missing", "", kArchiverMissing},
+                                           BrokenArchiver{"NoEntryPoint",
+                                                          CLEAVIX_NO_ENTRY_DIR "libunlha32.so",
+                                                          kArchiverEntryMissing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cleavix::cli

@@ -1,0 +1,121 @@
+// The split and join workers on their own threads, with the real engine and
+// archiver, reporting to a recording owner.
+
+#include "workers/workers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+#include "platform/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "tests/workers/recording_owner.h"
+#include "workers/job_runner.h"
+#include "workers/worker_texts.h"
+
+namespace cleavix {
+namespace {
+
+class WorkersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(temp / "a");
+        WriteBytes(temp / "a/p", PatternBytes(30000, 1));
+        WriteBytes(temp / "a/q", std::string(30000, 'q'));
+        owner.files = {temp / "a/p", temp / "a/q"};
+        job.state.workDir = temp / "a/";
+        job.state.targetName = "p";
+        job.state.keyText = "nothing";
+        job.state.nameSeed = "nothing";
+        job.state.pieceSize = 10000;
+        job.progress = &progress;
+        job.files = &posix;
+        job.owner = &owner;
+        job.archiverSearch = {{CLEAVIX_ARCHIVER_DIR}, false};
+    }
+    void RunSplit() {
+        ASSERT_TRUE(StartSplitWorker(job));
+        WaitForJob();
+    }
+
+    TempFolder temp;
+    PosixFileSystem posix;
+    JobProgress progress;
+    RecordingOwner owner;
+    WorkerJob job;
+};
+
+TEST_F(WorkersTest, ArchivedSplitReportsItsStagesAndTheArchivesSize) {
+    RunSplit();
+    EXPECT_EQ(owner.endings, 1);
+    EXPECT_EQ(owner.result, 0);
+    EXPECT_EQ(owner.statuses, (std::vector<std::string>{kStatusCompressing, kStatusSplitting}));
+    // The bar's denominator is the archive, which the repeated bytes shrink.
+    EXPECT_EQ(progress.bytesDone.load(), progress.totalBytes.load());
+    EXPECT_GT(progress.totalBytes.load(), 30000);
+    EXPECT_LT(progress.totalBytes.load(), 60000);
+    EXPECT_EQ(ReadBytes(temp / "a/info.set").rfind("data_lha.lzh ", 0), 0u);
+}
+
+struct Broken {
+    const char* name;
+    std::string folder;  // empty: a folder without any library
+    const char* message;
+    NoticeOwner boxOwner;
+};
+
+void PrintTo(const Broken& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class BrokenArchiverTest : public WorkersTest, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenArchiverTest, NothingIsArchivedOrSplit) {
+    TempFolder empty;
+    job.archiverSearch = {{GetParam().folder.empty() ? empty.path() : GetParam().folder}, false};
+    RunSplit();
+    EXPECT_EQ(owner.result, 1);
+    ASSERT_EQ(owner.notices.notices().size(), 1u);
+    EXPECT_EQ(owner.notices.notices()[0].text, GetParam().message);
+    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::Always);
+    EXPECT_EQ(owner.notices.notices()[0].owner, GetParam().boxOwner);
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"p", "q"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenArchiverTest,
+                         ::testing::Values(Broken{"NoLibrary", "", kArchiverMissing,
+                                                  NoticeOwner::Job},
+                                           Broken{"NoEntry", CLEAVIX_NO_ENTRY_DIR,
+                                                  kArchiverEntryMissing, NoticeOwner::None}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hands out the file list only when the test lets it, so the job is
+// certainly running meanwhile.
+class HeldOwner : public RecordingOwner {
+  public:
+    std::shared_future<void> release;
+    std::vector<std::string> ChosenFiles() override {
+        release.wait();
+        return files;
+    }
+};
+
+TEST_F(WorkersTest, OnlyOneJobRunsAtATime) {
+    std::promise<void> release;
+    HeldOwner held;
+    held.release = release.get_future().share();
+    held.files = owner.files;
+    job.owner = &held;
+    ASSERT_TRUE(StartSplitWorker(job));
+    job.owner = &owner;
+    EXPECT_FALSE(StartJoinWorker(job));
+    EXPECT_FALSE(StartSplitWorker(job));
+    release.set_value();
+    WaitForJob();
+    EXPECT_EQ(held.result, 0);
+    EXPECT_EQ(owner.endings, 0);  // the refused starts ran nothing
+}
+
+}  // namespace
+}  // namespace cleavix

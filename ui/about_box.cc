@@ -1,0 +1,23 @@
+#include "ui/about_box.h"
+
+#include "resources/resource_ids.h"
+#include "ui/message_boxes.h"
+
+namespace cleavix {
+
+void RunAboutBox(WindowSystem& ui, AppState& app, WindowHandle owner) {
+    WindowEvents events;
+    // The template's contents stand as they are: the opening sets nothing.
+    events.command = [&](WindowHandle box, int command) { AboutBoxCommand(ui, app, box, command); };
+    ui.RunModalDialog(kAboutDialog, owner, events);
+}
+
+void AboutBoxCommand(WindowSystem& ui, const AppState& app, WindowHandle box, int command) {
+    if (command == kAboutOkButton) {
+        ui.EndDialog(box, 0);
+    } else if (command == kAboutHomePageButton) {
+        if (ui.OpenDocument(app.homePage) != 0) ShowMessage(ui, box, "起動に失敗しました。");
+    }
+}
+
+}  // namespace cleavix

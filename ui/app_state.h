@@ -1,0 +1,46 @@
+#pragma once
+// What the program's windows share for the whole run: the job record, its
+// progress, the live settings and the way to the settings file. The main
+// function owns one; every dialog works on it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/job_state.h"
+#include "common/settings_record.h"
+#include "settings/settings_file.h"
+#include "ui/window/window_system.h"
+
+namespace cleavix {
+
+// The settings file as the dialogs use it; tests put failures in here.
+struct SettingsStore {
+    std::function<SettingsIoResult(SettingsRecord&)> load;
+    std::function<std::vector<SettingsIoResult>(const SettingsRecord&)> save;
+};
+
+SettingsStore RealSettingsStore();
+
+// Opens one of the job dialogs, owned by the main window. Empty: the command
+// opens nothing.
+using DialogOpener = std::function<void(WindowSystem& ui, WindowHandle owner)>;
+
+struct AppState {
+    JobState job;
+    JobProgress progress;
+    SettingsRecord settings;
+    SettingsStore store;
+    // The paths of the command line, one per argument, for the split dialog.
+    std::vector<std::string> launchArguments;
+    WindowHandle mainWindow = kNoWindow;
+    int settingsPage = 1;  // the settings navigator's page
+    DialogOpener openSplit;
+    DialogOpener openJoin;
+    // The folder that holds Help.html and the images.
+    std::string dataDir;
+    // The maker's home page, fixed when the program is built.
+    std::string homePage;
+};
+
+}  // namespace cleavix

@@ -1,0 +1,40 @@
+#include "ui/help.h"
+
+#include <string>
+
+#include "ui/message_boxes.h"
+
+namespace cleavix {
+namespace {
+
+constexpr std::string_view kHelpFailed =
+    "起動に失敗しました。\nHelp.htmlがあるか確認して下さい。\n"
+    "もし無いならば、Cleavixをインストールし直して下さい。";
+
+constexpr std::string_view kLogoStory =
+    "ロゴに描かれている剣は、「クレアヴィス」という名の古い片手剣です。\n"
+    "\n"
+    "昔話によれば、ある鍛冶屋が一本の長い鉄の棒を、旅の荷物に収まるよう\n"
+    "いくつにも切り分けて運び、旅の終わりにそれをつなぎ直して一振りの剣を\n"
+    "打ち上げたといいます。切ってもつなげば元どおり、それがこの剣の誇りでした。\n"
+    "\n"
+    "大きなファイルを小さなメディアに収まるように切り分け、\n"
+    "あとで元どおりにつなぎ直す。このソフトのやることは、あの鍛冶屋と同じです。\n"
+    "そこで剣の名前をもらって「Cleavix」と名付けました。";
+
+}  // namespace
+
+void ShowHelp(WindowSystem& ui, const AppState& app) {
+    const std::string path = app.dataDir + std::string(kHelpFileName);
+    if (ui.OpenDocument(path) != 0) ShowMessage(ui, app.mainWindow, kHelpFailed);
+}
+
+void ShowLogoStory(WindowSystem& ui, WindowHandle owner) {
+    ui.MessageBox(owner, kLogoStoryCaption, kLogoStory, MessageButtons::Ok);
+}
+
+std::string_view LogoStoryText() {
+    return kLogoStory;
+}
+
+}  // namespace cleavix

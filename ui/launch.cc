@@ -1,0 +1,109 @@
+#include "ui/launch.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "common/path_helpers.h"
+
+namespace cleavix {
+namespace {
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name under which folder lists name: name itself when listed so, else a
+// listed name that differs only in letter case (a case-folding file system
+// such as a FAT memory card), else name unchanged.
+std::string ListedName(const std::string& folder, const std::string& name) {
+    if (name == "." || name == "..") return name;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return name;
+    std::string folded;
+    bool exact = false;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view listed = entry->d_name;
+        if (listed == name) {
+            exact = true;
+            break;
+        }
+        if (folded.empty() && SameIgnoringAsciiCase(listed, name)) folded = std::string(listed);
+    }
+    closedir(dir);
+    return exact || folded.empty() ? name : folded;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+int ExpandLongPath(std::string_view shortPath, std::string& longPath, std::size_t capacity) {
+    const std::string path(shortPath);
+    if (path.empty() || !Exists(path)) return 0;
+    std::string result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string name = path.substr(start, end - start);
+        if (!name.empty()) {
+            result += ListedName(result, name);
+            if (!Exists(result)) return 0;
+        }
+        if (slash == std::string::npos) break;
+        result += '/';
+        start = slash + 1;
+    }
+    if (result.size() >= capacity) return 0;
+    longPath = result;
+    return 1;
+}
+
+void ClassifyCommandLine(const std::vector<std::string>& arguments, JobState& job,
+                         std::vector<std::string>& launchArguments) {
+    if (arguments.empty()) {
+        job.launchState = kLaunchNone;
+        return;
+    }
+    if (arguments.size() == 1) {
+        const std::string name = BaseName(arguments[0]);
+        if (name == "info.set" || name == "INFO.SET") {
+            // When the expansion fails the join still gets the path as given,
+            // and reports the missing file itself.
+            if (ExpandLongPath(arguments[0], job.launchPath, kPathCapacity) == 0) {
+                job.launchPath = arguments[0];
+            }
+            job.launchState = kLaunchJoin;
+            return;
+        }
+    }
+    job.launchState = kLaunchSplit;
+    launchArguments = arguments;
+    job.launchPath.clear();
+    for (const std::string& argument : arguments) {
+        if (!job.launchPath.empty()) job.launchPath += ' ';
+        job.launchPath += argument;
+    }
+}
+
+LaunchDialog ClassifyDroppedPath(std::string_view path, JobState& job) {
+    job.launchPath = std::string(path);
+    if (BaseName(path) == "info.set") {
+        job.launchState = kLaunchJoin;
+        return LaunchDialog::Join;
+    }
+    job.launchState = kLaunchDropped;
+    return LaunchDialog::Split;
+}
+
+}  // namespace cleavix

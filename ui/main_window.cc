@@ -1,0 +1,74 @@
+#include "ui/main_window.h"
+
+#include "ui/about_box.h"
+#include "ui/help.h"
+#include "ui/settings_dialog.h"
+
+namespace cleavix {
+
+WindowEvents MainWindowEvents(WindowSystem& ui, AppState& app) {
+    WindowEvents events;
+    events.opened = [&](WindowHandle w) { OnMainWindowCreated(ui, app, w); };
+    events.timer = [&](WindowHandle w, int) { OnMainWindowTimer(ui, app, w); };
+    events.keyPressed = [&](WindowHandle w, Key key) { OnMainWindowKey(ui, app, w, key); };
+    events.command = [&](WindowHandle w, int command) { OnMainWindowCommand(ui, app, w, command); };
+    events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
+        OnMainWindowDrop(ui, app, paths);
+    };
+    events.destroyed = [&](WindowHandle) { ui.Quit(0); };
+    return events;
+}
+
+void OnMainWindowCreated(WindowSystem& ui, AppState& app, WindowHandle window) {
+    app.mainWindow = window;
+    ui.SetTimer(window, kLaunchTimer, kLaunchDelayMs);
+}
+
+void OnMainWindowTimer(WindowSystem& ui, AppState& app, WindowHandle window) {
+    // Whichever timer fired, the launch timer fires once only.
+    ui.KillTimer(window, kLaunchTimer);
+    if (app.job.launchState == kLaunchSplit) {
+        OpenLaunchDialog(ui, app, LaunchDialog::Split);
+    } else if (app.job.launchState == kLaunchJoin) {
+        OpenLaunchDialog(ui, app, LaunchDialog::Join);
+    }
+}
+
+void OnMainWindowKey(WindowSystem& ui, AppState&, WindowHandle window, Key key) {
+    if (key == Key::Enter) ShowLogoStory(ui, window);
+}
+
+void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, int command) {
+    switch (command) {
+        case kSplitCommand:
+            OpenLaunchDialog(ui, app, LaunchDialog::Split);
+            break;
+        case kJoinCommand:
+            OpenLaunchDialog(ui, app, LaunchDialog::Join);
+            break;
+        case kSettingsCommand:
+            RunSettingsDialog(ui, app, window);
+            break;
+        case kHelpCommand:
+            ShowHelp(ui, app);
+            break;
+        case kAboutCommand:
+            RunAboutBox(ui, app, window);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::string>& paths) {
+    // Only the first item of a drop counts.
+    if (paths.empty() || paths.front().empty()) return;
+    OpenLaunchDialog(ui, app, ClassifyDroppedPath(paths.front(), app.job));
+}
+
+void OpenLaunchDialog(WindowSystem& ui, AppState& app, LaunchDialog dialog) {
+    if (dialog == LaunchDialog::Split && app.openSplit) app.openSplit(ui, app.mainWindow);
+    if (dialog == LaunchDialog::Join && app.openJoin) app.openJoin(ui, app.mainWindow);
+}
+
+}  // namespace cleavix

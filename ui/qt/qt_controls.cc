@@ -1,0 +1,130 @@
+#include "ui/qt/qt_controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/qt/qt_static_text.h"
+
+namespace cleavix {
+namespace {
+
+std::string& ImageFolder() {
+    static std::string folder;
+    return folder;
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Qt::Alignment LabelAlignment(unsigned styles) {
+    Qt::Alignment horizontal = (styles & kStyleCentered) ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment vertical = (styles & kStyleVCentered) ? Qt::AlignVCenter : Qt::AlignTop;
+    return horizontal | vertical;
+}
+
+QWidget* MakeLabel(const ControlTemplate& c, QWidget* parent) {
+    auto* label = new QtStaticText(Text(c.text), LabelAlignment(c.styles), parent);
+    if (c.styles & kStyleSunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QWidget* MakePicture(const ControlTemplate& c, QWidget* parent) {
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(LoadImage(c.image));
+    picture->setScaledContents(true);
+    if (c.styles & kStyleSunken) picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return picture;
+}
+
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setText(Text(c.text));
+    if (c.styles & kStylePassword) edit->setEchoMode(QLineEdit::Password);
+    if (c.styles & kStyleRight) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+QWidget* MakeListBox(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return list;
+}
+
+QWidget* MakeProgressBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QWidget* MakeButton(const ControlTemplate& c, QWidget* parent,
+                    const std::function<void(int)>& onClick) {
+    auto* button = new QPushButton(Text(c.text), parent);
+    // No button is the default: Enter presses nothing.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    const int id = c.id;
+    QObject::connect(button, &QPushButton::clicked, parent, [onClick, id] { onClick(id); });
+    return button;
+}
+
+QWidget* MakeControl(const ControlTemplate& c, QWidget* parent,
+                     const std::function<void(int)>& onClick) {
+    switch (c.kind) {
+        case ControlKind::Label:
+            return MakeLabel(c, parent);
+        case ControlKind::Button:
+            return MakeButton(c, parent, onClick);
+        case ControlKind::Edit:
+            return MakeEdit(c, parent);
+        case ControlKind::ListBox:
+            return MakeListBox(parent);
+        case ControlKind::ProgressBar:
+            return MakeProgressBar(parent);
+        case ControlKind::GroupBox:
+            return new QGroupBox(Text(c.text), parent);
+        case ControlKind::Picture:
+            return MakePicture(c, parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::map<int, QWidget*> BuildControls(const DialogTemplate& dialog, QWidget* parent,
+                                      DialogBaseUnits base,
+                                      const std::function<void(int)>& onClick) {
+    std::map<int, QWidget*> numbered;
+    for (const ControlTemplate& c : dialog.controls) {
+        QWidget* widget = MakeControl(c, parent, onClick);
+        const PixelRect r = DialogRectToPixels(c.x, c.y, c.width, c.height, base);
+        widget->setGeometry(r.x, r.y, r.width, r.height);
+        // A frame must never cover the controls drawn inside it.
+        if (c.kind == ControlKind::GroupBox) widget->lower();
+        if (c.id != kNoControl) {
+            widget->setObjectName(QStringLiteral("c%1").arg(c.id));
+            numbered[c.id] = widget;
+        }
+    }
+    return numbered;
+}
+
+QPixmap LoadImage(int imageId) {
+    const ImageTemplate* image = FindImageTemplate(imageId);
+    if (!image) return {};
+    return QPixmap(QString::fromStdString(ImageFolder()) + Text(image->fileName));
+}
+
+void SetImageFolder(const std::string& folder) {
+    ImageFolder() = folder;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,141 @@
+#include "ui/qt/qt_main_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+
+#include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_dialog.h"
+#include "ui/qt/qt_fonts.h"
+
+namespace cleavix {
+namespace {
+
+// The frame that the outer size was drawn for: 3-pixel borders and a
+// 19-pixel caption. Used while the window system reports no frame of its own.
+constexpr int kClassicFrameWidth = 6;
+constexpr int kClassicFrameHeight = 25;
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
+
+}  // namespace
+
+void AddMenuItems(QMenu* menu, std::span<const MenuItemTemplate> items,
+                  const std::function<void(int)>& onCommand) {
+    for (const MenuItemTemplate& item : items) {
+        switch (item.kind) {
+            case MenuItemKind::Command: {
+                QAction* action = menu->addAction(Text(item.text));
+                const int command = item.command;
+                QObject::connect(action, &QAction::triggered, menu,
+                                 [onCommand, command] { onCommand(command); });
+                break;
+            }
+            case MenuItemKind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItemKind::Popup:
+                AddMenuItems(menu->addMenu(Text(item.text)), item.children, onCommand);
+                break;
+        }
+    }
+}
+
+QtMainWindow::QtMainWindow(const MainWindowTemplate& cls)
+    : outerWidth_(cls.outerWidth), outerHeight_(cls.outerHeight) {
+    setObjectName(Text(cls.className));
+    setWindowTitle(Text(cls.title));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(LoadImage(cls.iconImage)));
+    setFont(DialogFont());
+    setAcceptDrops(cls.acceptsFiles);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* background = new QWidget(this);
+    background->setObjectName(QStringLiteral("background"));
+    QPalette palette = background->palette();
+    palette.setBrush(QPalette::Window, QBrush(LoadImage(cls.backgroundImage)));  // tiles
+    background->setPalette(palette);
+    background->setAutoFillBackground(true);
+    setCentralWidget(background);
+
+    BuildMenu(cls.menu);
+    KeepOuterSize();
+}
+
+void QtMainWindow::BuildMenu(int menuId) {
+    const MenuTemplate* menu = FindMenuTemplate(menuId);
+    if (!menu) return;
+    auto report = [this](int command) {
+        if (onCommand) onCommand(command);
+    };
+    for (const MenuItemTemplate& item : menu->items) {
+        if (item.kind == MenuItemKind::Command) {
+            QAction* action = menuBar()->addAction(Text(item.text));
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [report, command] { report(command); });
+        } else if (item.kind == MenuItemKind::Popup) {
+            AddMenuItems(menuBar()->addMenu(Text(item.text)), item.children, report);
+        }
+    }
+}
+
+void QtMainWindow::KeepOuterSize() {
+    // The size is given with its frame; the window system draws the frame, so
+    // the part left to us is the outer size less the frame it reports.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        frame = {kClassicFrameWidth, kClassicFrameHeight};
+    setFixedSize(outerWidth_ - frame.width(), outerHeight_ - frame.height());
+}
+
+void QtMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame is known only once the window manager has framed the window.
+    QTimer::singleShot(0, this, [this] { KeepOuterSize(); });
+}
+
+void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+    if (!onKey) return;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            onKey(Key::Enter);
+            break;
+        case Qt::Key_Escape:
+            onKey(Key::Escape);
+            break;
+        default:
+            onKey(Key::Other);
+    }
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+    if (onClosing && !onClosing()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (onClosed) onClosed();
+}
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = DroppedPaths(*event);
+    event->acceptProposedAction();
+    if (!paths.empty() && onDrop) onDrop(paths);
+}
+
+}  // namespace cleavix

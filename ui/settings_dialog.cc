@@ -1,0 +1,178 @@
+#include "ui/settings_dialog.h"
+
+#include "resources/resource_ids.h"
+#include "settings/settings_text.h"
+#include "ui/message_boxes.h"
+#include "ui/settings_failures.h"
+
+namespace cleavix {
+namespace {
+
+constexpr std::string_view kOn = "ON";
+constexpr std::string_view kOff = "OFF";
+constexpr std::string_view kNothing = "nothing";
+
+constexpr std::string_view kEmptyKey =
+    "鍵の設定に何も記入されていません。\nOFFの場合は『 nothing 』と記入して下さい。";
+constexpr std::string_view kEmptyFloppy =
+    "フロッピーディスクドライブに何も記入されていません。\n"
+    "フロッピーディスクドライブは『 /media/floppy/ 』とみなされました。";
+
+constexpr std::string_view kCompressPage =
+    "■圧縮■\n分割時に指定されたファイルを常に圧縮するかを決めます。\n"
+    "なお、この圧縮作業にはＺｅｐｈｙｎ氏のUNLHA32.DLLが必要です。";
+
+constexpr std::string_view kPages[kSettingsPages] = {
+    "■案内メッセージ■\n案内メッセージを表示するかしかいかを決めます。\n"
+    "案内メッセージがどういうものかは、左を参考にして下さい。",
+    "■エラーメッセージ■\nエラーメッセージを表示するかしないかを決めます。\n"
+    "エラーメッセージがどういうものかは、左を参考にして下さい。",
+    kCompressPage,
+    "■鍵の設定■\n鍵の設定をONにして鍵を設定すると、分割・結合時に鍵をパスワードとして作業を進めて"
+    "くれます。\nなお、この時にパスワードは入力する必要はありません。",
+    "■フロッピー■\nフロッピーディスクのドライブを指定して下さい。\n"
+    "一般的には『 /media/floppy/ 』が多いので標準ではそうなっています。\n"
+    "よくわからない方は、無視しても大丈夫だと思います。",
+};
+
+constexpr std::string_view kCompressPageBack =
+    "■圧縮■\n分割時に指定されたファイルを常に圧縮するかを決めます。\n"
+    "なお、この圧縮作業にはＺｅｐｈｙｎ氏のUNLHA32.DLLが必要です。\n"
+    "圧縮作業について詳しくはヘルプを参照して下さい。";
+
+std::string* SwitchOf(AppState& app, int button) {
+    switch (button) {
+        case kGuideSwitchButton:
+            return &app.settings.guideNotices;
+        case kErrorSwitchButton:
+            return &app.settings.errorNotices;
+        case kCompressSwitchButton:
+            return &app.settings.compressAlways;
+        default:
+            return nullptr;
+    }
+}
+
+void PressSwitch(WindowSystem& ui, WindowHandle dialog, int button, std::string& field) {
+    ToggleSwitch(field);
+    ui.SetText(dialog, button, field[0] == '1' ? kOff : kOn);
+}
+
+void PressKeySwitch(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    ToggleSwitch(app.settings.keyEnabled);
+    if (app.settings.keyEnabled[0] == '1') {
+        ui.SetText(dialog, kKeySwitchButton, kOff);
+        ui.SetText(dialog, kSettingsKeyField, kNothing);
+        app.settings.settingsKey = kNothing;
+    } else {
+        // The key itself changes only when OK reads the field.
+        ui.SetText(dialog, kKeySwitchButton, kOn);
+        ui.SetText(dialog, kSettingsKeyField, "");
+    }
+}
+
+void PressOk(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    SettingsRecord& s = app.settings;
+    s.settingsKey = ui.GetText(dialog, kSettingsKeyField, kSettingsKeyWidth);
+    if (s.settingsKey.empty()) {
+        ShowMessage(ui, dialog, kEmptyKey);
+        return;
+    }
+    s.floppyRoot = ui.GetText(dialog, kFloppyRootField, kFloppyRootWidth);
+    if (s.floppyRoot.empty()) {
+        ShowMessage(ui, dialog, kEmptyFloppy);
+        s.floppyRoot = kDefaultFloppyRoot;
+    }
+    const std::vector<SettingsIoResult> failures = app.store.save(s);
+    for (SettingsIoResult failure : failures) {
+        ReportSettingsFailure(ui, s, SettingsSituation::Ok, failure, app.mainWindow, dialog);
+    }
+    if (failures.empty()) ui.EndDialog(dialog, 0);
+}
+
+void PressCancel(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    const SettingsIoResult result = app.store.load(app.settings);
+    if (result == SettingsIoResult::Done) {
+        ui.EndDialog(dialog, 0);
+        return;
+    }
+    ReportSettingsFailure(ui, app.settings, SettingsSituation::Cancel, result, app.mainWindow,
+                          dialog);
+}
+
+void TurnPage(WindowSystem& ui, AppState& app, WindowHandle dialog, bool forward) {
+    int& page = app.settingsPage;
+    page =
+        forward ? (page == kSettingsPages ? 1 : page + 1) : (page == 1 ? kSettingsPages : page - 1);
+    ui.SetText(dialog, kSettingsNavigatorText, SettingsNavigatorText(page, forward));
+}
+
+}  // namespace
+
+void ToggleSwitch(std::string& field) {
+    field = field == kSwitchOn ? kSwitchOff : kSwitchOn;
+}
+
+std::string_view SettingsNavigatorText(int page, bool forward) {
+    if (page < 1 || page > kSettingsPages) return {};
+    if (page == 3 && !forward) return kCompressPageBack;
+    return kPages[page - 1];
+}
+
+void RunSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
+    WindowEvents events;
+    events.opened = [&](WindowHandle dialog) { OpenSettingsDialog(ui, app, dialog); };
+    events.command = [&](WindowHandle dialog, int command) {
+        SettingsDialogCommand(ui, app, dialog, command);
+    };
+    ui.RunModalDialog(kSettingsDialog, owner, events);
+}
+
+void OpenSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    SettingsRecord& s = app.settings;
+    for (int button : {kGuideSwitchButton, kErrorSwitchButton, kCompressSwitchButton}) {
+        const std::string& field = *SwitchOf(app, button);
+        if (!field.empty() && field[0] == '1') ui.SetText(dialog, button, kOff);
+    }
+    // Whether the key is in force follows from the key text at every opening.
+    if (s.settingsKey != kNothing) {
+        ui.SetText(dialog, kKeySwitchButton, kOn);
+        ui.SetText(dialog, kSettingsKeyField, s.settingsKey);
+        s.keyEnabled = kSwitchOn;
+    } else {
+        ui.SetText(dialog, kKeySwitchButton, kOff);
+        ui.SetText(dialog, kSettingsKeyField, kNothing);
+        s.keyEnabled = kSwitchOff;
+    }
+    ui.SetText(dialog, kFloppyRootField, s.floppyRoot);
+    app.settingsPage = 1;
+    ui.SetText(dialog, kSettingsNavigatorText, SettingsNavigatorText(1, true));
+}
+
+void SettingsDialogCommand(WindowSystem& ui, AppState& app, WindowHandle dialog, int command) {
+    if (std::string* field = SwitchOf(app, command)) {
+        PressSwitch(ui, dialog, command, *field);
+        return;
+    }
+    switch (command) {
+        case kKeySwitchButton:
+            PressKeySwitch(ui, app, dialog);
+            break;
+        case kSettingsOkButton:
+            PressOk(ui, app, dialog);
+            break;
+        case kSettingsCancelButton:
+            PressCancel(ui, app, dialog);
+            break;
+        case kSettingsForwardButton:
+            TurnPage(ui, app, dialog, true);
+            break;
+        case kSettingsBackButton:
+            TurnPage(ui, app, dialog, false);
+            break;
+        default:
+            break;  // the edit fields' notifications among them
+    }
+}
+
+}  // namespace cleavix

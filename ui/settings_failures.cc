@@ -1,0 +1,64 @@
+#include "ui/settings_failures.h"
+
+namespace cleavix {
+namespace {
+
+constexpr std::string_view kCannotClose = "ファイルをクローズできません。";
+constexpr std::string_view kReadError = "読みこみエラーです。";
+
+struct Row {
+    SettingsSituation situation;
+    SettingsIoResult result;
+    SettingsFailureNotice notice;
+};
+
+using S = SettingsSituation;
+using R = SettingsIoResult;
+using O = FailureOwner;
+
+constexpr Row kRows[] = {
+    {S::StartUp,
+     R::OpenFailed,
+     {"設定ファイルが開けません。\nまず初めに設定をして下さい。", O::None, true}},
+    {S::StartUp, R::ReadFailed, {kReadError, O::None, true}},
+    {S::StartUp, R::CloseFailed, {kCannotClose, O::MainWindow, true}},
+    {S::Cancel, R::OpenFailed, {"ファイルが開けません。", O::None, false}},
+    {S::Cancel, R::ReadFailed, {kReadError, O::None, true}},
+    {S::Cancel, R::CloseFailed, {kCannotClose, O::Dialog, false}},
+    {S::Ok, R::OpenFailed, {"ファイルがオープンできません。", O::None, false}},
+    {S::Ok, R::WriteFailed, {"書き込みエラーが発生しました。", O::Dialog, false}},
+    {S::Ok, R::CloseFailed, {kCannotClose, O::Dialog, false}},
+};
+
+}  // namespace
+
+std::optional<SettingsFailureNotice> SettingsFailure(SettingsSituation situation,
+                                                     SettingsIoResult result) {
+    for (const Row& row : kRows) {
+        if (row.situation == situation && row.result == result) return row.notice;
+    }
+    return std::nullopt;
+}
+
+}  // namespace cleavix
+
+#include "ui/message_boxes.h"
+
+namespace cleavix {
+
+void ReportSettingsFailure(WindowSystem& ui, const SettingsRecord& settings,
+                           SettingsSituation situation, SettingsIoResult result,
+                           WindowHandle mainWindow, WindowHandle dialog) {
+    const auto notice = SettingsFailure(situation, result);
+    if (!notice) return;
+    const WindowHandle owner = notice->owner == FailureOwner::MainWindow ? mainWindow
+                               : notice->owner == FailureOwner::Dialog   ? dialog
+                                                                         : kNoWindow;
+    if (notice->always) {
+        ShowMessage(ui, owner, notice->text);
+    } else {
+        ShowErrorMessage(ui, settings, owner, notice->text);
+    }
+}
+
+}  // namespace cleavix

@@ -1,0 +1,26 @@
+#include "ui/startup.h"
+
+#include "ui/main_window.h"
+#include "ui/settings_failures.h"
+
+namespace cleavix {
+
+int RunProgram(WindowSystem& ui, AppState& app, const std::vector<std::string>& arguments,
+               const std::string& programFolder) {
+    ClassifyCommandLine(arguments, app.job, app.launchArguments);
+
+    // Creating the window arms the launch timer, before the settings are read.
+    const WindowHandle window = ui.CreateMainWindow(MainWindowClass(), MainWindowEvents(ui, app));
+    ui.ShowWindow(window);
+
+    app.job.exeDir = programFolder;
+    app.settings = SettingsRecord{};  // the defaults; the key stays empty
+
+    const SettingsIoResult result = app.store.load(app.settings);
+    ReportSettingsFailure(ui, app.settings, SettingsSituation::StartUp, result, window, kNoWindow);
+    if (result == SettingsIoResult::ReadFailed || result == SettingsIoResult::CloseFailed) return 1;
+
+    return ui.RunMessageLoop();
+}
+
+}  // namespace cleavix

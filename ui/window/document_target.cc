@@ -1,0 +1,46 @@
+#include "ui/window/document_target.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace cleavix {
+
+bool IsAddress(std::string_view target) {
+    const auto colon = target.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = target[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+int CheckDocumentTarget(std::string_view target) {
+    if (target.empty()) return 1;
+    if (IsAddress(target)) return 0;
+    struct stat info {};
+    return stat(std::string(target).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 0 : 1;
+}
+
+int LaunchXdgOpen(std::string_view target) {
+    std::string program = "xdg-open";
+    std::string argument(target);
+    // A path that starts with '-' would read as an option.
+    if (!IsAddress(argument) && !argument.empty() && argument[0] == '-') argument = "./" + argument;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return 1;
+    // Reap the opener once it is done; the viewer it starts lives on.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return 0;
+}
+
+}  // namespace cleavix
