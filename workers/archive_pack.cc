@@ -10,24 +10,24 @@ namespace cleavix {
 PackResult PackChosenFiles(const std::vector<std::string>& files, Archiver& archiver,
                            PackedArchive* packed) {
     *packed = PackedArchive{};
-    if (files.empty()) return PackResult::Failed;
+    if (files.empty()) return PackResult::CannotRead;
     packed->folder = MakePrivateFolder(DirectoryPart(files.front()));
-    if (packed->folder.empty()) return PackResult::Failed;
+    if (packed->folder.empty()) return PackResult::CannotCreate;
     packed->path = packed->folder + kArchiveName;
     const std::string stem = packed->folder + kArchiveStem;
-    if (!FitsCommand(stem)) return PackResult::Failed;
+    if (!FitsCommand(stem)) return PackResult::CannotCreate;
 
     const std::vector<std::string> names = StoredNames(files);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string source = files[i];
         if (names[i] != BaseName(files[i])) {
             source = packed->folder + names[i];
-            if (MakeSymbolicLink(files[i], source) != 0) return PackResult::Failed;
+            if (MakeSymbolicLink(files[i], source) != 0) return PackResult::CannotCreate;
         }
-        if (!FitsCommand(source)) return PackResult::Failed;
+        if (!FitsCommand(source)) return PackResult::CannotRead;
         // A file left out would be missing after the join while the split
         // reported success, so one failed add fails the whole step.
-        if (archiver.Run(AddCommand(stem, source)) != 0) return PackResult::Failed;
+        if (archiver.Run(AddCommand(stem, source)) != 0) return PackResult::CannotRead;
     }
     return PackResult::Packed;
 }

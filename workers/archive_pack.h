@@ -21,8 +21,9 @@ struct PackedArchive {
 };
 
 enum class PackResult {
-    Packed,  // every chosen file went into the archive
-    Failed,  // the private folder, a link or an add command failed
+    Packed,        // every chosen file went into the archive
+    CannotCreate,  // the private folder or a link could not be made
+    CannotRead,    // a chosen file could not be given to or added by the archiver
 };
 
 // Adds every file of `files`, in order, under the names of StoredNames(). A

@@ -2,6 +2,7 @@
 
 #include "common/notices.h"
 #include "common/path_helpers.h"
+#include "engine/messages.h"
 #include "platform/file_system.h"
 #include "workers/archive_pack.h"
 #include "workers/engine_bridge.h"
@@ -52,7 +53,8 @@ int ArchiveAndSplit(WorkerJob& job, const std::vector<std::string>& files) {
         job.owner->ShowStatus(kStatusSplitting);
         result = RunSplitEngine(job, packed.path);
     } else {
-        ShowError(Notices(job), job.settings, kCannotOpen);
+        ShowError(Notices(job), job.settings,
+                  packResult == PackResult::CannotRead ? kMsgCannotOpen : kMsgCannotCreate);
     }
     if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
     DiscardArchive(*job.files, packed);

@@ -19,6 +19,5 @@ inline constexpr const char* kArchiverMissing =
 inline constexpr const char* kArchiverEntryMissing =
     "UNLHA32.DLLの中に『 Unlha 』関数を見つけられませんでした。\n"
     "UNLHA32.DLLが古いバージョンでないかどうか確かめて下さい。";
-inline constexpr const char* kCannotOpen = "ファイルがオープンできません。";
 
 }  // namespace cleavix

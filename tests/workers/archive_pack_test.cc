@@ -80,7 +80,7 @@ TEST_F(ArchivePackTest, FailedAddFailsTheStep) {
     WriteBytes(temp / "two/d", "x");
     standIn.Reset(1);
     EXPECT_EQ(PackChosenFiles({temp / "two/d", temp / "two/e"}, archiver, &packed),
-              PackResult::Failed);
+              PackResult::CannotRead);
     const std::string commands = standIn.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 1);
 }
@@ -88,7 +88,7 @@ TEST_F(ArchivePackTest, FailedAddFailsTheStep) {
 TEST_F(ArchivePackTest, PathWithAQuoteNeverReachesTheArchiver) {
     const std::string odd = temp / "two/say \"hi\"";
     WriteBytes(odd, "x");
-    EXPECT_EQ(PackChosenFiles({temp / "two/d", odd}, archiver, &packed), PackResult::Failed);
+    EXPECT_EQ(PackChosenFiles({temp / "two/d", odd}, archiver, &packed), PackResult::CannotRead);
     EXPECT_EQ(standIn.Commands().find("hi"), std::string::npos);
 }
 

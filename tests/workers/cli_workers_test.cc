@@ -127,6 +127,14 @@ TEST_F(CliWorkersTest, FailedSplitOfTheArchiveRemovesItAndKeepsTheFiles) {
     EXPECT_EQ(ReadBytes(temp / "a/data1"), "in the way");
 }
 
+TEST_F(CliWorkersTest, AFileTheArchiverCannotAddFailsTheSplit) {
+    const CliRun split = Cli({"split", "--size", "50", temp / "a/x.txt", temp / "a/gone"});
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_TRUE(Has(split.err, "ファイルが開けません。\n" + std::string(kSplitFailed)))
+        << split.err;
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"one.bin", "x.txt"}));
+}
+
 TEST_F(CliWorkersTest, OnlyTheExactArchiveNameIsExtracted) {
     ASSERT_EQ(Cli({"settings", "--set", "compressAlways=off"}).exitCode, 0);
     WriteBytes(temp / "b c/DATA_LHA.LZH", "not ours");
