@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "common/fallback_key.h"
 #include "common/job_state.h"
 #include "common/settings_record.h"
 #include "engine/engine_context.h"
 #include "engine/join.h"
+#include "engine/piece_names.h"
 #include "engine/split.h"
 #include "platform/faulty_file_system.h"
 #include "platform/posix_file_system.h"
@@ -62,5 +65,35 @@ class EngineFixture : public ::testing::Test {
     }
     std::vector<std::string> Errors() const { return notices.TextsOf(NoticeKind::Error); }
 };
+
+// A 2500-byte source src.bin, to be cut into pieces of 1000.
+class SplitTest : public EngineFixture {
+  public:
+    JobState Prepared(std::int64_t size = 2500) {
+        WriteBytes(dir / "src.bin", PatternBytes(size));
+        return SplitJob("src.bin", 1000);
+    }
+};
+
+// The bytes of the set that JoinTest::MakeSet lays out.
+inline const std::string kJoinData = PatternBytes(2500, 42);
+
+class JoinTest : public EngineFixture {
+  public:
+    // What a plain numbered split of src.bin (2500 bytes in pieces of 1000)
+    // leaves: data1, data2, data3 and info.set; the source itself is gone.
+    void MakeSet() {
+        for (int n = 1; n <= 3; ++n) {
+            WriteBytes(dir / NumberedName(n), kJoinData.substr((n - 1) * 1000, 1000));
+        }
+        WriteBytes(dir / "info.set", "src.bin no 1 1 1");
+    }
+};
+
+// A test name made of a table row's description.
+inline std::string RowName(std::string what) {
+    for (char& c : what) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return what;
+}
 
 }  // namespace cleavix

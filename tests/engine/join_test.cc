@@ -14,184 +14,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kData = PatternBytes(2500, 42);
-
-class JoinTest : public EngineFixture {
-  public:
-    // The set of a plain numbered split of src.bin (2500 bytes in pieces of
-    // 1000): data1, data2, data3 and info.set; the source itself is gone.
-    void MakeSet() {
-        for (int n = 1; n <= 3; ++n) {
-            WriteBytes(dir / NumberedName(n), kData.substr((n - 1) * 1000, 1000));
-        }
-        WriteBytes(dir / "info.set", "src.bin no 1 1 1");
-    }
-    Names Questions() const {
-        Names asked;
-        for (const RecordedNotice& n : notices.notices()) {
-            if (n.question) asked.push_back(n.text);
-        }
-        return asked;
-    }
-};
-
-struct JoinFailure {
-    const char* what;
-    std::function<void(JoinTest&)> setUp;
-    Names errors;
-    Names left;
-    std::int64_t joinedBytes;  // -1: no joined file
-};
-
-void PrintTo(const JoinFailure& c, std::ostream* os) {
-    *os << c.what;
-}
-
-class JoinFailureTest : public JoinTest, public ::testing::WithParamInterface<JoinFailure> {};
-
-// The user says Yes to deleting, so whatever is left stayed on purpose.
-TEST_P(JoinFailureTest, FailsWithItsNoticeAndKeepsWhatMustStay) {
-    const JoinFailure& c = GetParam();
-    MakeSet();
-    c.setUp(*this);
-    notices.defaultAnswer = true;
-    JobState job = JoinJob();
-    EXPECT_EQ(Join(job), 1);
-    EXPECT_EQ(Errors(), c.errors);
-    EXPECT_EQ(dir.Names(), c.left);
-    if (c.joinedBytes >= 0) {
-        EXPECT_EQ(ReadBytes(dir / "src.bin"), kData.substr(0, c.joinedBytes));
-    }
-    for (const std::string& name : c.left) {
-        if (name.rfind("data", 0) == 0) {
-            const int n = std::stoi(name.substr(4));
-            if (n > 3) continue;  // a piece moved to a later name
-            EXPECT_EQ(ReadBytes(dir / name), kData.substr((n - 1) * 1000, 1000)) << name;
-        }
-    }
-}
-
-const Names kSet = {"data1", "data2", "data3", "info.set"};
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, JoinFailureTest,
-    ::testing::Values(JoinFailure{"set file missing",
-                                  [](JoinTest& t) { std::remove((t.dir / "info.set").c_str()); },
-                                  {kMsgCannotOpen},
-                                  {"data1", "data2", "data3"},
-                                  -1},
-                      JoinFailure{"set file read fails",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kRead, "info.set"});
-                                  },
-                                  {kMsgReadError},
-                                  kSet,
-                                  -1},
-                      JoinFailure{"set file cannot be closed",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kClose, "info.set"});
-                                  },
-                                  {kMsgCannotClose},
-                                  kSet,
-                                  -1},
-                      JoinFailure{"joined file cannot be created",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kCreate, "src.bin"});
-                                  },
-                                  {kMsgCannotCreate},
-                                  kSet,
-                                  -1},
-                      JoinFailure{"write fails",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kWrite, "src.bin", 1, 1500});
-                                  },
-                                  {kMsgWriteError},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  1500},
-                      JoinFailure{"write fails and so does the close",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kWrite, "src.bin", 1, 1500});
-                                      t.files.Add({FaultOp::kClose, "src.bin"});
-                                  },
-                                  {kMsgWriteError, kMsgCannotClose},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  1500},
-                      JoinFailure{"piece cannot be closed",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kClose, "data2"});
-                                  },
-                                  {kMsgCannotClose},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  2000},
-                      JoinFailure{"joined file cannot be closed at the end",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kClose, "src.bin"});
-                                  },
-                                  {kMsgCannotClose},
-                                  {"info.set", "src.bin"},
-                                  2500},
-                      JoinFailure{"read fails inside a piece",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kRead, "data2", 1, 100});
-                                  },
-                                  {kMsgReadError},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  1100},
-                      // Nothing joined: the empty joined file would only block a retry.
-                      JoinFailure{"read fails at the first byte",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kRead, "data1"});
-                                  },
-                                  {kMsgReadError},
-                                  kSet,
-                                  -1},
-                      JoinFailure{"piece vanishes during the join",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kOpen, "data2"});
-                                  },
-                                  {kMsgCannotOpen},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  1000},
-                      JoinFailure{"first piece missing",
-                                  [](JoinTest& t) { std::remove((t.dir / "data1").c_str()); },
-                                  {kMsgCannotOpen},
-                                  {"data2", "data3", "info.set"},
-                                  -1},
-                      JoinFailure{"a gap in the set",
-                                  [](JoinTest& t) { std::remove((t.dir / "data2").c_str()); },
-                                  {kMsgCannotOpen},
-                                  {"data1", "data3", "info.set"},
-                                  -1},
-                      JoinFailure{"a piece far beyond a gap",
-                                  [](JoinTest& t) {
-                                      std::remove((t.dir / "data2").c_str());
-                                      std::rename((t.dir / "data3").c_str(),
-                                                  (t.dir / "data10").c_str());
-                                  },
-                                  {kMsgCannotOpen},
-                                  {"data1", "data10", "info.set"},
-                                  -1},
-                      // The data must be on stable storage before a piece goes.
-                      JoinFailure{"sync before deleting fails",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kSync, "src.bin", 2});
-                                  },
-                                  {kMsgWriteError},
-                                  {"data2", "data3", "info.set", "src.bin"},
-                                  2000},
-                      JoinFailure{"sync before deleting the set file fails",
-                                  [](JoinTest& t) {
-                                      t.files.Arm({FaultOp::kSync, "src.bin", 4});
-                                  },
-                                  {kMsgWriteError},
-                                  {"info.set", "src.bin"},
-                                  2500}),
-    [](const ::testing::TestParamInfo<JoinFailure>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
-
 TEST_F(JoinTest, ExistingJoinedFileFailsBeforeStartNoticeAndQuestion) {
     MakeSet();
     WriteBytes(dir / "src.bin", "mine");
@@ -205,7 +27,7 @@ TEST_F(JoinTest, JoinsAllAndReportsTheWalk) {
     MakeSet();
     JobState job = JoinJob("typed but the set is plain");
     ASSERT_EQ(Join(job), 0);
-    EXPECT_EQ(ReadBytes(dir / "src.bin"), kData);
+    EXPECT_EQ(ReadBytes(dir / "src.bin"), kJoinData);
     EXPECT_EQ(notices.Texts(), (Names{kMsgJoinStart, kMsgAskDelete, kMsgJoinDone}));
     EXPECT_EQ(dir.Names(), (Names{"data1", "data2", "data3", "info.set", "src.bin"}));
     EXPECT_EQ(progress.bytesDone.load(), 2500);
@@ -286,7 +108,7 @@ TEST_F(JoinTest, SetFileFromJapaneseWindows) {
 TEST_F(JoinTest, LongestSetTextIsReadWhole) {
     const std::string fileName = std::string(251, 'f') + ".bin";
     const std::string seed(255, 'S');
-    WriteBytes(dir / fileName, kData);
+    WriteBytes(dir / fileName, kJoinData);
     JobState split = SplitJob(fileName, 1000);
     split.numberedNames = 0;
     split.nameSeed = seed;
@@ -297,7 +119,7 @@ TEST_F(JoinTest, LongestSetTextIsReadWhole) {
     ASSERT_EQ(std::rename((dir / fileName).c_str(), (dir / "original").c_str()), 0);
     JobState join = JoinJob("k");
     ASSERT_EQ(Join(join), 0);
-    EXPECT_EQ(ReadBytes(dir / fileName), kData);
+    EXPECT_EQ(ReadBytes(dir / fileName), kJoinData);
 }
 
 // Every name of a scrambled cycle present: the join stops where the names
@@ -318,7 +140,7 @@ TEST_F(JoinTest, CyclicScrambledSetEnds) {
 }
 
 TEST_F(JoinTest, KeysAsTheSettingsSay) {
-    WriteBytes(dir / "src.bin", kData);
+    WriteBytes(dir / "src.bin", kJoinData);
     JobState split = SplitJob("src.bin", 1000);
     split.noPassword = 0;
     split.keyText = "right";
@@ -328,8 +150,8 @@ TEST_F(JoinTest, KeysAsTheSettingsSay) {
     // A wrong password goes undetected: right length, wrong bytes.
     JobState wrong = JoinJob("wrong");
     ASSERT_EQ(Join(wrong), 0);
-    EXPECT_EQ(ReadBytes(dir / "src.bin").size(), kData.size());
-    EXPECT_NE(ReadBytes(dir / "src.bin"), kData);
+    EXPECT_EQ(ReadBytes(dir / "src.bin").size(), kJoinData.size());
+    EXPECT_NE(ReadBytes(dir / "src.bin"), kJoinData);
     std::remove((dir / "src.bin").c_str());
 
     // The settings key in force wins over what was typed.
@@ -337,7 +159,7 @@ TEST_F(JoinTest, KeysAsTheSettingsSay) {
     settings.settingsKey = "right";
     JobState typed = JoinJob("anything");
     ASSERT_EQ(Join(typed), 0);
-    EXPECT_EQ(ReadBytes(dir / "src.bin"), kData);
+    EXPECT_EQ(ReadBytes(dir / "src.bin"), kJoinData);
     EXPECT_EQ(typed.keyText, "right");
 }
 

@@ -16,125 +16,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class SplitTest : public EngineFixture {
-  public:
-    // A 2500-byte source cut into pieces of 1000: data1, data2, data3.
-    JobState Prepared(std::int64_t size = 2500) {
-        WriteBytes(dir / "src.bin", PatternBytes(size));
-        return SplitJob("src.bin", 1000);
-    }
-};
-
-struct SplitFailure {
-    const char* what;
-    std::function<void(SplitTest&)> setUp;
-    Names errors;
-    Names left;  // every name in the folder afterwards
-};
-
-void PrintTo(const SplitFailure& c, std::ostream* os) {
-    *os << c.what;
-}
-
-class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<SplitFailure> {};
-
-TEST_P(SplitFailureTest, FailsWithItsNoticeAndLeavesWhatWasThere) {
-    const SplitFailure& c = GetParam();
-    JobState job = Prepared();
-    c.setUp(*this);
-    EXPECT_EQ(Split(job), 1);
-    EXPECT_EQ(Errors(), c.errors);
-    EXPECT_EQ(dir.Names(), c.left);
-    if (FileExists(dir / "src.bin")) {
-        EXPECT_EQ(ReadBytes(dir / "src.bin"), PatternBytes(2500)) << "the source is never touched";
-    }
-}
-
-const Names kAllPieces = {"data1", "data2", "data3", "src.bin"};
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SplitFailureTest,
-    ::testing::Values(SplitFailure{"source missing",
-                                   [](SplitTest& t) { std::remove((t.dir / "src.bin").c_str()); },
-                                   {kMsgCannotOpen},
-                                   {}},
-                      SplitFailure{"source cannot be opened",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kOpen, "src.bin"});
-                                   },
-                                   {kMsgCannotOpen},
-                                   {"src.bin"}},
-                      SplitFailure{"later piece cannot be created",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kCreate, "data2", 1, 0, ENOSPC});
-                                   },
-                                   {kMsgCannotCreate},
-                                   {"data1", "src.bin"}},
-                      SplitFailure{"write fails",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kWrite, "data2", 1, 300});
-                                   },
-                                   {kMsgWriteError},
-                                   {"data1", "data2", "src.bin"}},
-                      SplitFailure{"write fails and so does the close",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kWrite, "data2", 1, 300});
-                                       t.files.Add({FaultOp::kClose, "data2"});
-                                   },
-                                   {kMsgWriteError, kMsgCannotClose},
-                                   {"data1", "data2", "src.bin"}},
-                      SplitFailure{"deferred write error at the end of a piece",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kFlush, "data1"});
-                                   },
-                                   {kMsgWriteError},
-                                   {"data1", "src.bin"}},
-                      SplitFailure{"full piece cannot be closed",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kClose, "data1"});
-                                   },
-                                   {kMsgCannotClose},
-                                   {"data1", "src.bin"}},
-                      SplitFailure{"last piece cannot be closed",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kClose, "data3"});
-                                   },
-                                   {kMsgCannotClose},
-                                   kAllPieces},
-                      SplitFailure{"source cannot be closed",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kClose, "src.bin"});
-                                   },
-                                   {kMsgCannotClose},
-                                   kAllPieces},
-                      SplitFailure{"source read fails",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kRead, "src.bin", 1, 1200});
-                                   },
-                                   {kMsgReadError},
-                                   {"data1", "data2", "src.bin"}},
-                      SplitFailure{"set file exists",
-                                   [](SplitTest& t) { WriteBytes(t.dir / "info.set", "keep"); },
-                                   {kMsgCannotCreate},
-                                   {"data1", "data2", "data3", "info.set", "src.bin"}},
-                      SplitFailure{"set file write fails",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kWrite, "info.set", 1, 3});
-                                   },
-                                   {kMsgWriteError},
-                                   {"data1", "data2", "data3", "info.set", "src.bin"}},
-                      SplitFailure{"set file cannot be closed",
-                                   [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kClose, "info.set"});
-                                   },
-                                   {kMsgCannotClose},
-                                   {"data1", "data2", "data3", "info.set", "src.bin"}}),
-    [](const ::testing::TestParamInfo<SplitFailure>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
-
 TEST_F(SplitTest, ExistingFirstPieceFailsBeforeTheStartNotice) {
     JobState job = Prepared();
     WriteBytes(dir / "data1", "mine");
@@ -310,6 +191,18 @@ TEST_F(SplitTest, FloppyPieceIsSyncedBeforeThePrompt) {
     ASSERT_TRUE(real.MakeFolder(floppy).ok());
     settings.floppyRoot = floppy;
     files.Arm({FaultOp::kSync, "data1"});
+    JobState job = Prepared();
+    job.destination = 1;
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
+}
+
+TEST_F(SplitTest, FloppyFolderIsSyncedBeforeThePrompt) {
+    const std::string floppy = dir / "floppy/";
+    ASSERT_TRUE(real.MakeFolder(floppy).ok());
+    settings.floppyRoot = floppy;
+    files.Arm({FaultOp::kSyncFolder, floppy});
     JobState job = Prepared();
     job.destination = 1;
     EXPECT_EQ(Split(job), 1);

@@ -1,0 +1,137 @@
+// Files and pieces past 4 GiB, without writing them: a file layer whose
+// files hold zeros by the gigabyte and only their sizes, and small files
+// (the set file) for real.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "common/path_helpers.h"
+#include "engine/join.h"
+#include "engine/split.h"
+#include "tests/support/recording_notice_sink.h"
+
+namespace cleavix {
+namespace {
+
+struct VirtualFile {
+    std::int64_t size = 0;
+    std::string text;  // the bytes while the file is small
+    bool allZero = true;
+};
+
+constexpr std::int64_t kKeepText = 4096;
+
+class ZeroReader : public ReadableFile {
+  public:
+    explicit ZeroReader(const VirtualFile& file) : file_(file) {}
+    ReadResult Read(char* data, std::int64_t size) override {
+        const std::int64_t n = std::min(size, file_.size - at_);
+        if (file_.size <= kKeepText) {
+            std::memcpy(data, file_.text.data() + at_, static_cast<std::size_t>(n));
+        } else {
+            std::memset(data, 0, static_cast<std::size_t>(n));
+        }
+        at_ += n;
+        return {n, 0};
+    }
+    IoStatus Close() override { return {}; }
+
+  private:
+    const VirtualFile& file_;
+    std::int64_t at_ = 0;
+};
+
+class ZeroWriter : public WritableFile {
+  public:
+    explicit ZeroWriter(VirtualFile& file) : file_(file) {}
+    IoStatus Write(const char* data, std::int64_t size) override {
+        static const std::string zeros(1 << 20, '\0');
+        for (std::int64_t at = 0; at < size && file_.allZero; at += 1 << 20) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - at, 1 << 20));
+            file_.allZero = std::memcmp(data + at, zeros.data(), n) == 0;
+        }
+        if (file_.size + size <= kKeepText) file_.text.append(data, static_cast<std::size_t>(size));
+        file_.size += size;
+        return {};
+    }
+    IoStatus Flush() override { return {}; }
+    IoStatus Sync() override { return {}; }
+    IoStatus Close() override { return {}; }
+
+  private:
+    VirtualFile& file_;
+};
+
+class VirtualFileSystem : public FileSystem {
+  public:
+    std::map<std::string, VirtualFile> files;
+
+    OpenResult<WritableFile> CreateNew(const std::string& path, unsigned) override {
+        if (files.count(path) != 0) return {nullptr, EEXIST};
+        return {std::make_unique<ZeroWriter>(files[path]), 0};
+    }
+    OpenResult<ReadableFile> OpenExisting(const std::string& path) override {
+        const auto found = files.find(path);
+        if (found == files.end()) return {nullptr, ENOENT};
+        return {std::make_unique<ZeroReader>(found->second), 0};
+    }
+    IoStatus Delete(const std::string& path) override {
+        return {files.erase(path) == 1 ? 0 : ENOENT};
+    }
+    FileInfo Stat(const std::string& path) override {
+        FileInfo info;
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            info.error = ENOENT;
+        } else {
+            info.isRegular = true;
+            info.size = found->second.size;
+        }
+        return info;
+    }
+    FileInfo Lstat(const std::string& path) override { return Stat(path); }
+    IoStatus ListFolder(const std::string&, std::vector<std::string>*) override { return {ENOSYS}; }
+    IoStatus Rename(const std::string&, const std::string&) override { return {ENOSYS}; }
+    IoStatus MakeFolder(const std::string&, unsigned) override { return {ENOSYS}; }
+    IoStatus SyncFolder(const std::string&) override { return {}; }
+};
+
+TEST(HugeFileTest, PiecesPastFourGigabytesSplitAndJoin) {
+    const std::int64_t size = (std::int64_t{5} << 30) + 3;
+    const std::int64_t pieceSize = 4'500'000'000;
+    VirtualFileSystem fs;
+    fs.files["/v/big"].size = size;
+    RecordingNoticeSink notices;
+    notices.answers = {false, true};  // a set file, not the batch; then delete
+    SettingsRecord settings;
+    JobProgress progress;
+    const FallbackKey fallback{"qwertyuiopasd", ""};
+
+    JobState split;
+    split.workDir = "/v/";
+    split.targetName = "big";
+    split.pieceSize = pieceSize;
+    EngineContext splitCtx{split, settings, notices, progress, fs, fallback, kEngineBlockSize, {}};
+    ASSERT_EQ(RunSplit(splitCtx), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(progress.bytesDone.load(), size);
+    EXPECT_EQ(fs.files["/v/data1"].size, pieceSize);
+    EXPECT_EQ(fs.files["/v/data2"].size, size - pieceSize);
+    EXPECT_EQ(fs.files["/v/info.set"].text, "big no 1 1 1");
+    EXPECT_EQ(fs.files.count("/v/data3"), 0u);
+
+    fs.files.erase("/v/big");
+    JobState join;
+    join.workDir = "/v/";
+    join.targetName = "/v/info.set";
+    EngineContext joinCtx{join, settings, notices, progress, fs, fallback, kEngineBlockSize, {}};
+    ASSERT_EQ(RunJoin(joinCtx), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(fs.files["/v/big"].size, size);
+    EXPECT_TRUE(fs.files["/v/big"].allZero);
+    EXPECT_EQ(progress.bytesDone.load(), size);
+    EXPECT_EQ(fs.files.size(), 1u);  // pieces and set file deleted as asked
+}
+
+}  // namespace
+}  // namespace cleavix
