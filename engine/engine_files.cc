@@ -1,5 +1,7 @@
 #include "engine/engine_files.h"
 
+#include <cerrno>
+
 #include "engine/messages.h"
 
 namespace cleavix {
@@ -20,6 +22,15 @@ int FinishWrittenFile(EngineContext& ctx, WritableFile& file, bool sync) {
         return 1;
     }
     return 0;
+}
+
+int SyncFolderEntries(EngineContext& ctx, const std::string& folder) {
+    const IoStatus synced = ctx.files.SyncFolder(folder);
+    // Some file systems cannot sync a folder at all; they write entries
+    // with the data.
+    if (synced.ok() || synced.error == EINVAL || synced.error == ENOTSUP) return 0;
+    ShowError(ctx.notices, ctx.settings, kMsgWriteError);
+    return 1;
 }
 
 }  // namespace cleavix

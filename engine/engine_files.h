@@ -2,6 +2,8 @@
 // The file steps that the split, the join and the set file share, each with
 // the notice the user gets when it fails.
 
+#include <string>
+
 #include "engine/engine_context.h"
 
 namespace cleavix {
@@ -14,5 +16,10 @@ void ReportWriteFailure(EngineContext& ctx, WritableFile& file);
 // system (a failure there is a write error), waits for stable storage when
 // `sync` is set (likewise), and closes it (close error). 0 or 1.
 int FinishWrittenFile(EngineContext& ctx, WritableFile& file, bool sync);
+
+// Makes the names in a folder durable (a new file's entry), so that its data
+// can be found after a power failure or on a disk taken out. A failure is a
+// write error. 0 or 1.
+int SyncFolderEntries(EngineContext& ctx, const std::string& folder);
 
 }  // namespace cleavix

@@ -1,6 +1,5 @@
 #include "engine/join.h"
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,13 +130,7 @@ class Joiner {
             return 1;
         }
         if (!folderSynced_) {
-            const IoStatus synced = ctx_.files.SyncFolder(job_.workDir);
-            // Some file systems cannot sync a folder at all; their entries
-            // are written with the data.
-            if (!synced.ok() && synced.error != EINVAL && synced.error != ENOTSUP) {
-                ShowError(ctx_.notices, ctx_.settings, kMsgWriteError);
-                return 1;
-            }
+            if (SyncFolderEntries(ctx_, job_.workDir) != 0) return 1;
             folderSynced_ = true;
         }
         return 0;

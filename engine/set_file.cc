@@ -104,7 +104,8 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount) {
     }
     // The set file is the last thing on a floppy disk before it is taken
     // out, so it must be on the disk, not in a cache.
-    return FinishWrittenFile(ctx, *out.file, floppy);
+    if (FinishWrittenFile(ctx, *out.file, floppy) != 0) return 1;
+    return floppy ? SyncFolderEntries(ctx, folder) : 0;
 }
 
 }  // namespace cleavix

@@ -110,6 +110,7 @@ class Splitter {
             // The piece is full. On a floppy disk it must be on the disk
             // before the user takes the disk out.
             if (FinishWrittenFile(ctx_, *piece_, floppy_) != 0) return 1;
+            if (floppy_ && SyncFolderEntries(ctx_, folder_) != 0) return 1;
             names_->Advance();
             if (floppy_) ShowAlways(ctx_.notices, kMsgNextFloppy);
             if (CreatePiece() != 0) return 1;

@@ -157,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kMsgWriteError},
                                   {"data2", "data3", "info.set", "src.bin"},
                                   2000},
+                      JoinFailure{"folder sync before the first deletion fails",
+                                  [](JoinTest& t) {
+                                      t.files.Arm({FaultOp::kSyncFolder, ""});
+                                  },
+                                  {kMsgWriteError},
+                                  {"data1", "data2", "data3", "info.set", "src.bin"},
+                                  1000},
                       JoinFailure{"sync before deleting the set file fails",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kSync, "src.bin", 4});

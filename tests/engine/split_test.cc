@@ -198,6 +198,18 @@ TEST_F(SplitTest, FloppyPieceIsSyncedBeforeThePrompt) {
     EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
 }
 
+TEST_F(SplitTest, FloppyFolderIsSyncedBeforeThePrompt) {
+    const std::string floppy = dir / "floppy/";
+    ASSERT_TRUE(real.MakeFolder(floppy).ok());
+    settings.floppyRoot = floppy;
+    files.Arm({FaultOp::kSyncFolder, floppy});
+    JobState job = Prepared();
+    job.destination = 1;
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
+}
+
 TEST_F(SplitTest, FallbackKeyForAnEmptyPassword) {
     JobState job = Prepared();
     job.noPassword = 0;
