@@ -28,20 +28,24 @@ printf '0desu 0desu 1desu 1desu nothing /media/floppy/' >"$work/config/cleavix/c
 export XDG_CONFIG_HOME=$work/config
 sync
 
-# Runs a command under /usr/bin/time; leaves seconds and peak KB in
-# $elapsed and $peak_kb.
+# Runs a command under /usr/bin/time; leaves wall seconds, CPU seconds
+# (user + system) and peak KB in $elapsed, $cpu and $peak_kb.
 measure() {
     sync
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+    /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
         { cat "$work/stderr" >&2; exit 1; }
-    read -r elapsed peak_kb <"$work/time"
+    local user sys
+    read -r elapsed peak_kb user sys <"$work/time"
+    cpu=$(awk "BEGIN{print $user + $sys}")
 }
 
-declare -A best peak
+# The best of the rounds for each run: wall time is what the targets name;
+# CPU time moves less when the machine is busy with other work.
+declare -A best best_cpu peak
+lower() { [ -z "$2" ] || awk "BEGIN{exit !($1 < $2)}"; }
 record() {  # name
-    if [ -z "${best[$1]:-}" ] || awk "BEGIN{exit !($elapsed < ${best[$1]})}"; then
-        best[$1]=$elapsed
-    fi
+    lower "$elapsed" "${best[$1]:-}" && best[$1]=$elapsed
+    lower "$cpu" "${best_cpu[$1]:-}" && best_cpu[$1]=$cpu
     peak[$1]=$peak_kb
 }
 
@@ -75,19 +79,22 @@ verdict() { awk "BEGIN{print ($1 <= $2) ? \"ok\" : \"OVER\"}"; }
 mib() { awk "BEGIN{printf \"%.1f\", $1 / 1024}"; }
 
 echo "file $size bytes, pieces of ${piece_kb} KB, best of $rounds rounds"
-printf '%-18s %8s %10s\n' run seconds "peak MiB"
+printf '%-18s %8s %8s %10s\n' run wall-s cpu-s "peak MiB"
 for k in split_b cat split_plain join_plain split_encrypted join_encrypted; do
-    printf '%-18s %8s %10s\n' "$k" "${best[$k]}" "$(mib "${peak[$k]}")"
+    printf '%-18s %8s %8s %10s\n' "$k" "${best[$k]}" "${best_cpu[$k]}" "$(mib "${peak[$k]}")"
 done
 echo
-r1=$(ratio "${best[split_plain]}" "${best[split_b]}")
-r2=$(ratio "${best[join_plain]}" "${best[cat]}")
-r3=$(ratio "${best[split_encrypted]}" "${best[split_plain]}")
-r4=$(ratio "${best[join_encrypted]}" "${best[join_plain]}")
-echo "plain split / split -b     $r1  (target <= 1.0: $(verdict "$r1" 1.0))"
-echo "plain join / cat           $r2  (target <= 1.0: $(verdict "$r2" 1.0))"
-echo "encrypted / plain split    $r3  (target <= 1.3: $(verdict "$r3" 1.3))"
-echo "encrypted / plain join     $r4  (target <= 1.3: $(verdict "$r4" 1.3))"
+printf '%-26s %6s %6s\n' ratio wall cpu
+compare() {  # label run base target
+    local w c
+    w=$(ratio "${best[$2]}" "${best[$3]}")
+    c=$(ratio "${best_cpu[$2]}" "${best_cpu[$3]}")
+    printf '%-26s %6s %6s  (target <= %s: %s)\n' "$1" "$w" "$c" "$4" "$(verdict "$w" "$4")"
+}
+compare "plain split / split -b" split_plain split_b 1.0
+compare "plain join / cat" join_plain cat 1.0
+compare "encrypted / plain split" split_encrypted split_plain 1.3
+compare "encrypted / plain join" join_encrypted join_plain 1.3
 for k in split_plain join_plain split_encrypted join_encrypted; do
     m=$(mib "${peak[$k]}")
     echo "peak memory $k ${m} MiB  (target < 16: $(verdict "$m" 15.99))"

@@ -20,7 +20,7 @@ class EchoOff {
         active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
     }
     ~EchoOff() {
-        if (active_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+        if (active_) tcsetattr(fd_, TCSANOW, &saved_);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -31,10 +31,11 @@ class EchoOff {
     bool active_ = false;
 };
 
+// Echo is off before the prompt appears, so that nothing typed in answer to
+// it can ever show.
 int PromptOnce(const char* prompt, std::string& password, std::string& error) {
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    EchoOff echoOff(STDIN_FILENO);
     return ReadPasswordLine(stdin, password, error);
 }
 
@@ -78,6 +79,7 @@ int AskPassword(bool confirm, std::string& password, std::string& error) {
         error = "--ask-password needs a terminal on standard input";
         return 1;
     }
+    EchoOff echoOff(STDIN_FILENO);
     if (PromptOnce("Password: ", password, error) != 0) return 1;
     if (!confirm) return 0;
     std::string again;

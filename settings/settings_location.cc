@@ -22,7 +22,7 @@ std::string WithSlash(std::string_view folder) {
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
-    // A session without HOME (a service, a stripped environment) still has
+    // A process without HOME (a service, a stripped environment) still has
     // a home folder in the user database.
     if (const passwd* entry = getpwuid(getuid()); entry && IsAbsolute(entry->pw_dir)) {
         return entry->pw_dir;

@@ -13,6 +13,7 @@ namespace cleavix::lha {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kMaxName = 1024;
+constexpr size_t kProbeSize = 1 << 20;
 }  // namespace
 
 struct ArchiveWriter::Impl {
@@ -24,11 +25,50 @@ struct ArchiveWriter::Impl {
         return st;
     }
 
-    // Passes the input through the method's encoder; sets the size and CRC.
-    Status Encode(const MethodTable& m, InputStream& in, uint64_t* size, uint16_t* crc) {
+    // Reads the start of the input, up to kProbeSize bytes.
+    Status ReadProbe(InputStream& in) {
+        probe.resize(kProbeSize);
+        size_t got = 0;
+        while (got < probe.size()) {
+            int64_t n = in.Read(probe.data() + got, probe.size() - got);
+            if (n < 0) return Status::kIoError;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        probe.resize(got);
+        return Status::kOk;
+    }
+
+    // A large file whose first megabyte does not shrink (a video, an archive)
+    // is stored at once, sparing a whole compression pass that would be
+    // thrown away.
+    bool ProbeWillNotShrink(const MethodTable& m) {
+        if (probe.size() < kProbeSize) return false;
+        struct Counter : OutputStream {
+            uint64_t bytes = 0;
+            int Write(const void*, size_t n) override {
+                bytes += n;
+                return 0;
+            }
+        } counter;
+        auto trial = m.makeEncoder(m, counter);
+        if (trial->Write(probe.data(), probe.size()) != Status::kOk ||
+            trial->Finish() != Status::kOk)
+            return false;
+        return counter.bytes >= probe.size() - probe.size() / 64;
+    }
+
+    // Passes `first` and then the rest of the input through the method's
+    // encoder; sets the size and CRC.
+    Status Encode(const MethodTable& m, const std::vector<uint8_t>& first, InputStream& in,
+                  uint64_t* size, uint16_t* crc) {
         auto encoder = m.makeEncoder(m, out);
-        *size = 0;
-        *crc = 0;
+        *crc = Crc16(0, first.data(), first.size());
+        *size = first.size();
+        if (!first.empty()) {
+            if (Status st = encoder->Write(first.data(), first.size()); st != Status::kOk)
+                return st;
+        }
         for (;;) {
             int64_t n = in.Read(chunk.data(), chunk.size());
             if (n < 0) return Status::kIoError;
@@ -43,6 +83,7 @@ struct ArchiveWriter::Impl {
 
     ArchiveOutput& out;
     std::vector<uint8_t> chunk;
+    std::vector<uint8_t> probe;
     Status sticky = Status::kOk;
     bool finished = false;
 };
@@ -76,21 +117,24 @@ Status ArchiveWriter::AddFile(const std::string& name, int64_t mtime, InputStrea
     if (s.out.Write(header.data(), header.size()) != 0) return s.Fail(Status::kWriteError, start);
     const uint64_t dataStart = start + header.size();
 
-    if (Status st = s.Encode(*m, data, &f.originalSize, &f.crc); st != Status::kOk)
+    const MethodTable* stored = FindMethod("-lh0-");
+    if (Status st = s.ReadProbe(data); st != Status::kOk) return s.Fail(st, start);
+    const MethodTable* use = s.ProbeWillNotShrink(*m) ? stored : m;
+    if (Status st = s.Encode(*use, s.probe, data, &f.originalSize, &f.crc); st != Status::kOk)
         return s.Fail(st, start);
     f.compressedSize = s.out.Position() - dataStart;
+    std::memcpy(f.method, use->id, 5);
 
-    if (f.compressedSize >= f.originalSize) {
+    if (use != stored && f.compressedSize >= f.originalSize) {
         // Store instead; if the input cannot start over, the compressed form
         // stays, being correct if not smaller. Empty files need no second pass.
         bool again = f.originalSize == 0 || data.Rewind() == 0;
         if (again) {
             if (s.out.Truncate(dataStart) != 0) return s.Fail(Status::kWriteError, start);
-            const MethodTable* stored = FindMethod("-lh0-");
             uint64_t size = 0;
             uint16_t crc = 0;
             if (f.originalSize > 0) {
-                if (Status st = s.Encode(*stored, data, &size, &crc); st != Status::kOk)
+                if (Status st = s.Encode(*stored, {}, data, &size, &crc); st != Status::kOk)
                     return s.Fail(st, start);
             }
             if (size != f.originalSize || crc != f.crc) return s.Fail(Status::kChanged, start);

@@ -1,4 +1,4 @@
-// Helpers for the archiver tests: sample data, archives in memory, temporary
+// Shared pieces of the archiver tests: sample data, archives in memory, temporary
 // folders, whole-file reads.
 #pragma once
 

@@ -92,6 +92,88 @@ TEST(RoundTrip, NamesAreStoredAsGivenBytes) {
     EXPECT_EQ(back[1].name, "x y");
 }
 
+// A stream that cannot say how long it is, like a pipe.
+class UnsizedInput : public MemoryInput {
+  public:
+    using MemoryInput::MemoryInput;
+    int64_t SizeHint() const override { return -1; }
+};
+
+TEST(RoundTrip, UnknownLengthTravelsInSixtyFourBitSizes) {
+    for (const Bytes& data : {test::TextBytes(20000, 6), test::RandomBytes(3000, 7)}) {
+        MemoryOutput out;
+        ArchiveWriter writer(out);
+        UnsizedInput in(data.data(), data.size());
+        ASSERT_EQ(writer.AddFile("u", 0, in), Status::kOk);
+        ASSERT_EQ(writer.Finish(), Status::kOk);
+        // Extended header 0x42 (16 bytes of sizes) follows the file times.
+        const Bytes& a = out.bytes();
+        size_t ext42 = 26 + 5 + 4 + 27;
+        ASSERT_GT(a.size(), ext42 + 19);
+        EXPECT_EQ(a[ext42], 0x42);
+        std::vector<test::Entry> back;
+        std::vector<EntryInfo> infos;
+        ASSERT_EQ(test::ReadArchive(a, &back, &infos), Status::kOk);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_TRUE(back[0].data == data);
+        EXPECT_EQ(infos[0].originalSize, data.size());
+    }
+}
+
+// A stream that cannot start over.
+class OnceInput : public MemoryInput {
+  public:
+    using MemoryInput::MemoryInput;
+    int Rewind() override { return 1; }
+};
+
+TEST(Writer, LargeIncompressibleInputIsStoredWithoutASecondPass) {
+    const Bytes noise = test::RandomBytes(2 << 20, 8);
+    const Bytes text = test::TextBytes(1 << 20, 9);
+    auto join = [](const Bytes& x, const Bytes& y) {
+        Bytes r = x;
+        r.insert(r.end(), y.begin(), y.end());
+        return r;
+    };
+    // The first megabyte decides; the input cannot be read a second time.
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* method;
+    } cases[] = {
+        {"noise", noise, "-lh0-"},
+        {"noise, then text", join(noise, text), "-lh0-"},
+        {"text, then noise", join(text, noise), "-lh5-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutput out;
+        ArchiveWriter writer(out);
+        OnceInput in(c.data.data(), c.data.size());
+        ASSERT_EQ(writer.AddFile("n", 0, in), Status::kOk);
+        ASSERT_EQ(writer.Finish(), Status::kOk);
+        std::vector<test::Entry> back;
+        std::vector<EntryInfo> infos;
+        ASSERT_EQ(test::ReadArchive(out.bytes(), &back, &infos), Status::kOk);
+        EXPECT_TRUE(back[0].data == c.data);
+        EXPECT_EQ(infos[0].method, c.method);
+        EXPECT_LE(infos[0].compressedSize, c.data.size());
+    }
+}
+
+TEST(RoundTrip, HeaderLengthEndingInZeroIsPadded) {
+    // 61 bytes of header around the name: a 195-byte name makes 256, whose
+    // low byte 0 would read as the end of the archive.
+    const std::string name(195, 'n');
+    Bytes archive = test::MakeArchive({{name, test::TextBytes(1000, 5)}, {"next", {'x'}}});
+    EXPECT_EQ(archive[0] | archive[1] << 8, 257);
+    std::vector<test::Entry> back;
+    ASSERT_EQ(test::ReadArchive(archive, &back), Status::kOk);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, name);
+    EXPECT_EQ(back[1].name, "next");
+}
+
 TEST(Writer, RefusesBadNamesAndKeepsTheError) {
     MemoryOutput out;
     ArchiveWriter writer(out);

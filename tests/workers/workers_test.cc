@@ -75,6 +75,7 @@ TEST_P(BrokenArchiverTest, NothingIsArchivedOrSplit) {
     TempFolder empty;
     job.archiverSearch = {{GetParam().folder.empty() ? empty.path() : GetParam().folder}, false};
     RunSplit();
+    EXPECT_EQ(owner.endings, 1);
     EXPECT_EQ(owner.result, 1);
     ASSERT_EQ(owner.notices.notices().size(), 1u);
     EXPECT_EQ(owner.notices.notices()[0].text, GetParam().message);
@@ -115,6 +116,25 @@ TEST_F(WorkersTest, OnlyOneJobRunsAtATime) {
     WaitForJob();
     EXPECT_EQ(held.result, 0);
     EXPECT_EQ(owner.endings, 0);  // the refused starts ran nothing
+}
+
+TEST_F(WorkersTest, AJobKeepsTheSettingsOfItsStart) {
+    std::promise<void> release;
+    HeldOwner held;
+    held.release = release.get_future().share();
+    held.files = {temp / "a/q"};
+    job.owner = &held;
+    job.settings.compressAlways = kSwitchOn;
+    ASSERT_TRUE(StartSplitWorker(job));
+    // The front end changes its records while the job runs.
+    job.settings.compressAlways = kSwitchOff;
+    job.state.pieceSize = 1;
+    release.set_value();
+    WaitForJob();
+    EXPECT_EQ(held.result, 0);
+    EXPECT_EQ(held.statuses, (std::vector<std::string>{kStatusCompressing, kStatusSplitting}));
+    EXPECT_TRUE(FileExists(temp / "a/data1"));
+    EXPECT_FALSE(FileExists(temp / "a/data2"));  // the archive of 30000 'q' fits one piece
 }
 
 }  // namespace
