@@ -1,5 +1,5 @@
 // Encoder for -lh5- to -lh7-: lazy matching over hash chains, codes gathered
-// into blocks of up to 65535, each block sent with Huffman trees built from
+// into blocks (see LzhBlockWriter), each block sent with Huffman trees built from
 // its own frequencies. Memory is the window, a fixed chunk of input and one
 // block of codes, whatever the size of the file.
 #include <algorithm>

@@ -15,15 +15,17 @@ struct Fixture {
     std::string archive;
 };
 
-// One archive with text, stored random data, an empty file, runs and a
-// compressible file larger than a block.
+// One archive with text, stored random data, an empty file, runs, a
+// compressible file larger than a block and a padded header.
 void MakeSample(Fixture* f, const char* method) {
     f->entries = {{"text.txt", test::TextBytes(150000, 1)},
                   {"random.bin", test::RandomBytes(30000, 2)},
                   {"empty", {}},
                   {"one", {'1'}},
                   {"zeros.bin", test::Bytes(300000, 0)},
-                  {"skewed.bin", test::SkewedBytes(400000, 3)}};
+                  {"skewed.bin", test::SkewedBytes(400000, 3)},
+                  // Its header needs the padding byte.
+                  {std::string(195, 'p'), test::TextBytes(2000, 4)}};
     f->archive = f->dir.path() + "ours.lzh";
     test::WriteWholeFile(f->archive, test::MakeArchive(f->entries, method));
 }
@@ -43,7 +45,7 @@ TEST(Interop, LhasaListsTestsAndExtractsOurArchives) {
         SCOPED_TRACE(method);
         Fixture f;
         MakeSample(&f, method);
-        EXPECT_EQ(test::Run("lhasa l '" + f.archive + "' | grep -q '6 files'"), 0);
+        EXPECT_EQ(test::Run("lhasa l '" + f.archive + "' | grep -q '7 files'"), 0);
         EXPECT_EQ(test::Run("lhasa t '" + f.archive + "' >/dev/null 2>&1"), 0);
         std::string out = f.dir.path() + "lhasa/";
         EXPECT_EQ(test::Run("mkdir '" + out + "' && lhasa xqw='" + out + "' '" + f.archive +
@@ -59,7 +61,7 @@ TEST(Interop, BsdtarListsAndExtractsOurArchives) {
         SCOPED_TRACE(method);
         Fixture f;
         MakeSample(&f, method);
-        EXPECT_EQ(test::Run("test $(bsdtar tf '" + f.archive + "' | wc -l) = 6"), 0);
+        EXPECT_EQ(test::Run("test $(bsdtar tf '" + f.archive + "' | wc -l) = 7"), 0);
         std::string out = f.dir.path() + "bsdtar/";
         EXPECT_EQ(
             test::Run("mkdir '" + out + "' && bsdtar xf '" + f.archive + "' -C '" + out + "'"), 0);

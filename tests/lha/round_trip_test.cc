@@ -161,6 +161,19 @@ TEST(Writer, LargeIncompressibleInputIsStoredWithoutASecondPass) {
     }
 }
 
+TEST(RoundTrip, HeaderLengthEndingInZeroIsPadded) {
+    // 61 bytes of header around the name: a 195-byte name makes 256, whose
+    // low byte 0 would read as the end of the archive.
+    const std::string name(195, 'n');
+    Bytes archive = test::MakeArchive({{name, test::TextBytes(1000, 5)}, {"next", {'x'}}});
+    EXPECT_EQ(archive[0] | archive[1] << 8, 257);
+    std::vector<test::Entry> back;
+    ASSERT_EQ(test::ReadArchive(archive, &back), Status::kOk);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, name);
+    EXPECT_EQ(back[1].name, "next");
+}
+
 TEST(Writer, RefusesBadNamesAndKeepsTheError) {
     MemoryOutput out;
     ArchiveWriter writer(out);

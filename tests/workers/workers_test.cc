@@ -75,6 +75,7 @@ TEST_P(BrokenArchiverTest, NothingIsArchivedOrSplit) {
     TempFolder empty;
     job.archiverSearch = {{GetParam().folder.empty() ? empty.path() : GetParam().folder}, false};
     RunSplit();
+    EXPECT_EQ(owner.endings, 1);
     EXPECT_EQ(owner.result, 1);
     ASSERT_EQ(owner.notices.notices().size(), 1u);
     EXPECT_EQ(owner.notices.notices()[0].text, GetParam().message);
