@@ -4,31 +4,50 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace cleavix::cli {
 namespace {
 
-// Turns echo off for its lifetime and gives the terminal back as it found it.
+// The terminal as it was before echo went off, for a signal that ends the
+// program at the prompt: Ctrl+C must not leave the shell without echo.
+termios gSavedTerminal;
+volatile sig_atomic_t gTerminalSaved = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreTerminalAndEnd(int signal) {
+    if (gTerminalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Turns echo off on standard input for its lifetime and gives the terminal
+// back as it found it, also when a signal ends the program meanwhile.
 class EchoOff {
   public:
-    explicit EchoOff(int fd) : fd_(fd) {
-        if (tcgetattr(fd_, &saved_) != 0) return;
-        termios quiet = saved_;
+    EchoOff() {
+        if (tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0) return;
+        gTerminalSaved = 1;
+        for (int s : kEndingSignals) previous_.push_back(std::signal(s, RestoreTerminalAndEnd));
+        termios quiet = gSavedTerminal;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     ~EchoOff() {
-        if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+        if (!gTerminalSaved) return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
+        gTerminalSaved = 0;
+        for (std::size_t i = 0; i < previous_.size(); ++i)
+            std::signal(kEndingSignals[i], previous_[i]);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
   private:
-    int fd_;
-    termios saved_{};
-    bool active_ = false;
+    std::vector<void (*)(int)> previous_;
 };
 
 // Echo is off before the prompt appears, so that nothing typed in answer to
@@ -79,7 +98,7 @@ int AskPassword(bool confirm, std::string& password, std::string& error) {
         error = "--ask-password needs a terminal on standard input";
         return 1;
     }
-    EchoOff echoOff(STDIN_FILENO);
+    EchoOff echoOff;
     if (PromptOnce("Password: ", password, error) != 0) return 1;
     if (!confirm) return 0;
     std::string again;

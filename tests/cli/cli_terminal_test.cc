@@ -52,5 +52,17 @@ TEST(CliTerminalTest, DifferentPasswordsRefuseTheSplit) {
     EXPECT_EQ(job.Names(), std::vector<std::string>{"f"});
 }
 
+TEST(CliTerminalTest, InterruptAtThePromptGivesTheEchoBack) {
+    TempFolder job, scratch;
+    WriteBytes(job / "f", "data");
+    PtySession split({"split", "--size", "1", "--ask-password", job / "f"}, scratch.path());
+    ASSERT_TRUE(split.WaitFor("Password: ")) << split.screen();
+    EXPECT_FALSE(split.EchoIsOn());
+    split.Type("\x03");                               // Ctrl+C
+    EXPECT_EQ(split.Finish(), -1) << split.screen();  // ended by the signal
+    EXPECT_TRUE(split.EchoIsOn());
+    EXPECT_EQ(job.Names(), std::vector<std::string>{"f"});
+}
+
 }  // namespace
 }  // namespace cleavix::cli

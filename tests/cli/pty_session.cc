@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -60,6 +61,12 @@ bool PtySession::WaitFor(const std::string& text) {
 
 void PtySession::Type(const std::string& text) {
     if (write(master_, text.data(), text.size()) < 0) std::abort();
+}
+
+bool PtySession::EchoIsOn() const {
+    // The two ends of a pseudo-terminal share one set of terminal modes.
+    termios modes{};
+    return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
 }
 
 int PtySession::Finish() {

@@ -24,6 +24,8 @@ class PtySession {
     void Type(const std::string& text);
     // Reads to the end and returns the exit status (-1 when abnormal).
     int Finish();
+    // Whether the terminal echoes what is typed, as the program left it.
+    bool EchoIsOn() const;
     // Everything the program wrote to the terminal so far.
     const std::string& screen() const { return screen_; }
 
