@@ -4,12 +4,16 @@
 // function owns one; every dialog works on it.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/fallback_key.h"
 #include "common/job_state.h"
 #include "common/settings_record.h"
+#include "platform/file_system.h"
 #include "settings/settings_file.h"
+#include "ui/ui_job_owner.h"
 #include "ui/window/window_system.h"
 
 namespace cleavix {
@@ -41,6 +45,14 @@ struct AppState {
     std::string dataDir;
     // The maker's home page, fixed when the program is built.
     std::string homePage;
+    // The files the dialogs look at, and the installation's fallback key.
+    FileSystem* files = nullptr;
+    FallbackKey fallbackKey;
+    // The owner of the job that runs or ran last; it lives until the next
+    // job starts, since a worker may outlive its dialog.
+    std::unique_ptr<UiJobOwner> jobOwner;
+    // The user closed the main window during a job: end once the job has.
+    bool quitWhenJobEnds = false;
 };
 
 }  // namespace cleavix

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/installation_config.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
 #include "ui/app_state.h"
+#include "ui/join_dialog.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_window_system.h"
+#include "ui/split_dialog.h"
 #include "ui/startup.h"
+#include "workers/job_runner.h"
 
 int main(int argc, char** argv) {
     // Every argument is a path to open. Qt sees none of them, so a file whose
@@ -25,8 +29,20 @@ int main(int argc, char** argv) {
     cleavix::PosixFileSystem files;
     app.dataDir = cleavix::DataFolder(files, programFolder);
     app.homePage = CLEAVIX_HOME_PAGE;
+    app.files = &files;
+    app.fallbackKey = cleavix::LoadFallbackKey(files, app.dataDir);
+    app.openSplit = [&app](cleavix::WindowSystem& ui, cleavix::WindowHandle owner) {
+        cleavix::RunSplitDialog(ui, app, owner);
+    };
+    app.openJoin = [&app](cleavix::WindowSystem& ui, cleavix::WindowHandle owner) {
+        cleavix::RunJoinDialog(ui, app, owner);
+    };
     cleavix::SetImageFolder(app.dataDir);
 
     cleavix::QtWindowSystem ui;
-    return cleavix::RunProgram(ui, app, arguments, programFolder);
+    const int exitCode = cleavix::RunProgram(ui, app, arguments, programFolder);
+    // The main window closes during a job only once the job has ended; its
+    // thread is let finish before the program goes.
+    cleavix::WaitForJob();
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/about_box.h"
 #include "ui/help.h"
+#include "ui/job_start.h"
 #include "ui/settings_dialog.h"
 
 namespace cleavix {
@@ -15,6 +16,7 @@ WindowEvents MainWindowEvents(WindowSystem& ui, AppState& app) {
     events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
         OnMainWindowDrop(ui, app, paths);
     };
+    events.closing = [&](WindowHandle) { return MainWindowMayClose(ui, app); };
     events.destroyed = [&](WindowHandle) { ui.Quit(0); };
     return events;
 }

@@ -3,15 +3,19 @@
 // so that the fonts are rendered as a user sees them.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <cstdlib>
 
+#include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
 #include "settings/settings_file.h"
 #include "tests/gui/gui_harness.h"
 #include "ui/app_state.h"
+#include "ui/join_dialog.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_window_system.h"
+#include "ui/split_dialog.h"
 #include "ui/startup.h"
 
 namespace {
@@ -46,6 +50,21 @@ int main(int argc, char** argv) {
     app.store = cleavix::RealSettingsStore();
     app.dataDir = cleavix::ProgramFolder();
     cleavix::SetImageFolder(app.dataDir);
+    cleavix::PosixFileSystem files;
+    app.files = &files;
+    app.openSplit = [&app](cleavix::WindowSystem& w, cleavix::WindowHandle owner) {
+        cleavix::RunSplitDialog(w, app, owner);
+    };
+    app.openJoin = [&app](cleavix::WindowSystem& w, cleavix::WindowHandle owner) {
+        cleavix::RunJoinDialog(w, app, owner);
+    };
+    // A file to show in the split dialog's list.
+    const std::string sample = std::string(folder) + "/holiday-video.mp4";
+    if (FILE* f = std::fopen(sample.c_str(), "wb")) {
+        std::fseek(f, 3000000 - 1, SEEK_SET);
+        std::fputc(0, f);
+        std::fclose(f);
+    }
     cleavix::QtWindowSystem ui;
 
     QTimer::singleShot(300, qApp, [&] {
@@ -65,6 +84,23 @@ int main(int argc, char** argv) {
             });
         });
         TriggerMenu(main, "Cleavixについて(&A)");
+        app.job.launchState = cleavix::kLaunchDropped;
+        app.job.launchPath = sample;
+        cleavix::OnModal("d106", [&](QWidget* dialog) {
+            cleavix::Child<QLineEdit>(dialog, 1003)->setText("1440");
+            QTimer::singleShot(300, dialog, [=] {
+                Save(dialog, out + "split-dialog.png");
+                cleavix::Click(dialog, 1010);
+            });
+        });
+        TriggerMenu(main, "■ 分割(&B)");
+        cleavix::OnModal("d113", [&](QWidget* dialog) {
+            QTimer::singleShot(300, dialog, [=] {
+                Save(dialog, out + "join-dialog.png");
+                cleavix::Click(dialog, 1010);
+            });
+        });
+        TriggerMenu(main, "■ 結合(&K)");
         main->close();
     });
     const int code = cleavix::RunProgram(ui, app, {}, cleavix::ProgramFolder());

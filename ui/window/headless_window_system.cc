@@ -235,8 +235,15 @@ void HeadlessWindowSystem::KillTimer(WindowHandle window, int timer) {
 
 MessageAnswer HeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_view caption,
                                                std::string_view text, MessageButtons buttons) {
+    const RecordedMessageBox box{owner, std::string(caption), std::string(text), buttons};
+    std::function<void(const RecordedMessageBox&)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back(box);
+        hook = boxHook_;
+    }
+    if (hook) hook(box);
     std::lock_guard lock(mutex_);
-    boxes_.push_back({owner, std::string(caption), std::string(text), buttons});
     const MessageAnswer fallback =
         buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     const MessageAnswer answer = TakeFront(answers_).value_or(fallback);
@@ -331,6 +338,22 @@ void HeadlessWindowSystem::AnswerNextPopup(int command) {
     popupAnswers_.push_back(command);
 }
 
+void HeadlessWindowSystem::OnMessageBox(std::function<void(const RecordedMessageBox&)> hook) {
+    std::lock_guard lock(mutex_);
+    boxHook_ = std::move(hook);
+}
+
+bool HeadlessWindowSystem::HasPendingUiCalls() const {
+    std::lock_guard lock(mutex_);
+    return !uiCalls_.empty();
+}
+
+void HeadlessWindowSystem::RequestClose(WindowHandle window) {
+    WindowEvents events = EventsOf(window);
+    if (events.closing && !events.closing(window)) return;
+    DestroyWindow(window);
+}
+
 void HeadlessWindowSystem::SetOpenerStarts(bool starts) {
     std::lock_guard lock(mutex_);
     openerStarts_ = starts;
@@ -379,6 +402,11 @@ bool HeadlessWindowSystem::FireTimer(WindowHandle window, int timer) {
 WindowHandle HeadlessWindowSystem::MainWindow() const {
     std::lock_guard lock(mutex_);
     return mainWindow_;
+}
+
+std::optional<int> HeadlessWindowSystem::QuitCode() const {
+    std::lock_guard lock(mutex_);
+    return quitCode_;
 }
 
 WindowHandle HeadlessWindowSystem::NewestDialog(int dialogId) const {

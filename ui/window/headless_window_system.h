@@ -92,6 +92,9 @@ class HeadlessWindowSystem : public WindowSystem {
     void AnswerNextOpenFile(std::optional<std::string> path);  // unanswered: cancelled
     void AnswerNextPopup(int command);                         // unanswered: nothing chosen
     void SetOpenerStarts(bool starts);                         // whether xdg-open can be started
+    // Runs on the thread that shows each message box, once it is recorded
+    // and before it is answered (a worker's thread for a job's boxes).
+    void OnMessageBox(std::function<void(const RecordedMessageBox&)> hook);
 
     // --- acting as the user, on the test's thread ---
     void Click(WindowHandle window, int control);
@@ -102,11 +105,15 @@ class HeadlessWindowSystem : public WindowSystem {
     void PressKey(WindowHandle window, Key key);
     bool FireTimer(WindowHandle window, int timer);  // false when it is not armed
     void RunPendingUiCalls();
+    bool HasPendingUiCalls() const;
+    // The user closes the window: its `closing` event may refuse.
+    void RequestClose(WindowHandle window);
     // Runs queued calls until done() holds or the time is up.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
     // --- looking ---
     WindowHandle MainWindow() const;
+    std::optional<int> QuitCode() const;            // the code Quit was given, if it was called
     WindowHandle NewestDialog(int dialogId) const;  // open or closed; kNoWindow if never
     std::vector<int> ModalLog() const;              // dialog numbers in the order opened
     std::vector<RecordedMessageBox> MessageBoxes() const;
@@ -137,6 +144,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::deque<std::optional<std::string>> openFileAnswers_;
     std::deque<int> popupAnswers_;
     bool openerStarts_ = true;
+    std::function<void(const RecordedMessageBox&)> boxHook_;
     std::vector<RecordedMessageBox> boxes_;
     std::vector<std::string> documents_;
     std::vector<std::pair<int, int>> popups_;

@@ -1,0 +1,174 @@
+// Complete splits and joins through the real widgets, driven by clicks and
+// drops, with every message box answered as a user would.
+#include <sys/stat.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/installation_config.h"
+#include "platform/posix_file_system.h"
+#include "resources/resource_ids.h"
+#include "tests/gui/gui_fixture.h"
+#include "ui/join_dialog.h"
+#include "ui/split_dialog.h"
+#include "ui/window/headless_window_system.h"
+#include "workers/job_runner.h"
+
+namespace cleavix {
+namespace {
+
+void DropOn(QWidget* target, const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+class JobDialogsGuiTest : public GuiFixture {
+  protected:
+    JobDialogsGuiTest() {
+        app.files = &files;
+        app.fallbackKey = LoadFallbackKey(files, app.dataDir);
+        app.openSplit = [this](WindowSystem& w, WindowHandle owner) {
+            RunSplitDialog(w, app, owner);
+        };
+        app.openJoin = [this](WindowSystem& w, WindowHandle owner) {
+            RunJoinDialog(w, app, owner);
+        };
+        SaveSettingsFile();
+    }
+    ~JobDialogsGuiTest() override { WaitForJob(); }
+
+    // Answers every message box that comes up: No to questions, OK to the
+    // rest; records the texts.
+    void AnswerBoxes() {
+        auto* timer = new QTimer(&lifetime);
+        QObject::connect(timer, &QTimer::timeout, &lifetime, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts.push_back(box->text().toStdString());
+            owners.push_back(box->parentWidget() ? box->parentWidget()->objectName().toStdString()
+                                                 : std::string());
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no ? no : box->button(QMessageBox::Ok))->click();
+        });
+        timer->start(10);
+    }
+
+    // Opens the job dialog through its menu item; act runs in it.
+    void InDialog(const QString& menuText, const QString& name, std::function<void(QWidget*)> act) {
+        Run({}, [=, this](QWidget* main) {
+            OnModal(name, act, &modalMissed);
+            for (QAction* action : main->findChildren<QAction*>()) {
+                if (action->text() == menuText) action->trigger();
+            }
+            EXPECT_FALSE(modalMissed);
+            main->close();
+        });
+    }
+
+    // Watches the highest value the bar shows.
+    void WatchBar(QWidget* dialog) {
+        auto* bar = Child<QProgressBar>(dialog, 1031);
+        ASSERT_NE(bar, nullptr);
+        QObject::connect(bar, &QProgressBar::valueChanged, qApp,
+                         [this](int value) { highest = std::max(highest, value); });
+    }
+
+    bool Said(const std::string& text) const {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    QObject lifetime;  // the answering timer goes with the test
+    PosixFileSystem files;
+    TempFolder work;
+    std::vector<std::string> texts;
+    std::vector<std::string> owners;
+    int highest = 0;
+};
+
+TEST_F(JobDialogsGuiTest, SplitOfThreeFilesFromTwoFoldersGoesThroughTheArchive) {
+    mkdir((work / "a").c_str(), 0700);
+    mkdir((work / "b").c_str(), 0700);
+    WriteBytes(work / "a/one.txt", PatternBytes(2100, 1));
+    WriteBytes(work / "a/two.txt", PatternBytes(1700, 2));
+    WriteBytes(work / "b/three.txt", PatternBytes(900, 3));
+    bool closed = false;
+    AnswerBoxes();
+    InDialog("■ 分割(&B)", "d106", [&](QWidget* dialog) {
+        WatchBar(dialog);
+        DropOn(dialog, {work / "a"});
+        DropOn(dialog, {work / "b/three.txt"});
+        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
+        size->setFocus();
+        QTest::keyClicks(size, "1");
+        Click(dialog, 1009);
+        closed = WaitFor([&] { return !dialog->isVisible(); });
+    });
+    EXPECT_TRUE(closed) << "a split that succeeded closes its dialog";
+    EXPECT_EQ(highest, 100);
+    EXPECT_TRUE(Said("分割処理を開始します。"));
+    EXPECT_TRUE(Said("分割処理は終了正常に終了しました。"));
+    EXPECT_NE(ReadBytes(work / "a/info.set").find("data_lha.lzh"), std::string::npos)
+        << "beside the first listed file, naming the archive";
+    EXPECT_TRUE(FileExists(work / "a/data1"));
+    EXPECT_FALSE(FileExists(work / "a/data_lha.lzh")) << "the archive is not left behind";
+    for (const std::string& owner : owners) EXPECT_EQ(owner, "d106");
+}
+
+TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
+    const std::string data = PatternBytes(5000, 9);
+    WriteBytes(work / "photo.jpg", data);
+    app.settings.compressAlways = kSwitchOff;
+    {
+        // The set is made through the split dialog on the in-memory layer.
+        HeadlessWindowSystem headless;
+        const WindowHandle main = headless.CreateMainWindow(MainWindowClass(), {});
+        app.mainWindow = main;
+        headless.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+            headless.Drop(d, {work / "photo.jpg"});
+            headless.Type(d, kPieceSizeField, "2");
+            headless.Click(d, kPasswordButton);
+            headless.Type(d, kSplitPasswordField, "pass word");
+            headless.Click(d, kScrambleButton);
+            headless.Type(d, kSeedField, "seed");
+            headless.Click(d, kSplitStartButton);
+            headless.PumpUntil([] { return !JobIsRunning(); }, std::chrono::seconds(20));
+            headless.RunPendingUiCalls();
+        });
+        RunSplitDialog(headless, app, main);
+        WaitForJob();
+    }
+    ASSERT_TRUE(FileExists(work / "info.set"));
+    ASSERT_TRUE(FileExists(work / "seed"));
+    ASSERT_EQ(rename((work / "photo.jpg").c_str(), (work / "kept.jpg").c_str()), 0);
+
+    bool closed = false;
+    AnswerBoxes();
+    InDialog("■ 結合(&K)", "d113", [&](QWidget* dialog) {
+        WatchBar(dialog);
+        DropOn(dialog, {work / "info.set"});
+        QLineEdit* password = Child<QLineEdit>(dialog, 1007);
+        EXPECT_FALSE(password->isReadOnly()) << "an encrypted set takes a password";
+        password->setFocus();
+        QTest::keyClicks(password, "pass word");
+        Click(dialog, 1009);
+        closed = WaitFor([&] { return !dialog->isVisible(); });
+    });
+    EXPECT_TRUE(closed) << "the join's end closes its dialog";
+    EXPECT_EQ(highest, 100);
+    EXPECT_TRUE(Said("結合処理を開始します。"));
+    EXPECT_TRUE(Said("結合処理は正常に終了しました。"));
+    EXPECT_EQ(ReadBytes(work / "photo.jpg"), data);
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,137 @@
+// The join dialog: loading set files, the password lock, the pieces' total,
+// drops, and a real encrypted round trip through both dialogs.
+#include "ui/join_dialog.h"
+
+#include "engine/piece_names.h"
+#include "engine/set_file.h"
+#include "resources/resource_ids.h"
+#include "tests/ui/job_fixture.h"
+#include "ui/split_dialog.h"
+
+namespace cleavix {
+namespace {
+
+class JoinDialogTest : public JobFixture {
+  protected:
+    void Run(std::function<void(WindowHandle)> script) {
+        ui.OnNextModal(kJoinDialog, script);
+        RunJoinDialog(ui, app, app.mainWindow);
+    }
+    void WriteSet(const std::string& folder, bool numbered, bool plain, const std::string& seed) {
+        SetFileRecord record;
+        record.fileName = "original.bin";
+        record.seedName = seed;
+        record.numberedNames = numbered ? 1 : 0;
+        record.noPassword = plain ? 1 : 0;
+        WriteBytes(folder + "info.set", BuildSetText(record));
+    }
+    JoinDialogState state;
+};
+
+TEST_F(JoinDialogTest, LoadLocksThePasswordForAPlainSetAndTotalsThePieces) {
+    WriteSet(dir.path(), true, true, "no");
+    WriteBytes(dir / "data1", std::string(1440, 'a'));
+    WriteBytes(dir / "data2", std::string(1440, 'b'));
+    WriteBytes(dir / "data3", std::string(120, 'c'));
+    WriteBytes(dir / "data5", "beyond the end");
+    Run([&](WindowHandle d) {
+        state.dialog = d;
+        LoadSetForJoin(ui, app, state, dir / "info.set");
+        EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
+        EXPECT_EQ(state.totalBytes, 3000);
+
+        TempFolder other;
+        WriteSet(other.path(), true, false, "no");
+        WriteBytes(other / "data1", "x");
+        WriteBytes(other / "data3", "later pieces do not count after a gap");
+        LoadSetForJoin(ui, app, state, other / "info.set");
+        EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
+        EXPECT_EQ(state.totalBytes, 1);
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(JoinDialogTest, ScrambledSetIsWalkedFromItsSeedWithUnderscoresAsSpaces) {
+    WriteSet(dir.path(), false, false, "my_seed");
+    std::string name = "my seed";
+    WriteBytes(dir / name, std::string(7, 'x'));
+    NextScrambledName(name);
+    WriteBytes(dir / name, std::string(5, 'y'));
+    Run([&](WindowHandle d) {
+        state.dialog = d;
+        LoadSetForJoin(ui, app, state, dir / "info.set");
+        EXPECT_EQ(state.totalBytes, 12);
+    });
+}
+
+TEST_F(JoinDialogTest, FailedLoadKeepsTheLastLoadAndSaysWhyWhileErrorsAreOn) {
+    WriteSet(dir.path(), true, true, "no");
+    Run([&](WindowHandle d) {
+        state.dialog = d;
+        LoadSetForJoin(ui, app, state, dir / "info.set");
+        LoadSetForJoin(ui, app, state, dir / "gone/info.set");
+        EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{"ファイルが開けません。"});
+        EXPECT_EQ(ui.MessageBoxes()[0].owner, kNoWindow);
+        app.settings.errorNotices = kSwitchOff;
+        LoadSetForJoin(ui, app, state, dir / "gone/info.set");
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    });
+}
+
+TEST_F(JoinDialogTest, OnlyADroppedInfoSetIsTaken) {
+    WriteSet(dir.path(), true, false, "no");
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "INFO.SET"});
+        ui.Drop(d, {dir / "info.set.bak"});
+        EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), "");
+        ui.Drop(d, {dir / "info.set", dir / "other"});
+        EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), dir / "info.set");
+        EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
+        ui.Click(d, kCautionButton);
+        ui.Click(d, kJoinForwardButton);
+        EXPECT_EQ(ui.GetText(d, kJoinNavigatorText, 4000), JoinNavigatorText(2));
+        ui.Click(d, kJoinBackButton);
+        EXPECT_EQ(ui.GetText(d, kJoinNavigatorText, 4000), JoinNavigatorText(1));
+    });
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("セキュリティ度を高めるため\n", 0), 0u);
+    EXPECT_EQ(ui.MessageBoxes()[0].owner, ui.NewestDialog(kJoinDialog));
+}
+
+TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
+    const std::string data = PatternBytes(4321, 7);
+    WriteBytes(dir / "secret file.bin", data);
+    app.settings.compressAlways = kSwitchOff;
+    ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+        ui.Drop(d, {dir / "secret file.bin"});
+        ui.Type(d, kPieceSizeField, "2");
+        ui.Click(d, kPasswordButton);
+        ui.Type(d, kSplitPasswordField, "open sesame");
+        ui.Click(d, kScrambleButton);
+        ui.Type(d, kSeedField, "piece");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    RunSplitDialog(ui, app, app.mainWindow);
+    ASSERT_TRUE(FileExists(dir / "info.set"));
+    ASSERT_EQ(rename((dir / "secret file.bin").c_str(), (dir / "original.bin").c_str()), 0);
+
+    app.job.launchState = kLaunchJoin;
+    app.job.launchPath = dir / "info.set";
+    Run([&](WindowHandle d) {
+        EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
+        ui.Type(d, kJoinPasswordField, "open sesame");
+        ui.Click(d, kJoinStartButton);
+        EXPECT_EQ(ui.GetText(d, kJoinStatusText, 4000).empty(), false);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d)) << "the join's end closes its dialog";
+        EXPECT_EQ(ui.Window(d).controls[1031].progress, 100);
+    });
+    EXPECT_EQ(app.job.launchState, kLaunchNone);
+    EXPECT_EQ(ReadBytes(dir / "secret file.bin"), data);
+}
+
+}  // namespace
+}  // namespace cleavix

@@ -1,0 +1,252 @@
+// The split dialog: its list, previews, presets, checks, and real splits.
+#include "ui/split_dialog.h"
+
+#include <sys/stat.h>
+
+#include "resources/resource_ids.h"
+#include "tests/ui/job_fixture.h"
+#include "ui/job_start.h"
+
+namespace cleavix {
+namespace {
+
+class SplitDialogTest : public JobFixture {
+  protected:
+    // Opens the dialog; script acts in it with its state.
+    void Run(std::function<void(WindowHandle)> script) {
+        ui.OnNextModal(kSplitDialog, script);
+        RunSplitDialog(ui, app, app.mainWindow);
+    }
+    std::vector<std::string> Listed(WindowHandle d) { return ui.Window(d).controls[1032].items; }
+    std::string Status(WindowHandle d) { return ui.GetText(d, kSplitStatusText, 1000); }
+
+    // Splits a file of three pieces; returns once the worker waits for its
+    // end to be handled on this thread, so the job still runs.
+    bool StartAndHoldItsEnd(WindowHandle d) {
+        WriteBytes(dir / "f", PatternBytes(3000));
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        return JobIsRunning();
+    }
+};
+
+TEST_F(SplitDialogTest, ListComparesWholePathsAndFoldersAddWhatIsNotListed) {
+    mkdir((dir / "data").c_str(), 0700);
+    mkdir((dir / "data/sub").c_str(), 0700);
+    WriteBytes(dir / "data/f.txt", std::string(1000, 'f'));
+    WriteBytes(dir / "data/G.txt", std::string(2000, 'g'));
+    WriteBytes(dir / "data/sub/deep.txt", "deep");
+    WriteBytes(dir / "a.txt.bak", std::string(10, 'b'));
+    WriteBytes(dir / "a.txt", std::string(5, 'a'));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "a.txt.bak"});
+        ui.Drop(d, {dir / "a.txt"});
+        ui.Drop(d, {dir / "a.txt"});
+        ui.Drop(d, {dir / "data/f.txt"});
+        ui.Drop(d, {dir / "data"});
+        EXPECT_EQ(Listed(d), (std::vector<std::string>{dir / "a.txt", dir / "a.txt.bak",
+                                                       dir / "data/f.txt", dir / "data/G.txt"}));
+        EXPECT_EQ(Status(d), "総ファイルサイズ 3KB");  // 3015 bytes, each file once
+    });
+}
+
+TEST_F(SplitDialogTest, CommandLineAndDroppedLaunchesFillTheList) {
+    mkdir((dir / "d").c_str(), 0700);
+    WriteBytes(dir / "d/one two.txt", std::string(1500, 'x'));
+    WriteBytes(dir / "d/b.txt", "b");
+    app.job.launchState = kLaunchSplit;
+    app.launchArguments = {dir / "d/one two.txt", dir / "d", dir / "missing", ""};
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(Listed(d), (std::vector<std::string>{dir / "d/b.txt", dir / "d/one two.txt"}));
+        EXPECT_EQ(Status(d), "総ファイルサイズ 1KB");
+    });
+    EXPECT_EQ(app.job.launchState, kLaunchNone);
+
+    app.job.launchState = kLaunchDropped;
+    app.job.launchPath = dir / "d";
+    Run([&](WindowHandle d) { EXPECT_EQ(Listed(d).size(), 2u); });
+    EXPECT_EQ(app.job.launchState, kLaunchNone);
+}
+
+TEST_F(SplitDialogTest, PreviewsCountPiecesOnceASizeIsKnown) {
+    struct Case {
+        std::int64_t bytes;
+        std::int64_t kb;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3000000, 1440, "総ファイルサイズ 3000KB ： 分割後のファイル数 3"},
+        {2880000, 1440, "総ファイルサイズ 2880KB ： 分割後のファイル数 2"},
+        {999, 1440, "総ファイルサイズ 0KB ： 分割後のファイル数 1"},
+        {999, 0, "総ファイルサイズ 0KB"},
+        {5000000000, 1000000, "総ファイルサイズ 5000000KB ： 分割後のファイル数 5"},
+    };
+    for (const Case& c : cases) {
+        std::int64_t count = -1;
+        EXPECT_EQ(SizePreviewText(c.bytes, c.kb, count), c.text);
+    }
+}
+
+TEST_F(SplitDialogTest, PresetSetsTheSizeAndLeavesAnEmptyListsStatus) {
+    WriteBytes(dir / "f", std::string(3000, 'x'));
+    Run([&](WindowHandle d) {
+        ui.AnswerNextPopup(40021);
+        ui.Click(d, kMediaButton);
+        EXPECT_EQ(ui.PopupRequests(), (std::vector<std::pair<int, int>>{{kMediaMenu, 0}}));
+        EXPECT_EQ(ui.GetText(d, kPieceSizeField), "100000");
+        EXPECT_EQ(Status(d), "待機中・・・");
+        ui.Drop(d, {dir / "f"});
+        ui.Command(d, 40016);
+        EXPECT_EQ(ui.GetText(d, kPieceSizeField), "1440");
+        EXPECT_EQ(Status(d), "総ファイルサイズ 3KB ： 分割後のファイル数 1");
+        // Remove with nothing selected recounts what is listed.
+        ui.Click(d, kSplitRemoveButton);
+        EXPECT_EQ(Listed(d).size(), 1u);
+        ui.Select(d, 1032, 0);
+        ui.Click(d, kSplitRemoveButton);
+        EXPECT_TRUE(Listed(d).empty());
+        EXPECT_EQ(Status(d), "総ファイルサイズ 0KB ： 分割後のファイル数 0");
+    });
+}
+
+TEST_F(SplitDialogTest, StartChecksTheSizeTheFloppyLimitAndTheList) {
+    Run([&](WindowHandle d) {
+        ui.Click(d, kSplitStartButton);
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>{"ファイルの分割サイズが設定されていません。"});
+        ui.ClearMessageBoxes();
+        ui.Type(d, kPieceSizeField, "2000");
+        ui.Click(d, kDestinationButton);
+        EXPECT_EQ(ui.GetText(d, kDestinationButton), "フロッピーディスク");
+        ui.AnswerNextMessageBox(MessageAnswer::No);
+        ui.Click(d, kSplitStartButton);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(ui.GetText(d, kPieceSizeField), "2000");
+        ui.ClearMessageBoxes();
+        ui.AnswerNextMessageBox(MessageAnswer::Yes);
+        ui.Click(d, kSplitStartButton);
+        EXPECT_EQ(ui.GetText(d, kPieceSizeField), "1440") << "the field shows the size in force";
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text,
+                  "ファイルが指定されていません。\n追加ボタンを押して、分割したいファイルをリストに"
+                  "追加して下さい。");
+        EXPECT_EQ(ui.MessageBoxes()[1].owner, d);
+        ui.ClearMessageBoxes();
+        ui.Click(d, kSplitStartButton);  // exactly 1440 asks nothing
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    });
+    EXPECT_FALSE(JobIsRunning());
+}
+
+TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
+    EXPECT_EQ(LeadingNumber("1440"), 1440);
+    EXPECT_EQ(LeadingNumber("  12kb"), 12);
+    EXPECT_EQ(LeadingNumber("1.4"), 1);
+    EXPECT_EQ(LeadingNumber("-5"), -5);
+    EXPECT_EQ(LeadingNumber("abc"), 0);
+}
+
+TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
+    mkdir((dir / "x").c_str(), 0700);
+    mkdir((dir / "y").c_str(), 0700);
+    WriteBytes(dir / "y/b.txt", "unused");
+    const std::string data = PatternBytes(2500);
+    WriteBytes(dir / "x/A.txt", data);
+    app.settings.compressAlways = kSwitchOff;
+    const WindowHandle main = app.mainWindow;
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "y/b.txt"});
+        ui.Drop(d, {dir / "x/A.txt"});
+        ui.Click(d, kSplitRemoveButton);
+        ui.Select(d, 1032, 1);  // y/b.txt, added first, sorts after x/A.txt
+        ui.Click(d, kSplitRemoveButton);
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_EQ(ui.TimerPeriod(d, kProgressTimer), 50);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d)) << "a split that succeeded closes its dialog";
+        EXPECT_EQ(ui.Window(d).controls[1031].progress, 100);
+    });
+    EXPECT_EQ(ReadBytes(dir / "x/data1") + ReadBytes(dir / "x/data2") + ReadBytes(dir / "x/data3"),
+              data);
+    EXPECT_TRUE(FileExists(dir / "x/info.set"));
+    EXPECT_FALSE(FileExists(dir / "y/data1"));
+    for (const RecordedMessageBox& box : ui.MessageBoxes()) EXPECT_NE(box.owner, main);
+}
+
+TEST_F(SplitDialogTest, EmptyFileSplitClosesAndAFailedSplitStaysOpen) {
+    WriteBytes(dir / "empty", "");
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "empty"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    // The pieces' names are taken now: the next split fails and stays.
+    WriteBytes(dir / "f", "content");
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_TRUE(ui.IsOpen(d));
+        EXPECT_FALSE(ui.TimerArmed(d, kProgressTimer));
+        const auto texts = BoxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "ファイルがオープンできません。"),
+                  texts.end());
+    });
+}
+
+TEST_F(SplitDialogTest, OneJobAtATimeAndAWorkerOutlivesItsDialog) {
+    WriteBytes(dir / "f", PatternBytes(3000));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        // The start notice comes from the worker; close the dialog under it.
+        ui.OnMessageBox([&](const RecordedMessageBox& box) {
+            if (box.text == "分割処理を開始します。") ui.EndDialog(d, 0);
+        });
+        ui.Click(d, kSplitStartButton);
+    });
+    ui.OnMessageBox(nullptr);
+    EXPECT_TRUE(FinishJob());
+    const auto boxes = ui.MessageBoxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.back().owner, app.mainWindow) << "boxes after Cancel belong to the main window";
+    EXPECT_EQ(ReadBytes(dir / "data1").size(), 1000u);
+}
+
+TEST_F(SplitDialogTest, SecondStartDuringAJobIsRefused) {
+    Run([&](WindowHandle d) {
+        ASSERT_TRUE(StartAndHoldItsEnd(d));
+        const std::size_t before = ui.MessageBoxes().size();
+        ui.Click(d, kSplitStartButton);
+        const auto texts = BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + before, texts.end()),
+                  std::vector<std::string>{"前の作業がまだ終わっていません。\n作業が終わってから、"
+                                           "もう一度やり直して下さい。"});
+        EXPECT_TRUE(FinishJob());
+    });
+    const auto texts = BoxTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "分割処理を開始します。"), 1);
+}
+
+TEST_F(SplitDialogTest, ClosingTheMainWindowDuringAJobEndsTheProgramOnlyAfterIt) {
+    Run([&](WindowHandle d) {
+        ASSERT_TRUE(StartAndHoldItsEnd(d));
+        ui.AnswerNextMessageBox(MessageAnswer::Yes);
+        EXPECT_FALSE(MainWindowMayClose(ui, app)) << "never while the job runs";
+        EXPECT_EQ(ui.MessageBoxes().back().buttons, MessageButtons::YesNo);
+        EXPECT_FALSE(ui.QuitCode());
+        EXPECT_TRUE(FinishJob());
+        EXPECT_EQ(ui.QuitCode(), 0) << "the program ends once the job has";
+    });
+    EXPECT_TRUE(MainWindowMayClose(ui, app)) << "no job: the window closes at once";
+}
+
+}  // namespace
+}  // namespace cleavix

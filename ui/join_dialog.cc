@@ -1,0 +1,171 @@
+#include "ui/join_dialog.h"
+
+#include "common/path_helpers.h"
+#include "engine/name_encoding.h"
+#include "engine/piece_names.h"
+#include "engine/set_file.h"
+#include "engine/set_scan.h"
+#include "resources/resource_ids.h"
+#include "ui/job_start.h"
+#include "ui/launch.h"
+#include "ui/message_boxes.h"
+#include "ui/split_dialog.h"
+
+namespace cleavix {
+namespace {
+
+constexpr std::string_view kJoinOpeningGuide =
+    "■ファイル名■\n分割するファイルのファイル名を入力して下さい。\n"
+    "ただし、『参照』ボタンを利用した方が簡単かつ確実です。";
+constexpr std::string_view kJoinPages[2] = {
+    "■ファイル名■\nファイルの分割時に作成された設定ファイル(info.set)"
+    "のファイル名を入力して下さい。\n"
+    "ただし、『参照』ボタンを利用した方が簡単かつ確実です。",
+    "■パスワード■\nもし、パスワードにより暗号化された分割済みファイルを結合する場合、パスワードを入"
+    "力して下さい。\nなお初めての方は『注意』を押して注意する点を確認しておいてください。",
+};
+constexpr std::string_view kCaution =
+    "セキュリティ度を高めるため\nCleavixではパスワードが合っているか、合っていないかの確認はしませ"
+    "ん。\nよって、十分パスワードが合っていることを確認したうえで\n『 結合開始 』ボタンを押してくだ"
+    "さい。";
+constexpr std::string_view kJoining = "結合処理中・・・";
+
+// A path field holds a whole path, however long the file system allows.
+constexpr std::size_t kPathFieldRead = kPathCapacity - 1;
+
+void TakeSetFile(WindowSystem& ui, AppState& app, JoinDialogState& state, const std::string& path) {
+    ui.SetText(state.dialog, kSetPathField, path);
+    LoadSetForJoin(ui, app, state, path);
+}
+
+void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
+    const auto path = ui.OpenFileDialog(state.dialog, {"info ファイル(*.set)", "*.set"});
+    if (path) TakeSetFile(ui, app, state, *path);
+}
+
+// The join's end closes the dialog, after success and failure alike.
+void JoinEnded(WindowSystem& ui, WindowHandle dialog, int result) {
+    ui.KillTimer(dialog, kProgressTimer);
+    if (result == 0) ui.SetProgress(dialog, kJoinProgressBar, 100);
+    ui.EndDialog(dialog, 0);
+}
+
+}  // namespace
+
+std::string_view JoinNavigatorText(int page) {
+    return page == 1 || page == 2 ? kJoinPages[page - 1] : std::string_view();
+}
+
+void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
+    JoinDialogState state;
+    WindowEvents events;
+    events.opened = [&](WindowHandle dialog) {
+        state.dialog = dialog;
+        OpenJoinDialog(ui, app, state);
+    };
+    events.command = [&](WindowHandle, int command) { JoinDialogCommand(ui, app, state, command); };
+    events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
+        JoinDialogDrop(ui, app, state, paths);
+    };
+    events.timer = [&](WindowHandle, int timer) {
+        if (timer == kProgressTimer) JoinProgressTick(ui, app, state);
+    };
+    ui.RunModalDialog(kJoinDialog, owner, events);
+}
+
+void OpenJoinDialog(WindowSystem& ui, AppState& app, JoinDialogState& state) {
+    state.joinPage = 1;
+    state.totalBytes = 0;
+    ui.SetText(state.dialog, kJoinNavigatorText, kJoinOpeningGuide);
+    if (app.job.launchState != kLaunchNone) {
+        const std::string path = app.job.launchPath;
+        app.job.launchState = kLaunchNone;
+        TakeSetFile(ui, app, state, path);
+    }
+}
+
+void JoinDialogCommand(WindowSystem& ui, AppState& app, JoinDialogState& state, int command) {
+    switch (command) {
+        case kBrowseButton:
+            PressBrowse(ui, app, state);
+            break;
+        case kJoinStartButton:
+            StartJoin(ui, app, state);
+            break;
+        case kJoinCancelButton:
+            // A running worker goes on to its end; its messages then belong
+            // to the main window.
+            ui.EndDialog(state.dialog, 0);
+            break;
+        case kCautionButton:
+            ShowMessage(ui, state.dialog, kCaution);
+            break;
+        case kJoinForwardButton:
+        case kJoinBackButton:
+            state.joinPage = state.joinPage == 1 ? 2 : 1;
+            ui.SetText(state.dialog, kJoinNavigatorText, JoinNavigatorText(state.joinPage));
+            break;
+        default:
+            break;
+    }
+}
+
+void JoinDialogDrop(WindowSystem& ui, AppState& app, JoinDialogState& state,
+                    const std::vector<std::string>& paths) {
+    if (paths.empty() || BaseName(paths.front()) != kSetFileName) return;
+    TakeSetFile(ui, app, state, paths.front());
+}
+
+void LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
+                    const std::string& path) {
+    FileSystem& files = *app.files;
+    OpenResult<ReadableFile> opened = files.OpenExisting(path);
+    if (!opened.ok()) {
+        ShowErrorMessage(ui, app.settings, kNoWindow, "ファイルが開けません。");
+        return;
+    }
+    std::string text(static_cast<std::size_t>(kSetTextReadLimit), '\0');
+    const ReadResult read = opened.file->Read(text.data(), kSetTextReadLimit);
+    if (!read.ok()) {
+        opened.file->Close();
+        ShowErrorMessage(ui, app.settings, kNoWindow, "読みこみエラーです。");
+        return;
+    }
+    text.resize(static_cast<std::size_t>(read.count));
+    SetFileRecord record;
+    ParseSetText(text, record);
+    std::string seed = NameFromSetFile(record.seedName);
+    DecodeSpaces(seed);
+    if (!opened.file->Close().ok()) {
+        ShowErrorMessage(ui, app.settings, state.dialog, "ファイルをクローズできません。");
+        return;
+    }
+    ui.SetReadOnly(state.dialog, kJoinPasswordField, record.noPassword != 0);
+    // The dialog's own total: a job already running keeps measuring against
+    // the total it started with.
+    state.totalBytes = ScanSet(files, DirectoryPart(path), record.numberedNames != 0, seed).bytes;
+}
+
+int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
+    const std::string path = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
+    app.job.targetName = path;
+    app.job.workDir = DirectoryPart(path);
+    app.job.keyText = ui.GetText(state.dialog, kJoinPasswordField);
+    const WindowHandle dialog = state.dialog;
+    if (StartDialogJob(ui, app, dialog, JobKind::Join, {}, kJoinStatusText, state.totalBytes,
+                       [&ui, dialog](int result) { JoinEnded(ui, dialog, result); }) != 0) {
+        return 1;
+    }
+    ui.SetText(dialog, kJoinStatusText, kJoining);
+    ui.SetProgress(dialog, kJoinProgressBar, 0);
+    ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
+    return 0;
+}
+
+void JoinProgressTick(WindowSystem& ui, AppState& app, JoinDialogState& state) {
+    const int percent = ProgressPercent(app.progress.bytesDone, app.progress.totalBytes);
+    ui.SetProgress(state.dialog, kJoinProgressBar, percent);
+    if (percent == 100) ui.KillTimer(state.dialog, kProgressTimer);
+}
+
+}  // namespace cleavix

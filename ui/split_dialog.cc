@@ -1,0 +1,257 @@
+#include "ui/split_dialog.h"
+
+#include "common/path_helpers.h"
+#include "resources/resource_ids.h"
+#include "ui/job_start.h"
+#include "ui/message_boxes.h"
+#include "ui/split_texts.h"
+
+namespace cleavix {
+namespace {
+
+constexpr std::string_view kNothing = "nothing";
+
+struct MediaPreset {
+    int command;
+    std::int64_t kb;
+};
+
+constexpr MediaPreset kMediaPresets[] = {
+    {40016, 1440},   {40021, 100000}, {40027, 120000}, {40017, 230000},
+    {40018, 540000}, {40019, 640000}, {40028, 700000}, {40024, 16000},
+    {40025, 32000},  {40022, 40000},  {40026, 64000},  {40023, 200000},
+};
+
+void ShowPreview(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    ui.SetText(state.list.dialog, kSplitStatusText,
+               SizePreviewText(state.list.totalBytes, state.pieceSizeKB, app.job.pieceCount));
+}
+
+void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const auto path = ui.OpenFileDialog(state.list.dialog, {"全てのファイル(*.*)", "*.*"});
+    if (path && AddFile(ui, *app.files, state.list, *path)) ShowPreview(ui, app, state);
+}
+
+void PressRemove(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const int selected = ui.ListSelection(state.list.dialog, kSplitFileList);
+    if (selected >= 0) ui.ListDelete(state.list.dialog, kSplitFileList, selected);
+    RecountTotal(ui, *app.files, state.list);
+    ShowPreview(ui, app, state);
+}
+
+void FlipPassword(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    app.job.noPassword = 1 - app.job.noPassword;
+    if (app.job.noPassword == 1) {
+        ui.SetText(dialog, kPasswordButton, kPasswordOff);
+        ui.SetText(dialog, kSplitPasswordField, kNothing);
+    } else {
+        ui.SetText(dialog, kPasswordButton, kPasswordOn);
+    }
+}
+
+void FlipScramble(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    app.job.numberedNames = 1 - app.job.numberedNames;
+    if (app.job.numberedNames == 1) {
+        ui.SetText(dialog, kScrambleButton, kNamesOff);
+        ui.SetText(dialog, kSeedField, kNothing);
+    } else {
+        ui.SetText(dialog, kScrambleButton, kNamesOn);
+    }
+}
+
+void FlipDestination(WindowSystem& ui, AppState& app, WindowHandle dialog) {
+    app.job.destination = 1 - app.job.destination;
+    ui.SetText(dialog, kDestinationButton,
+               app.job.destination == 0 ? kSameFolderText : kFloppyText);
+}
+
+void TurnPage(WindowSystem& ui, SplitDialogState& state, bool forward) {
+    int& page = state.splitPage;
+    page = forward ? (page == kSplitPages ? 1 : page + 1) : (page == 1 ? kSplitPages : page - 1);
+    ui.SetText(state.list.dialog, kSplitNavigatorText, SplitNavigatorText(page, forward));
+}
+
+// After the job: a split that succeeded closes its dialog, whatever the bar
+// showed (a file of 0 bytes never moves it); after a failure the dialog
+// stays for another try.
+void SplitEnded(WindowSystem& ui, WindowHandle dialog, int result) {
+    ui.KillTimer(dialog, kProgressTimer);
+    if (result != 0) return;
+    ui.SetProgress(dialog, kSplitProgressBar, 100);
+    ui.EndDialog(dialog, 0);
+}
+
+}  // namespace
+
+std::string_view SplitNavigatorText(int page, bool forward) {
+    if (page < 1 || page > kSplitPages) return {};
+    if (forward && page == 1) return kSplitPage1Forward;
+    if (forward && page == 2) return kSplitPage2Forward;
+    return kSplitPagesBack[page - 1];
+}
+
+std::int64_t LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > (INT64_MAX - 9) / 10) break;  // no wrap-around on absurd input
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::int64_t MediaPresetKB(int command) {
+    for (const MediaPreset& preset : kMediaPresets) {
+        if (preset.command == command) return preset.kb;
+    }
+    return 0;
+}
+
+void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
+    SplitDialogState state;
+    WindowEvents events;
+    events.opened = [&](WindowHandle dialog) {
+        state.list.dialog = dialog;
+        OpenSplitDialog(ui, app, state);
+    };
+    events.command = [&](WindowHandle, int command) {
+        SplitDialogCommand(ui, app, state, command);
+    };
+    events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
+        SplitDialogDrop(ui, app, state, paths);
+    };
+    events.timer = [&](WindowHandle, int timer) {
+        if (timer == kProgressTimer) SplitProgressTick(ui, app, state);
+    };
+    ui.RunModalDialog(kSplitDialog, owner, events);
+}
+
+void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const WindowHandle dialog = state.list.dialog;
+    app.job.noPassword = 1;
+    app.job.numberedNames = 1;
+    app.job.destination = 0;
+    state.pieceSizeKB = 0;
+    state.list.totalBytes = 0;
+    state.splitPage = 1;
+    ui.SetText(dialog, kDestinationButton, kSameFolderText);
+    ui.SetText(dialog, kSplitPasswordField, kNothing);
+    ui.SetText(dialog, kSeedField, kNothing);
+    ui.SetText(dialog, kSplitNavigatorText, kSplitOpeningGuide);
+    if (app.job.launchState == kLaunchDropped) {
+        AddDroppedPath(ui, *app.files, state.list, app.job.launchPath);
+        app.job.launchState = kLaunchNone;
+        ShowPreview(ui, app, state);
+    } else if (app.job.launchState == kLaunchSplit) {
+        AddCommandLinePaths(ui, *app.files, state.list, app.launchArguments);
+        ui.SetText(dialog, kSplitStatusText,
+                   "総ファイルサイズ " + std::to_string(state.list.totalBytes / 1000) + "KB");
+        app.job.launchState = kLaunchNone;
+    }
+}
+
+void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state, int command) {
+    const WindowHandle dialog = state.list.dialog;
+    if (MediaPresetKB(command) != 0) {
+        ApplyMediaPreset(ui, app, state, command);
+        return;
+    }
+    switch (command) {
+        case kSplitAddButton:
+            PressAdd(ui, app, state);
+            break;
+        case kSplitRemoveButton:
+            PressRemove(ui, app, state);
+            break;
+        case kMediaButton:
+            ui.PopupMenu(dialog, kMediaMenu, 0);
+            break;
+        case kPasswordButton:
+            FlipPassword(ui, app, dialog);
+            break;
+        case kScrambleButton:
+            FlipScramble(ui, app, dialog);
+            break;
+        case kDestinationButton:
+            FlipDestination(ui, app, dialog);
+            break;
+        case kSplitBackButton:
+            TurnPage(ui, state, false);
+            break;
+        case kSplitForwardButton:
+            TurnPage(ui, state, true);
+            break;
+        case kSplitStartButton:
+            StartSplit(ui, app, state);
+            break;
+        case kSplitCancelButton:
+            // A running worker goes on to its end; its messages then belong
+            // to the main window.
+            ui.EndDialog(dialog, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
+                     const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    AddDroppedPath(ui, *app.files, state.list, paths.front());
+    ShowPreview(ui, app, state);
+}
+
+void ApplyMediaPreset(WindowSystem& ui, AppState& app, SplitDialogState& state, int command) {
+    const std::int64_t kb = MediaPresetKB(command);
+    ui.SetText(state.list.dialog, kPieceSizeField, std::to_string(kb));
+    state.pieceSizeKB = kb;
+    if (state.list.totalBytes != 0) ShowPreview(ui, app, state);
+}
+
+int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const WindowHandle dialog = state.list.dialog;
+    // The size field is the one source of the piece size: every start reads it.
+    const std::string sizeText = ui.GetText(dialog, kPieceSizeField);
+    if (sizeText.empty()) {
+        ShowMessage(ui, dialog, kNoPieceSize);
+        return 1;
+    }
+    state.pieceSizeKB = LeadingNumber(sizeText);
+    if (app.job.destination == 1 && state.pieceSizeKB > kFloppyPieceKB) {
+        if (ui.MessageBox(dialog, kCaption, kFloppySizeQuestion, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
+            return 1;
+        }
+        state.pieceSizeKB = kFloppyPieceKB;
+        ui.SetText(dialog, kPieceSizeField, std::to_string(kFloppyPieceKB));
+    }
+    const std::vector<std::string> chosen = ListedPaths(ui, state.list);
+    if (chosen.empty()) {
+        ShowMessage(ui, dialog, kNoFilesListed);
+        return 1;
+    }
+    app.job.workDir = DirectoryPart(chosen.front());
+    app.job.targetName = BaseName(chosen.front());
+    app.job.keyText = app.job.noPassword == 0 ? ui.GetText(dialog, kSplitPasswordField) : kNothing;
+    app.job.nameSeed = app.job.numberedNames == 0 ? ui.GetText(dialog, kSeedField) : kNothing;
+    app.job.pieceSize = state.pieceSizeKB * 1000;
+
+    RecountTotal(ui, *app.files, state.list);
+    const int started = StartDialogJob(
+        ui, app, dialog, JobKind::Split, chosen, kSplitStatusText, state.list.totalBytes,
+        [&ui, dialog](int result) { SplitEnded(ui, dialog, result); });
+    if (started != 0) return 1;
+    ui.SetProgress(dialog, kSplitProgressBar, 0);
+    ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
+    return 0;
+}
+
+void SplitProgressTick(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    ui.SetProgress(state.list.dialog, kSplitProgressBar,
+                   ProgressPercent(app.progress.bytesDone, app.progress.totalBytes));
+}
+
+}  // namespace cleavix

@@ -1,0 +1,62 @@
+#pragma once
+// Dialog 106: gathers what is to be split, the piece size, the destination,
+// the password and the scrambled names, starts the split and shows its
+// progress.
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/split_list.h"
+
+namespace cleavix {
+
+inline constexpr int kSplitAddButton = 1002;
+inline constexpr int kSplitRemoveButton = 1011;
+inline constexpr int kPieceSizeField = 1003;
+inline constexpr int kMediaButton = 1004;
+inline constexpr int kDestinationButton = 1030;
+inline constexpr int kPasswordButton = 1006;
+inline constexpr int kSplitPasswordField = 1007;
+inline constexpr int kScrambleButton = 1008;
+inline constexpr int kSeedField = 1005;
+inline constexpr int kSplitStatusText = 1018;
+inline constexpr int kSplitStartButton = 1009;
+inline constexpr int kSplitCancelButton = 1010;
+inline constexpr int kSplitProgressBar = 1031;
+inline constexpr int kSplitNavigatorText = 1022;
+inline constexpr int kSplitBackButton = 1020;
+inline constexpr int kSplitForwardButton = 1021;
+
+inline constexpr int kProgressTimer = 11;
+inline constexpr int kProgressPeriodMs = 50;
+inline constexpr std::int64_t kFloppyPieceKB = 1440;
+
+struct SplitDialogState {
+    SplitList list;
+    std::int64_t pieceSizeKB = 0;
+    int splitPage = 1;
+};
+
+void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner);
+
+void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state);
+void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state, int command);
+void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
+                     const std::vector<std::string>& paths);
+
+// The piece size of a preset command, in KB; 0 for other commands.
+std::int64_t MediaPresetKB(int command);
+void ApplyMediaPreset(WindowSystem& ui, AppState& app, SplitDialogState& state, int command);
+
+// Checks and starts the split. 0 when the worker started.
+int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state);
+// The bar, every 50 ms while a job runs.
+void SplitProgressTick(WindowSystem& ui, AppState& app, SplitDialogState& state);
+
+// The leading decimal number of a text (white space and a sign allowed
+// before it); 0 when it starts with no digit.
+std::int64_t LeadingNumber(std::string_view text);
+
+std::string_view SplitNavigatorText(int page, bool forward);
+
+}  // namespace cleavix

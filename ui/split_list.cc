@@ -1,0 +1,73 @@
+#include "ui/split_list.h"
+
+#include "ui/launch.h"
+
+namespace cleavix {
+
+std::int64_t MeasuredSize(FileSystem& files, const std::string& path) {
+    const FileInfo info = files.Stat(path);
+    return info.exists() && info.isRegular ? info.size : 0;
+}
+
+bool AddFile(WindowSystem& ui, FileSystem& files, SplitList& list, const std::string& path) {
+    if (path.empty() || ui.ListFind(list.dialog, kSplitFileList, path) >= 0) return false;
+    ui.ListAdd(list.dialog, kSplitFileList, path);
+    list.totalBytes += MeasuredSize(files, path);
+    return true;
+}
+
+void AddFolderContents(WindowSystem& ui, FileSystem& files, SplitList& list,
+                       const std::string& folder) {
+    std::vector<std::string> names;
+    if (!files.ListFolder(folder, &names).ok()) return;
+    const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names) {
+        if (name == "." || name == "..") continue;
+        const std::string path = prefix + name;
+        if (files.Stat(path).isDirectory) continue;
+        AddFile(ui, files, list, path);
+    }
+}
+
+void AddDroppedPath(WindowSystem& ui, FileSystem& files, SplitList& list, const std::string& path) {
+    if (files.Stat(path).isDirectory) {
+        AddFolderContents(ui, files, list, path);
+    } else {
+        AddFile(ui, files, list, path);
+    }
+}
+
+void AddCommandLinePaths(WindowSystem& ui, FileSystem& files, SplitList& list,
+                         const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        std::string longPath;
+        if (ExpandLongPath(argument, longPath, kPathCapacity) == 0) continue;
+        AddDroppedPath(ui, files, list, longPath);
+    }
+}
+
+void RecountTotal(WindowSystem& ui, FileSystem& files, SplitList& list) {
+    list.totalBytes = 0;
+    for (const std::string& path : ListedPaths(ui, list))
+        list.totalBytes += MeasuredSize(files, path);
+}
+
+std::vector<std::string> ListedPaths(WindowSystem& ui, const SplitList& list) {
+    std::vector<std::string> paths;
+    const int count = ui.ListCount(list.dialog, kSplitFileList);
+    for (int i = 0; i < count; ++i) paths.push_back(ui.ListText(list.dialog, kSplitFileList, i));
+    return paths;
+}
+
+std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB,
+                            std::int64_t& pieceCount) {
+    std::string text = "総ファイルサイズ " + std::to_string(totalBytes / 1000) + "KB";
+    if (pieceSizeKB > 0) {
+        const std::int64_t pieceBytes = pieceSizeKB * 1000;
+        pieceCount = totalBytes / pieceBytes + (totalBytes % pieceBytes != 0 ? 1 : 0);
+        text += " ： 分割後のファイル数 " + std::to_string(pieceCount);
+    }
+    return text;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,58 @@
+#pragma once
+// The split dialog's own texts.
+
+#include <string_view>
+
+namespace cleavix {
+
+inline constexpr std::string_view kSplitOpeningGuide =
+    "■ファイル名■\n分割するファイルのファイル名を『追加』ボタンを押して、リストに追加して下さい。\n"
+    "なお、分割するファイルを複数指定した場合は\n自動的にそれらのファイルは圧縮されます。";
+
+inline constexpr int kSplitPages = 6;
+
+// Pages 1 to 6 as the back button (1020) shows them.
+inline constexpr std::string_view kSplitPagesBack[kSplitPages] = {
+    "■ファイル名■\n分割するファイルのファイル名を『追加』ボタンを押して、リストに追加して下さい。\n"
+    "また、分割作業ウインドウに直接ファイル・フォルダをドラッグ＆ドロップしても追加できます。\n"
+    "詳しくはヘルプを参照して下さい。",
+    "■分割サイズ■\n分割するファイルをどのくらいのサイズで分割するかを入力してください。\n"
+    "『FDなどの記録メディアの容量』を押すと、いくつかある記録メディアにちょうど入るサイズが入力"
+    "されます。",
+    "■ファイルの保存先■\n分割したファイルを保存する保存先を指定して下さい。\n"
+    "選択肢は２つで、分割するファイルと同じ場所\nフロッピーディスクのどちらかを選べます。",
+    "■パスワード■\n分割時に暗号化するのなら\nパスワードをONにして、パスワードを入力して下さい。",
+    "■初期ファイル名■\n分割済みファイルのファイル名をグチャグチャにしたいのなら\n"
+    "ファイル名作成をONにして、元となる初期ファイル名を入力して下さい。",
+    "■自己結合■\nパスワード・ファイル名作成をOFFにすると\n"
+    "単純な分割となるので自己結合ファイル(auto.bat)を\n設定ファイル(info.set)"
+    "のかわりに作成します。",
+};
+
+// Pages 1 and 2 as the forward button (1021) shows them; 3 to 6 read alike.
+inline constexpr std::string_view kSplitPage1Forward =
+    "■ファイル名■\n分割するファイルのファイル名を入力して下さい。\n"
+    "ただし、『参照』ボタンを利用した方が簡単かつ確実です。";
+inline constexpr std::string_view kSplitPage2Forward =
+    "■分割サイズ■\n分割するファイルをどのくらいのサイズで分割するかを入力してください。\n"
+    "『FDのサイズに設定』を押すと、FDにちょうど入るサイズが入力されます。";
+
+inline constexpr std::string_view kSameFolderText = "分割するファイルと同じ場所";
+inline constexpr std::string_view kFloppyText = "フロッピーディスク";
+inline constexpr std::string_view kPasswordOff = "パスワード/OFF";
+inline constexpr std::string_view kPasswordOn = "パスワード/ON";
+inline constexpr std::string_view kNamesOff = "ファイル名作成/OFF";
+inline constexpr std::string_view kNamesOn = "ファイル名作成/ON";
+
+inline constexpr std::string_view kNoPieceSize = "ファイルの分割サイズが設定されていません。";
+inline constexpr std::string_view kFloppySizeQuestion =
+    "保存先がフロッピーディスクの場合、分割サイズは 1.4MB 以下でなければなりません。\n"
+    "このまま作業を続けますか？\n続ける場合、自動的に分割サイズは 1.4MB に変更されます。";
+inline constexpr std::string_view kNoFilesListed =
+    "ファイルが指定されていません。\n追加ボタンを押して、分割したいファイルをリストに追加して下さい"
+    "。";
+// A start while a split or join is still running: only one job runs at a time.
+inline constexpr std::string_view kJobStillRunning =
+    "前の作業がまだ終わっていません。\n作業が終わってから、もう一度やり直して下さい。";
+
+}  // namespace cleavix

@@ -1,0 +1,55 @@
+#include "ui/ui_job_owner.h"
+
+#include <algorithm>
+
+namespace cleavix {
+
+WindowHandle UiNoticeSink::OwnerOf(NoticeOwner owner) {
+    switch (owner) {
+        case NoticeOwner::Job:
+            return ui_.IsOpen(dialog_) ? dialog_ : mainWindow_;
+        case NoticeOwner::MainWindow:
+            return mainWindow_;
+        case NoticeOwner::None:
+            break;
+    }
+    return kNoWindow;
+}
+
+void UiNoticeSink::Show(NoticeKind, NoticeOwner owner, std::string_view text) {
+    ui_.MessageBox(OwnerOf(owner), kCaption, text, MessageButtons::Ok);
+}
+
+bool UiNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
+    return ui_.MessageBox(OwnerOf(owner), kCaption, text, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
+UiJobOwner::UiJobOwner(WindowSystem& ui, WindowHandle dialog, WindowHandle mainWindow,
+                       std::vector<std::string> chosenFiles, int statusControl,
+                       std::function<void(int result)> ended)
+    : ui_(ui),
+      dialog_(dialog),
+      files_(std::move(chosenFiles)),
+      statusControl_(statusControl),
+      onEnded_(std::move(ended)),
+      notices_(ui, dialog, mainWindow) {}
+
+void UiJobOwner::ShowStatus(std::string_view text) {
+    ui_.SetText(dialog_, statusControl_, text);
+}
+
+void UiJobOwner::JobEnded(int result) {
+    ui_.RunOnUiThread([&] {
+        ended_ = true;
+        if (onEnded_) onEnded_(result);
+    });
+}
+
+int ProgressPercent(std::int64_t bytesDone, std::int64_t totalBytes) {
+    if (bytesDone <= 0 || totalBytes <= 0) return 0;
+    const __int128 percent = static_cast<__int128>(bytesDone) * 100 / totalBytes;
+    return static_cast<int>(std::min<__int128>(percent, 100));
+}
+
+}  // namespace cleavix
