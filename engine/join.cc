@@ -105,19 +105,39 @@ class Joiner {
 
     int CopyPiece(ReadableFile& piece, std::vector<char>& buffer) {
         const auto size = static_cast<std::int64_t>(buffer.size());
-        for (;;) {
-            const ReadResult read = piece.Read(buffer.data(), size);
-            if (!read.ok()) return Fail(kMsgReadError);
-            if (read.count == 0) return 0;
-            ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
-            if (cipher_) cipher_->Decrypt(buffer.data(), read.count);
-            if (!joined_->Write(buffer.data(), read.count).ok()) {
+        // A plain set: the system moves the bytes itself where it can.
+        while (!cipher_ && transfers_) {
+            const TransferResult moved = joined_->TransferFrom(piece, size);
+            Joined(moved.count);
+            if (moved.error != 0) {
                 ReportWriteFailure(ctx_, *joined_);
                 closed_ = true;
                 return 1;
             }
-            joinedBytes_ += read.count;
+            if (moved.unsupported) {
+                transfers_ = false;  // and Read and Write go on from here
+            } else if (moved.count == 0) {
+                return 0;
+            }
         }
+        for (;;) {
+            const ReadResult read = piece.Read(buffer.data(), size);
+            if (!read.ok()) return Fail(kMsgReadError);
+            if (read.count == 0) return 0;
+            if (cipher_) cipher_->Decrypt(buffer.data(), read.count);
+            if (!joined_->Write(buffer.data(), read.count).ok()) {
+                ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
+                ReportWriteFailure(ctx_, *joined_);
+                closed_ = true;
+                return 1;
+            }
+            Joined(read.count);
+        }
+    }
+
+    void Joined(std::int64_t bytes) {
+        ctx_.progress.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
+        joinedBytes_ += bytes;
     }
 
     // A piece may be deleted only once what was joined from it would
@@ -155,6 +175,7 @@ class Joiner {
     bool closed_ = false;
     bool deleting_ = false;
     bool folderSynced_ = false;
+    bool transfers_ = true;  // the system may still move plain bytes itself
     std::int64_t joinedBytes_ = 0;
     std::optional<KeystreamCipher> cipher_;
 };

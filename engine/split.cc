@@ -90,32 +90,77 @@ class Splitter {
     }
 
     int CopyPieces() {
-        const std::int64_t bufferSize = std::clamp<std::int64_t>(job_.pieceSize, 1, ctx_.blockSize);
-        std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
-        std::int64_t room = job_.pieceSize;  // bytes the current piece still takes
+        if (job_.pieceSize == 0) return 0;  // asks for no byte: one empty piece
+        room_ = job_.pieceSize;
+        if (!cipher_) {
+            const int moved = TransferPieces();
+            if (moved != kFallBack) return moved;
+        }
+        return StreamPieces();
+    }
+
+    static constexpr int kFallBack = 2;
+
+    // Plain pieces: the system moves the bytes from the source to the
+    // pieces itself. kFallBack where it cannot.
+    int TransferPieces() {
         for (;;) {
-            const ReadResult read = source_->Read(buffer.data(), std::min(bufferSize, room));
+            const TransferResult moved =
+                piece_->TransferFrom(*source_, std::min(ctx_.blockSize, room_));
+            ctx_.progress.bytesDone.fetch_add(moved.count, std::memory_order_relaxed);
+            room_ -= moved.count;
+            if (moved.error != 0) {
+                ReportWriteFailure(ctx_, *piece_);
+                return 1;
+            }
+            if (room_ == 0) {
+                if (NextPiece() != 0) return 1;
+                room_ = job_.pieceSize;
+            }
+            if (moved.unsupported) return kFallBack;
+            if (moved.count == 0) return 0;
+        }
+    }
+
+    // Whole blocks are read whatever the piece size, so every read goes
+    // straight from the system into this one buffer; a block may end one
+    // piece and begin the next.
+    int StreamPieces() {
+        std::vector<char> buffer(static_cast<std::size_t>(ctx_.blockSize));
+        for (;;) {
+            const ReadResult read = source_->Read(buffer.data(), ctx_.blockSize);
             // Pieces that end early would join into a shorter file, so a
             // failed read fails the split instead of ending it quietly.
             if (!read.ok()) return Fail(kMsgReadError);
             if (read.count == 0) return 0;
             ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
             if (cipher_) cipher_->Encrypt(buffer.data(), read.count);
-            if (!piece_->Write(buffer.data(), read.count).ok()) {
-                ReportWriteFailure(ctx_, *piece_);
-                return 1;
+            const char* data = buffer.data();
+            for (std::int64_t left = read.count; left > 0;) {
+                const std::int64_t n = std::min(left, room_);
+                if (!piece_->Write(data, n).ok()) {
+                    ReportWriteFailure(ctx_, *piece_);
+                    return 1;
+                }
+                data += n;
+                left -= n;
+                room_ -= n;
+                if (room_ > 0) continue;
+                if (NextPiece() != 0) return 1;
+                room_ = job_.pieceSize;
             }
-            room -= read.count;
-            if (room > 0) continue;
-            // The piece is full. On a floppy disk it must be on the disk
-            // before the user takes the disk out.
-            if (FinishWrittenFile(ctx_, *piece_, floppy_) != 0) return 1;
-            if (floppy_ && SyncFolderEntries(ctx_, folder_) != 0) return 1;
-            names_->Advance();
-            if (floppy_) ShowAlways(ctx_.notices, kMsgNextFloppy);
-            if (CreatePiece() != 0) return 1;
-            room = job_.pieceSize;
         }
+    }
+
+    // The piece is full: the next one is made at once, before it is known
+    // whether any data remain. On a floppy disk the full piece must be on
+    // the disk before the user takes the disk out.
+    int NextPiece() {
+        if (FinishWrittenFile(ctx_, *piece_, floppy_) != 0) return 1;
+        if (floppy_ && SyncFolderEntries(ctx_, folder_) != 0) return 1;
+        names_->Advance();
+        if (floppy_) ShowAlways(ctx_.notices, kMsgNextFloppy);
+        return CreatePiece();
     }
 
     EngineContext& ctx_;
@@ -127,6 +172,7 @@ class Splitter {
     std::optional<PieceSequence> names_;
     std::int64_t usableNames_ = 0;
     std::unique_ptr<WritableFile> piece_;
+    std::int64_t room_ = 0;  // bytes the current piece still takes
     std::optional<KeystreamCipher> cipher_;
 };
 

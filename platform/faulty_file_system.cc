@@ -89,6 +89,11 @@ class FaultyReadable : public FaultyHandle<ReadableFile> {
   public:
     using FaultyHandle::FaultyHandle;
 
+    // For a transfer: the wrapped file, unless a byte-counted fault waits
+    // on this one (the fault then needs the bytes to pass through Read).
+    ReadableFile* Unwrapped() { return Room() >= 0 ? nullptr : inner_.get(); }
+    void Passed(std::int64_t bytes) { passed_ += bytes; }
+
     ReadResult Read(char* data, std::int64_t size) override {
         const std::int64_t room = Room();
         if (room == 0) return {0, Trip().error};
@@ -114,6 +119,15 @@ class FaultyWritable : public FaultyHandle<WritableFile> {
         }
         passed_ += size;
         return inner_->Write(data, size);
+    }
+    TransferResult TransferFrom(ReadableFile& source, std::int64_t size) override {
+        auto* reader = dynamic_cast<FaultyReadable*>(&source);
+        ReadableFile* inner = reader != nullptr ? reader->Unwrapped() : nullptr;
+        if (inner == nullptr || Room() >= 0) return {0, 0, true};
+        const TransferResult r = inner_->TransferFrom(*inner, size);
+        passed_ += r.count;
+        reader->Passed(r.count);
+        return r;
     }
     IoStatus Flush() override {
         if (const int error = state_->Trips(FaultOp::kFlush, path_)) return {error};

@@ -41,6 +41,12 @@ struct FileInfo {
     bool exists() const { return error == 0; }
 };
 
+struct TransferResult {
+    std::int64_t count = 0;    // bytes moved; 0 at the end of the source
+    int error = 0;             // errno of a failed write of what was buffered before
+    bool unsupported = false;  // no further bytes move this way: use Read and Write
+};
+
 class ReadableFile {
   public:
     virtual ~ReadableFile() = default;
@@ -61,6 +67,17 @@ class WritableFile {
     virtual IoStatus Flush() = 0;
     // Flush, then wait until the data are on stable storage (fdatasync).
     virtual IoStatus Sync() = 0;
+    // Appends up to `size` bytes from `source`, from its current position,
+    // inside the system: the bytes never pass through the program's memory.
+    // Fewer only at the source's end, or with `unsupported` where the system
+    // cannot (or can no longer) move bytes between these two files; the
+    // caller then goes on with Read and Write, which also report any
+    // failure the transfer met, as a read or a write error.
+    virtual TransferResult TransferFrom(ReadableFile& source, std::int64_t size) {
+        (void)source;
+        (void)size;
+        return {0, 0, true};
+    }
     // Flushes what is buffered and closes. A write failure found on the way
     // is reported here too, so a caller that must tell a write error from a
     // close error calls Flush first.

@@ -3,8 +3,11 @@
 // Both move a request that is at least a buffer long straight between the
 // caller's memory and the system, so large transfers are copied once; only
 // small requests pass through the buffer, which is allocated on first use.
+// Between two regular files the writer can also have the system move the
+// bytes itself (copy_file_range), so they are not copied at all.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,11 @@
 
 namespace cleavix {
 namespace {
+
+bool IsRegular(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 class PosixReadableFile : public ReadableFile {
   public:
@@ -55,6 +63,10 @@ class PosixReadableFile : public ReadableFile {
         fd_ = -1;
         return {rc == 0 ? 0 : errno};
     }
+
+    // The descriptor, when the system may move bytes from it directly: no
+    // byte waits in the buffer and no failure waits to be reported.
+    int UnbufferedDescriptor() const { return begin_ == end_ && pendingError_ == 0 ? fd_ : -1; }
 
   private:
     std::int64_t TakeBuffered(char* data, std::int64_t size) {
@@ -129,6 +141,31 @@ class PosixWritableFile : public WritableFile {
         if (IoStatus s = Flush(); !s.ok()) return s;
         if (::fdatasync(fd_) != 0) return {errno};
         return {};
+    }
+
+    TransferResult TransferFrom(ReadableFile& source, std::int64_t size) override {
+        auto* reader = dynamic_cast<PosixReadableFile*>(&source);
+        const int in = reader != nullptr ? reader->UnbufferedDescriptor() : -1;
+        // Only between regular files: some special files report no data to
+        // an in-system copy although they have some.
+        if (fd_ < 0 || in < 0 || !IsRegular(in) || !IsRegular(fd_)) return {0, 0, true};
+        if (IoStatus s = Flush(); !s.ok()) return {0, s.error, false};
+        std::int64_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr,
+                                                static_cast<std::size_t>(size - done), 0);
+            if (n > 0) {
+                done += n;
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                // Not possible here (another file system, an old kernel), or
+                // failed: Read and Write go on from where the copy stopped
+                // and tell a read error from a write error.
+                return {done, 0, true};
+            }
+        }
+        return {done, 0, false};
     }
 
     IoStatus Close() override {

@@ -46,6 +46,22 @@ TEST_F(FaultyFileSystemTest, WriteFailsAfterTheGivenBytesWhichReachTheFile) {
     EXPECT_EQ(ReadBytes(dir / "second"), data + data.substr(0, 2));
 }
 
+// A byte-counted fault needs the bytes to pass through Read or Write.
+TEST_F(FaultyFileSystemTest, TransferStepsAsideForByteFaults) {
+    WriteBytes(dir / "src", PatternBytes(20));
+    OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "plain");
+    EXPECT_EQ(out.file->TransferFrom(*in.file, 20).count, 20);
+    fs.Arm({FaultOp::kWrite, "chosen", 1, 5});
+    OpenResult<ReadableFile> again = fs.OpenExisting(dir / "src");
+    OpenResult<WritableFile> chosen = fs.CreateNew(dir / "chosen");
+    EXPECT_TRUE(chosen.file->TransferFrom(*again.file, 20).unsupported);
+    fs.Arm({FaultOp::kRead, "src", 1, 5});
+    OpenResult<ReadableFile> read = fs.OpenExisting(dir / "src");
+    OpenResult<WritableFile> other = fs.CreateNew(dir / "other");
+    EXPECT_TRUE(other.file->TransferFrom(*read.file, 20).unsupported);
+}
+
 TEST_F(FaultyFileSystemTest, ReadFailsAfterTheGivenBytes) {
     WriteBytes(dir / "src", PatternBytes(20));
     fs.Arm({FaultOp::kRead, "src", 1, 7, EIO});

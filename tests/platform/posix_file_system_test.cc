@@ -106,6 +106,44 @@ TEST(PosixFileSystemTest, FullDeviceFailsAtFlushAndAtLargeWrites) {
     EXPECT_EQ(full->Close().error, ENOSPC);
 }
 
+TEST(PosixFileSystemTest, TransferMovesBytesBetweenRegularFiles) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    const std::string data = PatternBytes(100000);
+    WriteBytes(dir / "src", data);
+    OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "dst");
+    // Bytes already buffered go first, in order.
+    ASSERT_TRUE(out.file->Write("head", 4).ok());
+    TransferResult moved = out.file->TransferFrom(*in.file, 60000);
+    ASSERT_FALSE(moved.unsupported);
+    EXPECT_EQ(moved.count, 60000);
+    moved = out.file->TransferFrom(*in.file, 60000);
+    EXPECT_EQ(moved.count, 40000);
+    EXPECT_EQ(out.file->TransferFrom(*in.file, 60000).count, 0);
+    ASSERT_TRUE(out.file->Close().ok());
+    EXPECT_EQ(ReadBytes(dir / "dst"), "head" + data);
+}
+
+TEST(PosixFileSystemTest, TransferDeclinesWhatItCannotMove) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    WriteBytes(dir / "src", PatternBytes(10000));
+    OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "dst");
+    // Bytes waiting in the reader's buffer must come out of Read first.
+    char byte = 0;
+    ASSERT_EQ(in.file->Read(&byte, 1).count, 1);
+    EXPECT_TRUE(out.file->TransferFrom(*in.file, 100).unsupported);
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_ptr<WritableFile> device = AdoptWritableDescriptor(fd, 4096);
+    OpenResult<ReadableFile> fresh = fs.OpenExisting(dir / "src");
+    const TransferResult moved = device->TransferFrom(*fresh.file, 100);
+    EXPECT_TRUE(moved.unsupported);
+    EXPECT_EQ(moved.count, 0);
+}
+
 TEST(PosixFileSystemTest, SizesBeyondFourGigabytes) {
     TempFolder dir;
     PosixFileSystem fs;
