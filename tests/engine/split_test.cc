@@ -138,9 +138,9 @@ TEST_F(SplitTest, ScrambledNamesMustLastForEveryPiece) {
         std::int64_t size;
         int result;
     };
-    for (const Case& c :
-         {Case{"#x", 3500, 1}, Case{"#x", 2500, 0}, Case{"data", 29000, 1}, Case{"data", 28999, 0},
-          Case{"a/b", 10, 1}, Case{"", 10, 1}, Case{"..", 10, 1}}) {
+    for (const Case& c : {Case{"#x", 3500, 1}, Case{"#x", 2500, 0}, Case{"data", 29000, 1},
+                          Case{"data", 28999, 0}, Case{"a/b", 10, 1}, Case{"", 10, 1},
+                          Case{"..", 10, 1}, Case{std::string(300, 'a'), 10, 1}}) {
         TempFolder folder;
         WriteBytes(folder / "f", PatternBytes(c.size));
         JobState job = SplitJob("f", 1000);

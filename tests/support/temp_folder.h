@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it at the end, and
-// small helpers to put bytes into files and take them out again.
+// small functions to put bytes into files and take them out again.
 
 #include <cstdint>
 #include <string>

@@ -99,6 +99,25 @@ TEST_F(JoinDialogTest, OnlyADroppedInfoSetIsTaken) {
     EXPECT_EQ(ui.MessageBoxes()[0].owner, ui.NewestDialog(kJoinDialog));
 }
 
+TEST_F(JoinDialogTest, ALoadDuringAJobLeavesTheJobsTotalAlone) {
+    WriteSet(dir.path(), true, true, "no");
+    WriteBytes(dir / "data1", std::string(300, 'a'));
+    TempFolder other;
+    WriteSet(other.path(), true, true, "no");
+    WriteBytes(other / "data1", std::string(999, 'b'));
+    app.job.launchState = kLaunchJoin;
+    app.job.launchPath = dir / "info.set";
+    Run([&](WindowHandle d) {
+        ui.Click(d, kJoinStartButton);
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        ASSERT_TRUE(JobIsRunning());
+        ui.Drop(d, {other / "info.set"});
+        EXPECT_EQ(app.progress.totalBytes, 300);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ReadBytes(dir / "original.bin"), std::string(300, 'a'));
+}
+
 TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
     const std::string data = PatternBytes(4321, 7);
     WriteBytes(dir / "secret file.bin", data);

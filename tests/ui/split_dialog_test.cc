@@ -6,6 +6,7 @@
 #include "resources/resource_ids.h"
 #include "tests/ui/job_fixture.h"
 #include "ui/job_start.h"
+#include "ui/split_texts.h"
 
 namespace cleavix {
 namespace {
@@ -139,6 +140,37 @@ TEST_F(SplitDialogTest, StartChecksTheSizeTheFloppyLimitAndTheList) {
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     });
     EXPECT_FALSE(JobIsRunning());
+}
+
+TEST_F(SplitDialogTest, SwitchesAndNavigator) {
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), kSplitOpeningGuide);
+        EXPECT_EQ(ui.GetText(d, kSplitPasswordField), "nothing");
+        ui.Click(d, kPasswordButton);
+        EXPECT_EQ(ui.GetText(d, kPasswordButton), "パスワード/ON");
+        EXPECT_EQ(app.job.noPassword, 0);
+        ui.Type(d, kSplitPasswordField, "");
+        ui.Click(d, kPasswordButton);
+        EXPECT_EQ(ui.GetText(d, kPasswordButton), "パスワード/OFF");
+        EXPECT_EQ(ui.GetText(d, kSplitPasswordField), "nothing");
+        ui.Click(d, kScrambleButton);
+        EXPECT_EQ(ui.GetText(d, kScrambleButton), "ファイル名作成/ON");
+        EXPECT_EQ(app.job.numberedNames, 0);
+        ui.Click(d, kSplitBackButton);
+        EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), SplitNavigatorText(6, false));
+        ui.Click(d, kSplitForwardButton);
+        EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), kSplitPage1Forward);
+        ui.Click(d, kSplitForwardButton);
+        EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), kSplitPage2Forward);
+        ui.Click(d, kSplitBackButton);
+        EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), kSplitPagesBack[0]);
+    });
+    // Every opening starts with the switches off.
+    Run([&](WindowHandle) {
+        EXPECT_EQ(app.job.noPassword, 1);
+        EXPECT_EQ(app.job.numberedNames, 1);
+        EXPECT_EQ(app.job.destination, 0);
+    });
 }
 
 TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
