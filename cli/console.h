@@ -24,6 +24,11 @@ class Console {
     void DrawBar(std::string_view line);
     // Leaves the bar's last state on its own line.
     void EndBar();
+    // Whether the bar is on screen, not wiped by a message since it was drawn.
+    bool BarShown() {
+        auto lock = Hold();
+        return barShown_;
+    }
 
     // Held while a question waits for its answer: the bar stays off meanwhile.
     std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock(mutex_); }

@@ -51,7 +51,9 @@ void ProgressBar::Stop() {
     }
     wake_.notify_one();
     thread_.join();
-    Draw();
+    // The final state, unless a notice (the job's end notice) came after
+    // the bar and already closes the job's output.
+    if (console_.BarShown()) Draw();
     console_.EndBar();
 }
 

@@ -7,24 +7,11 @@
 #include <vector>
 
 #include "tests/cli/run_cli.h"
-#include "tests/support/temp_folder.h"
 
 namespace cleavix::cli {
 namespace {
 
-constexpr const char* kSplitStart = "分割処理を開始します。";
-constexpr const char* kSplitEnd = "分割処理は終了正常に終了しました。";
-constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
-
-class CliTest : public ::testing::Test {
-  protected:
-    CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
-        return RunCli(args, scratch_.path(), stdinText);
-    }
-
-    TempFolder job_;      // the files the job works on, and nothing else
-    TempFolder scratch_;  // captured streams and settings
-};
+using CliTest = CliRunTest;
 
 TEST_F(CliTest, UsageErrorsExitTwoWithAHint) {
     const std::vector<std::vector<std::string>> cases = {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
 #include "engine/piece_sequence.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
@@ -16,16 +17,9 @@
 namespace cleavix::cli {
 namespace {
 
-constexpr const char* kSplitStart = "分割処理を開始します。";
-constexpr const char* kSplitEnd = "分割処理は終了正常に終了しました。";
-constexpr const char* kJoinEnd = "結合処理は正常に終了しました。";
-
-class CliJobTest : public ::testing::Test {
+class CliJobTest : public CliRunTest {
   protected:
     void SetUp() override { WriteCliSettings(scratch_.path(), kDirectSplitSettings); }
-    CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
-        return RunCli(args, scratch_.path(), stdinText);
-    }
     // "PW" in an argument stands for the test's password file.
     void PutPasswordPath(std::string& arg) {
         if (const auto at = arg.find("PW"); at != std::string::npos)
@@ -37,9 +31,6 @@ class CliJobTest : public ::testing::Test {
         std::remove((job_ / name).c_str());
         return bytes;
     }
-
-    TempFolder job_;      // the files the job works on, and nothing else
-    TempFolder scratch_;  // captured streams and settings
 };
 
 struct RoundTrip {
@@ -65,8 +56,8 @@ TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
     split.push_back(job_ / "my file.bin");
     const CliRun s = Run(split, c.stdinText);
     ASSERT_EQ(s.exitCode, 0) << s.err;
-    EXPECT_NE(s.err.find(kSplitStart), std::string::npos) << s.err;
-    EXPECT_NE(s.err.find(kSplitEnd), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(kMsgSplitStart), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(kMsgSplitDone), std::string::npos) << s.err;
 
     std::vector<std::string> expected = c.pieces;
     if (expected.empty()) {  // scrambled: the names the engine derives from the seed
@@ -88,7 +79,7 @@ TEST_P(CliRoundTripTest, SplitThenJoinGivesTheFileBack) {
     join.push_back(job_ / "info.set");
     const CliRun j = Run(join, c.stdinText);
     ASSERT_EQ(j.exitCode, 0) << j.err;
-    EXPECT_NE(j.err.find(kJoinEnd), std::string::npos) << j.err;
+    EXPECT_NE(j.err.find(kMsgJoinDone), std::string::npos) << j.err;
     EXPECT_EQ(ReadBytes(job_ / "my file.bin"), original);
     // No terminal and no answer: the pieces and the set file stay.
     EXPECT_EQ(job_.Names(), expected);

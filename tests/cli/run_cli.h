@@ -2,8 +2,12 @@
 // Runs the built cleavix-cli as a user would, with standard input from a
 // given text and no terminal anywhere, and collects what it printed.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace cleavix::cli {
 
@@ -28,5 +32,16 @@ inline constexpr const char* kDirectSplitSettings =
 
 // Writes the settings file that a run with this `scratch` folder reads.
 void WriteCliSettings(const std::string& scratch, const std::string& text);
+
+// A test with a fresh job folder and a scratch folder of its own.
+class CliRunTest : public ::testing::Test {
+  protected:
+    CliRun Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
+        return RunCli(args, scratch_.path(), stdinText);
+    }
+
+    TempFolder job_;      // the files the job works on, and nothing else
+    TempFolder scratch_;  // captured streams and settings
+};
 
 }  // namespace cleavix::cli
