@@ -9,6 +9,7 @@
 #include "ui/app_state.h"
 #include "ui/join_dialog.h"
 #include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_window_report.h"
 #include "ui/qt/qt_window_system.h"
 #include "ui/split_dialog.h"
 #include "ui/startup.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Cleavix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("cleavix"));
+    cleavix::InstallWindowReport();
 
     cleavix::AppState app;
     app.store = cleavix::RealSettingsStore();

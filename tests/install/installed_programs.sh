@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the build tree under a staging folder and splits and joins with the
+# installed cleavix-cli, the archive step included, so the installed archiver
+# library and configuration must be found relative to the installed program.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/cleavix-test >/dev/null
+root="$work/stage/opt/cleavix-test"
+cli="$root/bin/cleavix-cli"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for f in bin/cleavix-cli lib/cleavix/libunlha32.so share/cleavix/cleavix.conf \
+         share/applications/cleavix.desktop share/mime/packages/cleavix.xml \
+         share/icons/hicolor/48x48/apps/cleavix.png share/man/man1/cleavix.1.gz \
+         share/man/man1/cleavix-cli.1.gz; do
+    [ -e "$root/$f" ] || fail "not installed: $f"
+done
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$root/share/applications/cleavix.desktop" || fail "desktop entry"
+fi
+
+# A private settings folder, so the user's own settings play no part.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$work/a" "$work/b"
+head -c 300000 /dev/urandom >"$work/a/one.bin"
+seq 1 20000 >"$work/b/two.txt"
+printf 'secret\n' >"$work/pw"
+
+"$cli" split --quiet --size 100 --password-file "$work/pw" "$work/a/one.bin" "$work/b/two.txt" </dev/null \
+    || fail "installed split"
+[ -e "$work/a/info.set" ] || fail "no set file"
+mkdir "$work/out"
+mv "$work/a/info.set" "$work/a/data"* "$work/out/"
+"$cli" join --quiet --delete --password-file "$work/pw" "$work/out/info.set" </dev/null \
+    || fail "installed join"
+cmp "$work/a/one.bin" "$work/out/one.bin" || fail "one.bin differs"
+cmp "$work/b/two.txt" "$work/out/two.txt" || fail "two.txt differs"
+[ ! -e "$work/out/data_lha.lzh" ] || fail "archive left after a whole extraction"
+
+# The installed desktop program opens the join dialog for a set file handed
+# on its command line.
+gui="$root/bin/cleavix"
+if [ -x "$gui" ]; then
+    "$cli" split --quiet --size 100 --no-batch "$work/b/two.txt" </dev/null || fail "split for the GUI"
+    QT_QPA_PLATFORM=offscreen "$gui" "$work/b/info.set" >"$work/windows.txt" 2>"$work/gui.err" </dev/null &
+    pid=$!
+    # The join dialog opens one second after start; ask for the windows a
+    # little later, then close the program.
+    sleep 3
+    kill -USR1 "$pid"
+    sleep 1
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    grep -q '結合作業' "$work/windows.txt" || { cat "$work/gui.err" "$work/windows.txt" >&2; fail "join dialog did not open"; }
+fi
+echo "installed programs: ok"
