@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,28 +114,19 @@ class PosixWritableFile : public WritableFile {
             Append(data, size);
             return {};
         }
-        // Fill the buffer up and send it, then send whole buffers' worth
-        // directly and keep only the tail.
-        if (used_ > 0) {
-            const std::int64_t fill = bufferSize_ - used_;
-            Append(data, fill);
-            data += fill;
-            size -= fill;
-            if (IoStatus s = Flush(); !s.ok()) return s;
-        }
-        if (size >= bufferSize_) {
-            if (IoStatus s = WriteAll(data, size); !s.ok()) return s;
-            return {};
-        }
-        Append(data, size);
-        return {};
+        // Enough for a system call: what waits in the buffer and the whole
+        // request go out together, so the buffer is empty again and the
+        // caller's bytes are never copied into it.
+        const std::int64_t buffered = used_;
+        used_ = 0;
+        return WriteAll(buffer_.data(), buffered, data, size);
     }
 
     IoStatus Flush() override {
         if (fd_ < 0) return {EBADF};
         const std::int64_t n = used_;
         used_ = 0;
-        return WriteAll(buffer_.data(), n);
+        return WriteAll(buffer_.data(), n, nullptr, 0);
     }
 
     IoStatus Sync() override {
@@ -185,18 +177,38 @@ class PosixWritableFile : public WritableFile {
         used_ += size;
     }
 
-    IoStatus WriteAll(const char* data, std::int64_t size) {
-        while (size > 0) {
-            const ssize_t put = ::write(fd_, data, static_cast<std::size_t>(size));
+    // Writes `first` and then `second` (either may be empty) with as few
+    // system calls as the system allows, retried on EINTR and short writes.
+    IoStatus WriteAll(const char* first, std::int64_t firstSize, const char* second,
+                      std::int64_t secondSize) {
+        while (firstSize + secondSize > 0) {
+            iovec parts[2];
+            int count = 0;
+            if (firstSize > 0) parts[count++] = {const_cast<char*>(first), Bytes(firstSize)};
+            // The second part may only follow a first part sent whole.
+            if (secondSize > 0 && firstSize <= kMaxWrite) {
+                parts[count++] = {const_cast<char*>(second), Bytes(secondSize)};
+            }
+            const ssize_t put = ::writev(fd_, parts, count);
             if (put < 0) {
                 if (errno == EINTR) continue;
                 return {errno};
             }
-            data += put;
-            size -= put;
+            const std::int64_t fromFirst = std::min<std::int64_t>(put, firstSize);
+            first += fromFirst;
+            firstSize -= fromFirst;
+            second += put - fromFirst;
+            secondSize -= put - fromFirst;
         }
         return {};
     }
+
+    // One writev takes at most SSIZE_MAX bytes in all; the loop sends the
+    // rest of a larger request.
+    static std::size_t Bytes(std::int64_t size) {
+        return static_cast<std::size_t>(std::min<std::int64_t>(size, kMaxWrite));
+    }
+    static constexpr std::int64_t kMaxWrite = std::int64_t{1} << 30;
 
     int fd_;
     std::int64_t bufferSize_;
