@@ -21,6 +21,7 @@ void SubtractBytes(std::uint8_t* __restrict data, const std::uint8_t* __restrict
 }
 
 constexpr std::int64_t kScratchSize = 64 * 1024;
+constexpr std::int64_t kLongRun = 64 * 1024;
 
 }  // namespace
 
@@ -55,6 +56,13 @@ void KeystreamCipher::Precompute(std::int64_t padLimit) {
         seen = turn;
         pad.resize(pad.size() + key_.size());
         Generate(pad.data() + pad.size() - key_.size(), keyLength);
+    }
+    // A short cycle is laid out several times over, so that each pass of
+    // the byte loop covers a long run and not a few thousand bytes.
+    cycle_ = static_cast<std::int64_t>(pad.size()) - prefix_;
+    const std::vector<std::uint8_t> cycle(pad.begin() + prefix_, pad.end());
+    while (static_cast<std::int64_t>(pad.size()) < kLongRun) {
+        pad.insert(pad.end(), cycle.begin(), cycle.end());
     }
     pad_ = std::move(pad);
 }

@@ -36,7 +36,7 @@ class KeystreamCipher {
     bool precomputed() const { return !pad_.empty(); }
     // Bytes of the stream before its cycle, and the cycle's length.
     std::int64_t prefixLength() const { return prefix_; }
-    std::int64_t cycleLength() const { return static_cast<std::int64_t>(pad_.size()) - prefix_; }
+    std::int64_t cycleLength() const { return cycle_; }
 
   private:
     void Apply(char* data, std::int64_t size, bool subtract);
@@ -46,9 +46,11 @@ class KeystreamCipher {
 
     std::string key_;
     // Precomputed: the stream values mod 256; pad_[0, prefix_) once, then
-    // pad_[prefix_, end) over and over. Empty when the key is too long.
+    // pad_[prefix_, end) over and over, which holds the cycle a whole number
+    // of times. Empty when the key is too long.
     std::vector<std::uint8_t> pad_;
     std::int64_t prefix_ = 0;
+    std::int64_t cycle_ = 0;
     std::int64_t at_ = 0;  // index into pad_ of the next byte
     // Live generation.
     KeystreamState state_;

@@ -70,7 +70,7 @@ TEST(KeystreamTest, CipherEqualsReference) {
                                      std::string(254, '\xC3')};
     for (int b = 0; b < 256; b += 17) keys.push_back(std::string(1, static_cast<char>(b)));
     for (const std::string& key : keys) {
-        for (const std::int64_t length : {1, 163, 164 * 3 + 5, 100000}) {
+        for (const std::int64_t length : {1, 163, 164 * 3 + 5, 150000}) {
             const std::string data = PatternBytes(length, static_cast<unsigned>(length));
             const std::string expected = ReferenceEncrypt(data, key);
             for (const std::int64_t padLimit : {kKeystreamPadLimit, std::int64_t{0}}) {

@@ -83,6 +83,27 @@ INSTANTIATE_TEST_SUITE_P(Table, BufferedRoundTripTest,
                                            BufferCase{kDefaultFileBufferSize, 500, 1 << 20},
                                            BufferCase{kDefaultFileBufferSize, 1 << 20, 499}));
 
+// A join writes a piece's short tail and then whole blocks: each block must
+// follow the buffered bytes in order, and later blocks bypass the buffer.
+TEST(PosixFileSystemTest, MixedWriteSizesKeepTheirOrder) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    const std::int64_t steps[] = {5, 4096, 4096, 100, 9000, 1, 4095, 4091, 3, 8192, 17};
+    const std::string data =
+        PatternBytes(5 + 4096 + 4096 + 100 + 9000 + 1 + 4095 + 4091 + 3 + 8192 + 17);
+    OpenResult<WritableFile> out = fs.CreateNew(dir / "f");
+    ASSERT_TRUE(out.ok());
+    std::int64_t at = 0;
+    for (const std::int64_t n : steps) {
+        ASSERT_TRUE(out.file->Write(data.data() + at, n).ok());
+        at += n;
+    }
+    ASSERT_TRUE(out.file->Close().ok());
+    OpenResult<ReadableFile> in = fs.OpenExisting(dir / "f");
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(ReadAll(*in.file, 1 << 20), data);
+}
+
 TEST(PosixFileSystemTest, ClosedHandlesRefuseWork) {
     TempFolder dir;
     PosixFileSystem fs;
