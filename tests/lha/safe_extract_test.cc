@@ -76,6 +76,14 @@ TEST(SafeExtract, ExistingFilesAndLinksAreNeverWrittenThrough) {
     EXPECT_EQ(again.done, 1u);
     EXPECT_EQ(again.failed, 1u);
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "same.txt") == kOk);
+
+    // A dangling link is not followed to create its target either.
+    test::TempDir other;
+    ASSERT_EQ(symlink((other.path() + "nowhere").c_str(), (other.path() + "same.txt").c_str()), 0);
+    Counts dangling;
+    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_existing.lzh", other.path(), &dangling, &report), 1);
+    EXPECT_EQ(dangling.failed, 2u);
+    EXPECT_FALSE(test::FileExists(other.path() + "nowhere"));
 }
 
 TEST(SafeExtract, DamagedEntryIsRemovedAndReported) {
