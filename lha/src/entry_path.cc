@@ -30,7 +30,8 @@ bool IsSjisTrail(unsigned char c) {
 
 }  // namespace
 
-void SplitStoredPath(const std::string& raw, bool first, PathParts* parts) {
+void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates,
+                     PathParts* parts) {
     const bool sjis = !IsValidUtf8(raw);
     std::string current;
     bool atStart = first;
@@ -53,7 +54,7 @@ void SplitStoredPath(const std::string& raw, bool first, PathParts* parts) {
             current += raw[++i];
             continue;
         }
-        if (c == 0xFF || c == '\\' || c == '/') {
+        if (c == 0xFF || c == '/' || (c == '\\' && backslashSeparates)) {
             flush(true);
         } else {
             current += static_cast<char>(c);

@@ -85,12 +85,15 @@ TEST(RoundTrip, TinyReadsOnBothSides) {
 }
 
 TEST(RoundTrip, NamesAreStoredAsGivenBytes) {
-    Bytes archive = test::MakeArchive({{"日本語の名前.txt", {'1', '2', '3'}}, {"x y", {}}});
+    // A Unix name may hold a backslash; it is no folder separator here.
+    Bytes archive = test::MakeArchive(
+        {{"日本語の名前.txt", {'1', '2', '3'}}, {"x y", {}}, {"back\\slash", {'b'}}});
     std::vector<test::Entry> back;
     ASSERT_EQ(test::ReadArchive(archive, &back), Status::kOk);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].name, "日本語の名前.txt");
     EXPECT_EQ(back[1].name, "x y");
+    EXPECT_EQ(back[2].name, "back\\slash");
 }
 
 // A stream that cannot say how long it is, like a pipe.
