@@ -1,8 +1,10 @@
 // Buffered read and write handles over a POSIX descriptor.
 //
-// Both move a request that is at least a buffer long straight between the
-// caller's memory and the system, so large transfers are copied once; only
-// small requests pass through the buffer, which is allocated on first use.
+// The reader moves a request that is at least a buffer long straight into
+// the caller's memory; the writer sends what waits in its buffer together
+// with any request that would fill it (writev), so large transfers are
+// copied once. Only small requests pass through the buffer, which is
+// allocated on first use.
 // Between two regular files the writer can also have the system move the
 // bytes itself (copy_file_range), so they are not copied at all.
 
