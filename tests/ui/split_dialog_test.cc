@@ -7,6 +7,7 @@
 #include "tests/ui/job_fixture.h"
 #include "ui/job_start.h"
 #include "ui/split_texts.h"
+#include "ui/ui_job_owner.h"
 
 namespace cleavix {
 namespace {
@@ -87,6 +88,28 @@ TEST_F(SplitDialogTest, PreviewsCountPiecesOnceASizeIsKnown) {
     for (const Case& c : cases) {
         std::int64_t count = -1;
         EXPECT_EQ(SizePreviewText(c.bytes, c.kb, count), c.text);
+    }
+}
+
+TEST(ProgressPercentTest, StaysWithinTheBarsRange) {
+    struct Case {
+        std::int64_t done;
+        std::int64_t total;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {5, 0, 0},  // a total never measured (a typed path, a missing first piece)
+        {-1, 100, 0},
+        {50, 100, 50},
+        {99999999, 100000000, 99},
+        {100000000, 100000000, 100},
+        {150, 100, 100},  // a source that grew while it was read
+        {INT64_MAX, 1, 100},
+        {INT64_MAX - 1, INT64_MAX, 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << " of " << c.total;
     }
 }
 
@@ -179,6 +202,12 @@ TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
     EXPECT_EQ(LeadingNumber("1.4"), 1);
     EXPECT_EQ(LeadingNumber("-5"), -5);
     EXPECT_EQ(LeadingNumber("abc"), 0);
+    // A number too large for bytes stops where KB times 1000 still fits.
+    EXPECT_EQ(LeadingNumber("99999999999999999999"), INT64_MAX / 1000);
+    EXPECT_EQ(LeadingNumber("-99999999999999999999"), -(INT64_MAX / 1000));
+    std::int64_t count = 0;
+    EXPECT_EQ(SizePreviewText(3000, LeadingNumber("99999999999999999999"), count),
+              "総ファイルサイズ 3KB ： 分割後のファイル数 1");
 }
 
 TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
