@@ -40,6 +40,7 @@ TEST_F(SplitDialogTest, ListComparesWholePathsAndFoldersAddWhatIsNotListed) {
     WriteBytes(dir / "data/f.txt", std::string(1000, 'f'));
     WriteBytes(dir / "data/G.txt", std::string(2000, 'g'));
     WriteBytes(dir / "data/sub/deep.txt", "deep");
+    ASSERT_EQ(mkfifo((dir / "data/pipe").c_str(), 0600), 0);  // would block a reader for good
     WriteBytes(dir / "a.txt.bak", std::string(10, 'b'));
     WriteBytes(dir / "a.txt", std::string(5, 'a'));
     Run([&](WindowHandle d) {
