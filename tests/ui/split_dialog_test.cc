@@ -282,6 +282,25 @@ TEST_F(SplitDialogTest, OneJobAtATimeAndAWorkerOutlivesItsDialog) {
     EXPECT_EQ(ReadBytes(dir / "data1").size(), 1000u);
 }
 
+TEST_F(SplitDialogTest, AWorkersBoxTakesItsOwnerWhenItIsShown) {
+    WriteBytes(dir / "f", PatternBytes(3000));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        // The worker has asked for its start notice; Cancel comes first.
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        ui.Click(d, kSplitCancelButton);
+    });
+    EXPECT_TRUE(FinishJob());
+    const auto boxes = ui.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text, "分割処理を開始します。");
+    for (const RecordedMessageBox& box : boxes) {
+        EXPECT_EQ(box.owner, app.mainWindow) << box.text << ": shown after its dialog had gone";
+    }
+}
+
 TEST_F(SplitDialogTest, SecondStartDuringAJobIsRefused) {
     Run([&](WindowHandle d) {
         ASSERT_TRUE(StartAndHoldItsEnd(d));
