@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/path_helpers.h"
 #include "workers/job_runner.h"
 
 namespace cleavix::cli {
@@ -34,7 +35,10 @@ std::vector<std::string> ChosenFilePaths(const std::vector<std::string>& given) 
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         paths.push_back(error ? path : absolute.lexically_normal().string());
     }
-    std::sort(paths.begin(), paths.end());
+    // The order of the desktop program's file list, so both put the pieces
+    // of the same files in the same folder.
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& a, const std::string& b) { return ListOrderLess(a, b); });
     return paths;
 }
 

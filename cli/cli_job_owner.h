@@ -38,7 +38,8 @@ class CliJobOwner : public JobOwner {
     int result_ = 1;
 };
 
-// The chosen files as a split worker wants them: full paths, sorted.
+// The chosen files as a split worker wants them: full paths, in the order of
+// the desktop program's file list (ListOrderLess).
 std::vector<std::string> ChosenFilePaths(const std::vector<std::string>& given);
 
 }  // namespace cleavix::cli

@@ -98,13 +98,19 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount) {
         text = BuildSetText(record);
     }
 
+    // A set file cut short would still be read, and could tell a join that
+    // an encrypted set is plain; the file is this job's own, so it goes.
     if (!out.file->Write(text.data(), static_cast<std::int64_t>(text.size())).ok()) {
         ReportWriteFailure(ctx, *out.file);
+        ctx.files.Delete(path);
         return 1;
     }
     // The set file is the last thing on a floppy disk before it is taken
     // out, so it must be on the disk, not in a cache.
-    if (FinishWrittenFile(ctx, *out.file, floppy) != 0) return 1;
+    if (FinishWrittenFile(ctx, *out.file, floppy) != 0) {
+        ctx.files.Delete(path);
+        return 1;
+    }
     return floppy ? SyncFolderEntries(ctx, folder) : 0;
 }
 

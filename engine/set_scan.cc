@@ -1,10 +1,46 @@
 #include "engine/set_scan.h"
 
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "engine/piece_names.h"
 
 namespace cleavix {
+namespace {
+
+// Whether `name` is the numbered name of a piece after `missing`: "data"
+// and a decimal number without leading zeros that is larger.
+bool IsNumberedPieceAfter(std::string_view name, std::int64_t missing) {
+    constexpr std::string_view kPrefix = "data";
+    if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+    const std::string_view digits = name.substr(kPrefix.size());
+    if (digits.empty() || digits[0] == '0') return false;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return false;
+    // More digits than any piece number here can have: larger still.
+    if (digits.size() > 18) return true;
+    return std::stoll(std::string(digits)) > missing;
+}
+
+// Whether a later piece of a numbered set lies in the folder. A set is
+// numbered without bound, so the folder's names are looked at, not names
+// guessed; when the folder cannot be listed, the next few names are tried.
+bool NumberedPieceBeyond(FileSystem& files, const std::string& folder, PieceSequence names) {
+    std::vector<std::string> listed;
+    if (files.ListFolder(folder, &listed).ok()) {
+        for (const std::string& name : listed)
+            if (IsNumberedPieceAfter(name, names.number())) return true;
+        return false;
+    }
+    for (int k = 0; k < kPieceLookAhead; ++k) {
+        names.Advance();
+        if (files.Stat(folder + names.name()).exists()) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 PieceSequence SetSequence(bool numbered, const std::string& seedName) {
     return numbered ? PieceSequence::Numbered() : PieceSequence::Scrambled(seedName);
@@ -30,14 +66,14 @@ SetScan ScanSet(FileSystem& files, const std::string& folder, bool numbered,
         ++scan.pieces;
         scan.bytes += info.size;
     }
-    // A walk that ran out of names has nothing beyond it to look at.
-    for (int k = 0; missing && k < kPieceLookAhead; ++k) {
-        names.Advance();
-        if (!usable()) break;
-        if (files.Stat(folder + names.name()).exists()) {
-            scan.gap = true;
-            break;
-        }
+    // A walk that ran out of names has nothing beyond it to look at. A
+    // scrambled sequence has a few thousand names at most before it comes
+    // round, so every one of them is looked at.
+    if (missing && numbered) {
+        scan.gap = NumberedPieceBeyond(files, folder, names);
+    } else if (missing) {
+        for (names.Advance(); usable() && !scan.gap; names.Advance())
+            scan.gap = files.Stat(folder + names.name()).exists();
     }
     return scan;
 }

@@ -15,6 +15,14 @@ NoticeSink& Notices(WorkerJob& job) {
     return job.owner->Notices();
 }
 
+// The archiver cuts its report to the buffer it was given, which can end a
+// line, or a character of a Japanese name, halfway: only whole lines are
+// shown.
+std::string WholeLines(const std::string& report) {
+    const auto end = report.rfind('\n');
+    return end == std::string::npos ? std::string() : report.substr(0, end);
+}
+
 }  // namespace
 
 int ExtractJoinedArchive(WorkerJob& job) {
@@ -38,6 +46,7 @@ int ExtractJoinedArchive(WorkerJob& job) {
     archiver.Release();
     if (result != 0) {
         // The archiver's report names the entry that failed.
+        report = WholeLines(report);
         ShowError(Notices(job), job.settings,
                   report.empty() ? std::string(kExtractFailed)
                                  : std::string(kExtractFailed) + "\n" + report);

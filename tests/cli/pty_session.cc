@@ -48,7 +48,9 @@ bool PtySession::ReadSome(int timeoutMs) {
 }
 
 bool PtySession::WaitFor(const std::string& text) {
-    for (int idle = 0; idle < 50;) {
+    // Up to 30 s without output: a loaded machine (a sanitizer build, a
+    // parallel test run) can be slow to start the program.
+    for (int idle = 0; idle < 300;) {
         const std::size_t at = screen_.find(text, consumed_);
         if (at != std::string::npos) {
             consumed_ = at + text.size();
@@ -70,7 +72,7 @@ bool PtySession::EchoIsOn() const {
 }
 
 int PtySession::Finish() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         ReadSome(50);  // keeps the terminal drained so the program never blocks on it
         int status = 0;

@@ -149,6 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kMsgCannotOpen},
                                   {"data1", "data10", "info.set"},
                                   -1},
+                      // Some disks of a set not copied yet: a long run of missing pieces.
+                      JoinFailure{"a piece many names beyond a gap",
+                                  [](JoinTest& t) {
+                                      std::remove((t.dir / "data2").c_str());
+                                      std::rename((t.dir / "data3").c_str(),
+                                                  (t.dir / "data30").c_str());
+                                  },
+                                  {kMsgCannotOpen},
+                                  {"data1", "data30", "info.set"},
+                                  -1},
                       // The data must be on stable storage before a piece goes.
                       JoinFailure{"sync before deleting fails",
                                   [](JoinTest& t) {

@@ -139,6 +139,23 @@ TEST_F(JoinTest, CyclicScrambledSetEnds) {
     EXPECT_EQ(ReadBytes(dir / "out"), expected);
 }
 
+// A scrambled set with many names missing in the middle is not complete
+// either; the join fails before it creates or deletes anything.
+TEST_F(JoinTest, ScrambledSetWithALongGapFails) {
+    std::string name = "a";
+    for (int n = 0; n < 20; ++n) {
+        if (n < 2 || n == 19) WriteBytes(dir / name, name);
+        NextScrambledName(name);
+    }
+    WriteBytes(dir / "info.set", "out a 0 1 1");
+    const Names before = dir.Names();
+    notices.defaultAnswer = true;
+    JobState job = JoinJob();
+    EXPECT_EQ(Join(job), 1);
+    EXPECT_EQ(Errors(), Names{kMsgCannotOpen});
+    EXPECT_EQ(dir.Names(), before);
+}
+
 TEST_F(JoinTest, KeysAsTheSettingsSay) {
     WriteBytes(dir / "src.bin", kJoinData);
     JobState split = SplitJob("src.bin", 1000);

@@ -105,18 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](SplitTest& t) { WriteBytes(t.dir / "info.set", "keep"); },
                                    {kMsgCannotCreate},
                                    {"data1", "data2", "data3", "info.set", "src.bin"}},
+                      // Cut short after "src.bin no 1", it would read back as a set.
                       SplitFailure{"set file write fails",
                                    [](SplitTest& t) {
-                                       t.files.Arm({FaultOp::kWrite, "info.set", 1, 3});
+                                       t.files.Arm({FaultOp::kWrite, "info.set", 1, 12});
                                    },
                                    {kMsgWriteError},
-                                   {"data1", "data2", "data3", "info.set", "src.bin"}},
+                                   kAllPieces},
+                      SplitFailure{"set file write fails at its flush",
+                                   [](SplitTest& t) {
+                                       t.files.Arm({FaultOp::kFlush, "info.set"});
+                                   },
+                                   {kMsgWriteError},
+                                   kAllPieces},
                       SplitFailure{"set file cannot be closed",
                                    [](SplitTest& t) {
                                        t.files.Arm({FaultOp::kClose, "info.set"});
                                    },
                                    {kMsgCannotClose},
-                                   {"data1", "data2", "data3", "info.set", "src.bin"}}),
+                                   kAllPieces}),
     [](const ::testing::TestParamInfo<SplitFailure>& info) { return RowName(info.param.what); });
 
 }  // namespace

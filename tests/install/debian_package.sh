@@ -6,8 +6,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work" >/dev/null)
 deb=$(ls "$work"/*.deb)
-dpkg-deb --info "$deb" | grep -E 'Depends:' || { echo "FAIL: package has no dependencies" >&2; exit 1; }
-dpkg-deb --info "$deb" | grep -q 'libqt6widgets6' || { echo "FAIL: Qt 6 Widgets missing from Depends" >&2; exit 1; }
+# Read the control data once: grep -q stopping early would break the pipe.
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+case "$depends" in
+    *libqt6widgets6*) ;;
+    *) echo "FAIL: Qt 6 Widgets missing from Depends" >&2; exit 1 ;;
+esac
+case "$depends" in
+    *fonts-ipafont-gothic*) ;;
+    *) echo "FAIL: the IPA font missing from Depends" >&2; exit 1 ;;
+esac
 if command -v lintian >/dev/null; then
     lintian --fail-on error "$deb" || { echo "FAIL: lintian reports errors" >&2; exit 1; }
 fi

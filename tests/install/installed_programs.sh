@@ -48,13 +48,17 @@ if [ -x "$gui" ]; then
     "$cli" split --quiet --size 100 --no-batch "$work/b/two.txt" </dev/null || fail "split for the GUI"
     QT_QPA_PLATFORM=offscreen "$gui" "$work/b/info.set" >"$work/windows.txt" 2>"$work/gui.err" </dev/null &
     pid=$!
-    # The join dialog opens one second after start; ask for the windows a
-    # little later, then close the program.
-    sleep 3
-    kill -USR1 "$pid"
-    sleep 1
+    # The join dialog opens one second after start; ask for the windows once
+    # a second until it shows, for a while on a busy machine.
+    opened=no
+    for _ in $(seq 1 30); do
+        sleep 1
+        kill -USR1 "$pid" 2>/dev/null || break
+        sleep 0.2
+        if grep -q '結合作業' "$work/windows.txt"; then opened=yes; break; fi
+    done
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    grep -q '結合作業' "$work/windows.txt" || { cat "$work/gui.err" "$work/windows.txt" >&2; fail "join dialog did not open"; }
+    [ "$opened" = yes ] || { cat "$work/gui.err" "$work/windows.txt" >&2; fail "join dialog did not open"; }
 fi
 echo "installed programs: ok"

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
+#include "common/path_helpers.h"
 #include "platform/posix_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/workers/recording_owner.h"
@@ -84,6 +86,34 @@ TEST_F(ArchiveRoundTripTest, ALinkInTheFolderIsNeverWrittenThrough) {
     EXPECT_EQ(ExtractJoinedArchive(job), 1);
     EXPECT_EQ(ReadBytes(temp / "b/y"), "target");
     EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
+}
+
+TEST_F(ArchiveRoundTripTest, TheArchiversReportIsShownInWholeLinesOnly) {
+    // Enough long Japanese names that the report overflows its buffer.
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i) {
+        files.push_back(temp / ("a/長い名前のファイル" + std::to_string(i) + ".txt"));
+        WriteBytes(files.back(), "x");
+        WriteBytes(temp / "set/" + BaseName(files.back()), "already here");
+    }
+    Archiver archiver;
+    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::Loaded);
+    PackedArchive packed;
+    ASSERT_EQ(PackChosenFiles(files, archiver, &packed), PackResult::Packed);
+    archiver.Release();
+    fs::copy_file(packed.path, temp / "set/data_lha.lzh");
+    DiscardArchive(posix, packed);
+
+    EXPECT_EQ(ExtractJoinedArchive(job), 1);
+    ASSERT_EQ(owner.notices.notices().size(), 1u);
+    const std::string& text = owner.notices.notices()[0].text;
+    ASSERT_EQ(text.rfind(std::string(kExtractFailed) + "\n", 0), 0u);
+    std::istringstream lines(text.substr(std::string(kExtractFailed).size() + 1));
+    int shown = 0;
+    for (std::string line; std::getline(lines, line); ++shown) {
+        EXPECT_NE(line.find(": exists, not overwritten"), std::string::npos) << line;
+    }
+    EXPECT_GT(shown, 0);
 }
 
 struct MissingCase {

@@ -106,6 +106,16 @@ TEST_F(CliWorkersTest, FilesFromTwoFoldersWithOneNameAllComeBack) {
     EXPECT_EQ(ReadBytes(temp / "out/two words"), PatternBytes(4000, 2));
 }
 
+TEST_F(CliWorkersTest, PiecesGoWhereTheDesktopProgramsListPutsThem) {
+    // In byte order "Zeta" comes before "a"; the file list ignores letter
+    // case, so "a/x.txt" is first and its folder takes the pieces.
+    fs::create_directories(temp / "Zeta");
+    WriteBytes(temp / "Zeta/z.txt", "z");
+    ASSERT_EQ(Cli({"split", "--size", "50", temp / "Zeta/z.txt", temp / "a/x.txt"}).exitCode, 0);
+    EXPECT_TRUE(FileExists(temp / "a/info.set"));
+    EXPECT_EQ(NamesIn(temp / "Zeta/"), std::vector<std::string>{"z.txt"});
+}
+
 TEST_F(CliWorkersTest, ExtractionThatMeetsAFileKeepsTheArchive) {
     ASSERT_EQ(Cli({"split", "--size", "50", temp / "a/x.txt", temp / "a/one.bin"}).exitCode, 0);
     CarrySet(temp / "a/", temp / "out/");

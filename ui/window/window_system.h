@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/path_helpers.h"  // ListOrderLess, the order of a sorted list box
 #include "resources/templates.h"
 
 namespace cleavix {
@@ -112,10 +113,6 @@ class WindowSystem {
     // Runs call on the user-interface thread and waits for it to finish.
     virtual void RunOnUiThread(const std::function<void()>& call) = 0;
 };
-
-// The order of a sorted list box: ASCII letters compared without case, ties
-// broken by plain byte order, so that the order is total.
-bool ListOrderLess(std::string_view a, std::string_view b);
 
 // The longest prefix of text of at most maxBytes bytes that does not end
 // inside a UTF-8 character.
