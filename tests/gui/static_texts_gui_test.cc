@@ -13,6 +13,7 @@
 #include "ui/qt/qt_static_text.h"
 #include "ui/settings_dialog.h"
 #include "ui/split_dialog.h"
+#include "ui/split_list.h"
 #include "ui/split_texts.h"
 
 namespace cleavix {
@@ -50,10 +51,11 @@ TEST(StaticTextsGuiTest, TemplateTextsShowWhole) {
     }
 }
 
-// Sets each text into the navigator of dialog id and checks that it shows whole.
-void ExpectNavigatorPagesFit(int id, const std::vector<std::string_view>& pages) {
+// Sets each text into control 1022 (or another) of dialog id and checks that
+// it shows whole.
+void ExpectTextsFit(int id, const std::vector<std::string_view>& pages, int control = 1022) {
     QtDialog dialog(*FindDialogTemplate(id), nullptr);
-    auto* navigator = dynamic_cast<QtStaticText*>(dialog.Control(1022));
+    auto* navigator = dynamic_cast<QtStaticText*>(dialog.Control(control));
     ASSERT_NE(navigator, nullptr);
     for (std::string_view page : pages) {
         navigator->setText(Text(page));
@@ -72,11 +74,17 @@ TEST(StaticTextsGuiTest, NavigatorPagesShowWhole) {
         settings.push_back(SettingsNavigatorText(page, true));
         settings.push_back(SettingsNavigatorText(page, false));
     }
-    ExpectNavigatorPagesFit(kSplitDialog, split);
-    ExpectNavigatorPagesFit(kSettingsDialog, settings);
+    ExpectTextsFit(kSplitDialog, split);
+    ExpectTextsFit(kSettingsDialog, settings);
     // The join's opening text is the split's page 1 from its forward button.
-    ExpectNavigatorPagesFit(
-        kJoinDialog, {SplitNavigatorText(1, true), JoinNavigatorText(1), JoinNavigatorText(2)});
+    ExpectTextsFit(kJoinDialog,
+                   {SplitNavigatorText(1, true), JoinNavigatorText(1), JoinNavigatorText(2)});
+}
+
+TEST(StaticTextsGuiTest, SizePreviewOfATerabyteShowsWhole) {
+    std::int64_t count = 0;
+    const std::string preview = SizePreviewText(999999999999, 1, count);
+    ExpectTextsFit(kSplitDialog, {preview, "圧縮処理中・・・"}, kSplitStatusText);
 }
 
 }  // namespace
