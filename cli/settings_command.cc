@@ -1,5 +1,7 @@
 #include "cli/settings_command.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -74,8 +76,13 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
         if (!token) return std::string(field->name) + " takes 0desu, 1desu, on or off";
         value = *token;
     } else if (field->member == &SettingsRecord::settingsKey && given == "-") {
+        // Typed at a terminal, the key is asked for without echo, like a
+        // job's password; piped in, it is the first line.
         std::string error;
-        if (ReadPasswordLine(in, value, error) != 0) return error;
+        const bool typed = in == stdin && isatty(STDIN_FILENO) == 1;
+        const int read = typed ? AskPassword(/*confirm=*/true, value, error)
+                               : ReadPasswordLine(in, value, error);
+        if (read != 0) return error;
     } else if (field->member == &SettingsRecord::floppyRoot && !value.empty() &&
                value.back() != '/') {
         value += '/';  // a folder, as every piece path is built on it

@@ -22,9 +22,16 @@ bool IsSjisLead(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// A second byte may be 0x5C but never '/' or 0xFF: a lead byte before
+// those is a stray byte, and the separator after it still separates.
+bool IsSjisTrail(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
 }  // namespace
 
-void SplitStoredPath(const std::string& raw, bool first, PathParts* parts) {
+void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates,
+                     PathParts* parts) {
     const bool sjis = !IsValidUtf8(raw);
     std::string current;
     bool atStart = first;
@@ -41,12 +48,13 @@ void SplitStoredPath(const std::string& raw, bool first, PathParts* parts) {
     };
     for (size_t i = 0; i < raw.size(); ++i) {
         auto c = static_cast<unsigned char>(raw[i]);
-        if (sjis && IsSjisLead(c) && i + 1 < raw.size()) {
+        if (sjis && IsSjisLead(c) && i + 1 < raw.size() &&
+            IsSjisTrail(static_cast<unsigned char>(raw[i + 1]))) {
             current += raw[i];
             current += raw[++i];
             continue;
         }
-        if (c == 0xFF || c == '\\' || c == '/') {
+        if (c == 0xFF || c == '/' || (c == '\\' && backslashSeparates)) {
             flush(true);
         } else {
             current += static_cast<char>(c);

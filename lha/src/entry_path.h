@@ -15,8 +15,9 @@ struct PathParts {
 };
 
 // Appends the components of `raw` to parts. `first` marks the start of the
-// stored path, where a root or drive counts as absolute.
-void SplitStoredPath(const std::string& raw, bool first, PathParts* parts);
+// stored path, where a root or drive counts as absolute. '/' and 0xFF always
+// separate; '\' only when `backslashSeparates` (a Unix name may hold one).
+void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates, PathParts* parts);
 
 bool IsValidUtf8(const std::string& s);
 

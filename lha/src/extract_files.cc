@@ -25,7 +25,10 @@ const char* Refusal(const EntryInfo& e) {
         if (path.compare(at, end - at, "..") == 0) return "path with \"..\" refused";
         at = end + 1;
     }
-    if (e.name.empty() || e.name == "." || e.name.find('\0') != std::string::npos)
+    // The name goes to openat whole: a '/' in it would reach into a folder
+    // (or a link) beneath the destination.
+    if (e.name.empty() || e.name == "." ||
+        e.name.find_first_of(std::string("/\0", 2)) != std::string::npos)
         return "unusable name refused";
     return nullptr;
 }

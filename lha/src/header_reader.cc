@@ -70,10 +70,14 @@ Status ParseLevel2Chain(const std::vector<uint8_t>& h, ExtFields* f) {
     return Status::kOk;
 }
 
+// Level 0 and archives from DOS and Windows separate folders with '\'; at
+// levels 1 and 2 a Unix system writes 0xFF, and a '\' is part of the name
+// (as lhasa and libarchive read it too).
 void SetPath(const std::string& folder, const std::string& name, EntryInfo* e) {
+    const bool backslash = e->level == 0 || e->osId != 'U';
     PathParts parts;
-    SplitStoredPath(folder, true, &parts);
-    SplitStoredPath(name, parts.components.empty() && !parts.absolute, &parts);
+    SplitStoredPath(folder, true, backslash, &parts);
+    SplitStoredPath(name, parts.components.empty() && !parts.absolute, backslash, &parts);
     e->absolute = parts.absolute;
     size_t folderCount = parts.components.size();
     if (!e->isDirectory && folderCount > 0) {

@@ -48,7 +48,9 @@ class LzhDecoder : public Decoder {
             pos_ = window_;
         }
         size_t start = pos_;
-        Status st = Decode(static_cast<size_t>(std::min<uint64_t>(window_ + chunk_, pos_ + left_)));
+        // left_ may be near 2^64 (ext 0x42), so it is never added to pos_.
+        size_t room = window_ + chunk_ - pos_;
+        Status st = Decode(pos_ + static_cast<size_t>(std::min<uint64_t>(room, left_)));
         if (st != Status::kOk) return st;
         size_t produced = static_cast<size_t>(std::min<uint64_t>(pos_ - start, left_));
         left_ -= produced;

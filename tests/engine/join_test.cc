@@ -2,6 +2,7 @@
 // what is left behind, sets with gaps, names from outside, keys, deletion.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -154,6 +155,24 @@ TEST_F(JoinTest, ScrambledSetWithALongGapFails) {
     EXPECT_EQ(Join(job), 1);
     EXPECT_EQ(Errors(), Names{kMsgCannotOpen});
     EXPECT_EQ(dir.Names(), before);
+}
+
+// A set named relative to the current folder has an empty folder text; its
+// gaps are found all the same.
+TEST_F(JoinTest, GapInASetOfTheCurrentFolder) {
+    MakeSet();
+    std::remove((dir / "data2").c_str());
+    std::rename((dir / "data3").c_str(), (dir / "data30").c_str());
+    std::string back(4096, '\0');
+    ASSERT_NE(::getcwd(back.data(), back.size()), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    JobState job = JoinJob();
+    job.workDir = "";
+    job.targetName = "info.set";
+    const int result = Join(job);
+    ASSERT_EQ(::chdir(back.c_str()), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dir.Names(), (Names{"data1", "data30", "info.set"}));
 }
 
 TEST_F(JoinTest, KeysAsTheSettingsSay) {

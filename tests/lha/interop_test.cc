@@ -2,7 +2,9 @@
 // LHA readers of other projects: lhasa, bsdtar (libarchive) and jlha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lha_test_util.h"
 
@@ -16,11 +18,14 @@ struct Fixture {
 };
 
 // One archive with text, stored random data, an empty file, runs, a
-// compressible file larger than a block and a padded header.
+// compressible file larger than a block, a padded header, and names with
+// spaces and Japanese UTF-8.
 void MakeSample(Fixture* f, const char* method) {
     f->entries = {{"text.txt", test::TextBytes(150000, 1)},
                   {"random.bin", test::RandomBytes(30000, 2)},
                   {"empty", {}},
+                  {"a name with spaces.txt", test::TextBytes(5000, 5)},
+                  {"日本語 ファイル.txt", test::TextBytes(40000, 6)},
                   {"one", {'1'}},
                   {"zeros.bin", test::Bytes(300000, 0)},
                   {"skewed.bin", test::SkewedBytes(400000, 3)},
@@ -30,14 +35,17 @@ void MakeSample(Fixture* f, const char* method) {
     test::WriteWholeFile(f->archive, test::MakeArchive(f->entries, method));
 }
 
-void ExpectExtracted(const Fixture& f, const std::string& folder, const char* except = "") {
+void ExpectExtracted(const Fixture& f, const std::string& folder,
+                     const std::vector<std::string>& except = {}) {
     for (const auto& e : f.entries) {
-        if (e.name == except) continue;
+        if (std::find(except.begin(), except.end(), e.name) != except.end()) continue;
         EXPECT_TRUE(test::ReadWholeFile(folder + e.name) == e.data) << folder << e.name;
     }
 }
 
 const char* const kMethods[] = {"-lh5-", "-lh6-", "-lh7-"};
+// libarchive decodes names in the locale's character set.
+const std::string kUtf8 = "LC_ALL=C.UTF-8 ";
 
 TEST(Interop, LhasaListsTestsAndExtractsOurArchives) {
     if (!test::HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
@@ -45,7 +53,7 @@ TEST(Interop, LhasaListsTestsAndExtractsOurArchives) {
         SCOPED_TRACE(method);
         Fixture f;
         MakeSample(&f, method);
-        EXPECT_EQ(test::Run("lhasa l '" + f.archive + "' | grep -q '7 files'"), 0);
+        EXPECT_EQ(test::Run("lhasa l '" + f.archive + "' | grep -q '9 files'"), 0);
         EXPECT_EQ(test::Run("lhasa t '" + f.archive + "' >/dev/null 2>&1"), 0);
         std::string out = f.dir.path() + "lhasa/";
         EXPECT_EQ(test::Run("mkdir '" + out + "' && lhasa xqw='" + out + "' '" + f.archive +
@@ -61,17 +69,19 @@ TEST(Interop, BsdtarListsAndExtractsOurArchives) {
         SCOPED_TRACE(method);
         Fixture f;
         MakeSample(&f, method);
-        EXPECT_EQ(test::Run("test $(bsdtar tf '" + f.archive + "' | wc -l) = 7"), 0);
+        EXPECT_EQ(test::Run("test $(" + kUtf8 + "bsdtar tf '" + f.archive + "' | wc -l) = 9"), 0);
         std::string out = f.dir.path() + "bsdtar/";
-        EXPECT_EQ(
-            test::Run("mkdir '" + out + "' && bsdtar xf '" + f.archive + "' -C '" + out + "'"), 0);
+        EXPECT_EQ(test::Run("mkdir '" + out + "' && " + kUtf8 + "bsdtar xf '" + f.archive +
+                            "' -C '" + out + "'"),
+                  0);
         ExpectExtracted(f, out);
     }
 }
 
 // jlha drops the last code of a stream now and then when the stream ends
 // within a few bits of it (a long run of zeros shows it); it wants padding
-// that libarchive rejects, so that entry is left out here.
+// that libarchive rejects, so that entry is left out here. It also reads
+// names as Latin-1 whatever ext 0x46 says, so the Japanese name is left out.
 TEST(Interop, JlhaExtractsOurArchives) {
     if (!test::HaveTool("jlha")) GTEST_SKIP() << "jlha is not installed";
     Fixture f;
@@ -80,7 +90,7 @@ TEST(Interop, JlhaExtractsOurArchives) {
     EXPECT_EQ(test::Run("mkdir '" + out + "' && cd '" + out + "' && jlha xq '" + f.archive +
                         "' >/dev/null 2>&1"),
               0);
-    ExpectExtracted(f, out, "zeros.bin");
+    ExpectExtracted(f, out, {"zeros.bin", "日本語 ファイル.txt"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // table of inputs around the encoder's and decoder's internal bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "lha_test_util.h"
@@ -84,12 +85,15 @@ TEST(RoundTrip, TinyReadsOnBothSides) {
 }
 
 TEST(RoundTrip, NamesAreStoredAsGivenBytes) {
-    Bytes archive = test::MakeArchive({{"日本語の名前.txt", {'1', '2', '3'}}, {"x y", {}}});
+    // A Unix name may hold a backslash; it is no folder separator here.
+    Bytes archive = test::MakeArchive(
+        {{"日本語の名前.txt", {'1', '2', '3'}}, {"x y", {}}, {"back\\slash", {'b'}}});
     std::vector<test::Entry> back;
     ASSERT_EQ(test::ReadArchive(archive, &back), Status::kOk);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].name, "日本語の名前.txt");
     EXPECT_EQ(back[1].name, "x y");
+    EXPECT_EQ(back[2].name, "back\\slash");
 }
 
 // A stream that cannot say how long it is, like a pipe.
@@ -118,6 +122,34 @@ TEST(RoundTrip, UnknownLengthTravelsInSixtyFourBitSizes) {
         EXPECT_TRUE(back[0].data == data);
         EXPECT_EQ(infos[0].originalSize, data.size());
     }
+}
+
+// A forged 64-bit original size near 2^64 must not wrap the decoder's
+// arithmetic: what the data holds comes out, then the entry fails.
+TEST(RoundTrip, HugeForgedSizeDecodesWhatIsThereThenFails) {
+    const Bytes data = test::TextBytes(300000, 8);
+    MemoryOutput out;
+    ArchiveWriter writer(out);
+    UnsizedInput in(data.data(), data.size());
+    ASSERT_EQ(writer.AddFile("u", 0, in), Status::kOk);
+    Bytes a = out.bytes();
+    const size_t original42 = 26 + 5 + 4 + 27 + 1 + 8;
+    ASSERT_EQ(a[original42 - 9], 0x42);
+    for (size_t i = 0; i < 8; ++i) a[original42 + i] = 0xFF;
+    a[27] = a[28] = 0;
+    uint16_t crc = Crc16(0, a.data(), static_cast<size_t>(a[0] | a[1] << 8));
+    a[27] = static_cast<uint8_t>(crc);
+    a[28] = static_cast<uint8_t>(crc >> 8);
+
+    MemoryInput archive(a.data(), a.size());
+    ArchiveReader reader(archive);
+    EntryInfo info;
+    ASSERT_EQ(reader.NextEntry(&info), Status::kOk);
+    EXPECT_EQ(info.originalSize, ~uint64_t{0});
+    MemoryOutput back;
+    EXPECT_NE(reader.Extract(back), Status::kOk);
+    ASSERT_GE(back.bytes().size(), size_t{128} * 1024);
+    EXPECT_TRUE(std::equal(back.bytes().begin(), back.bytes().end(), data.begin()));
 }
 
 // A stream that cannot start over.

@@ -41,6 +41,23 @@ TEST(SafeExtract, UnsafeEntriesAreRefusedAndTheRestComesOut) {
     EXPECT_FALSE(test::FileExists("/tmp/cleavix_absolute.txt"));
 }
 
+TEST(SafeExtract, NamesNeverReachThroughALinkInTheFolder) {
+    test::TempDir parent;
+    std::string folder = parent.path() + "out/", elsewhere = parent.path() + "elsewhere/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    // Planted before the extraction, named like the stored folder.
+    ASSERT_EQ(symlink(elsewhere.c_str(), (folder + "\x81").c_str()), 0);
+    Counts counts;
+    std::string report;
+    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_names.lzh", folder, &counts, &report), 1);
+    EXPECT_EQ(counts.failed, 3u) << report;
+    EXPECT_EQ(counts.done, 1u) << report;
+    EXPECT_TRUE(test::ReadWholeFile(folder + "ok.txt") == kOk);
+    EXPECT_EQ(test::Run("test $(ls -A '" + elsewhere + "' | wc -l) = 0"), 0);
+    EXPECT_EQ(test::Run("test $(ls -A '" + parent.path() + "' | wc -l) = 2"), 0);
+}
+
 TEST(SafeExtract, ExistingFilesAndLinksAreNeverWrittenThrough) {
     test::TempDir dir;
     test::Bytes mine = {'m', 'i', 'n', 'e'};
@@ -59,6 +76,14 @@ TEST(SafeExtract, ExistingFilesAndLinksAreNeverWrittenThrough) {
     EXPECT_EQ(again.done, 1u);
     EXPECT_EQ(again.failed, 1u);
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "same.txt") == kOk);
+
+    // A dangling link is not followed to create its target either.
+    test::TempDir other;
+    ASSERT_EQ(symlink((other.path() + "nowhere").c_str(), (other.path() + "same.txt").c_str()), 0);
+    Counts dangling;
+    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_existing.lzh", other.path(), &dangling, &report), 1);
+    EXPECT_EQ(dangling.failed, 2u);
+    EXPECT_FALSE(test::FileExists(other.path() + "nowhere"));
 }
 
 TEST(SafeExtract, DamagedEntryIsRemovedAndReported) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/cli/pty_session.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 
@@ -51,6 +52,25 @@ TEST_F(SettingsCommandTest, SetSavesThroughTheSettingsFileAndMasksTheKey) {
     // A later run starts from what was saved and changes only what it names.
     ASSERT_EQ(Run({"--set", "errorNotices=on", "--set", "guideNotices=on"}).exitCode, 0);
     EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 0desu s3cret /mnt/fd/");
+}
+
+TEST_F(SettingsCommandTest, KeyTypedAtATerminalIsNeverEchoed) {
+    PtySession run({"settings", "--set", "settingsKey=-"}, scratch);
+    ASSERT_TRUE(run.WaitFor("Password: ")) << run.screen();
+    EXPECT_FALSE(run.EchoIsOn());
+    run.Type("typed key\n");
+    ASSERT_TRUE(run.WaitFor("Password (again): ")) << run.screen();
+    run.Type("typed key\n");
+    EXPECT_EQ(run.Finish(), 2) << run.screen();  // the key cannot hold a space
+
+    PtySession again({"settings", "--set", "settingsKey=-"}, scratch);
+    ASSERT_TRUE(again.WaitFor("Password: ")) << again.screen();
+    again.Type("typedkey\n");
+    ASSERT_TRUE(again.WaitFor("Password (again): ")) << again.screen();
+    again.Type("typedkey\n");
+    EXPECT_EQ(again.Finish(), 0) << again.screen();
+    EXPECT_EQ(again.screen().find("typedkey"), std::string::npos) << again.screen();
+    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 1desu typedkey /media/floppy/");
 }
 
 TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
