@@ -10,6 +10,7 @@
 #include "cli/set_total.h"
 #include "cli/terminal_notices.h"
 #include "platform/posix_file_system.h"
+#include "workers/worker_texts.h"
 #include "workers/workers.h"
 
 namespace cleavix::cli {
@@ -43,6 +44,7 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         // The job runs on its own thread, as under the dialogs; this one
         // draws the bar until the job reports its end.
         ProgressBar bar(console, progress, !options.quiet);
+        owner.ShowStatus(kStatusJoining);
         if (StartJoinWorker(job)) result = owner.WaitForEnd();
     }
     return result == 0 ? kExitSuccess : kExitJobFailed;

@@ -53,6 +53,9 @@ struct AppState {
     std::unique_ptr<UiJobOwner> jobOwner;
     // The user closed the main window during a job: end once the job has.
     bool quitWhenJobEnds = false;
+    // Dialogs and message boxes that the main window has open in front of
+    // it; while there is one, the main window opens no other.
+    int modalDepth = 0;
 };
 
 }  // namespace cleavix

@@ -27,8 +27,14 @@ void OnMainWindowCreated(WindowSystem& ui, AppState& app, WindowHandle window) {
 }
 
 void OnMainWindowTimer(WindowSystem& ui, AppState& app, WindowHandle window) {
+    // A modal window's own loop still runs the timer (the start-up message,
+    // a dialog opened from the menu within the first second): the launch
+    // then waits for the next firing rather than open a second window over
+    // the first.
+    if (app.modalDepth > 0) return;
     // Whichever timer fired, the launch timer fires once only.
     ui.KillTimer(window, kLaunchTimer);
+    const ModalScope modal(app);
     if (app.job.launchState == kLaunchSplit) {
         OpenLaunchDialog(ui, app, LaunchDialog::Split);
     } else if (app.job.launchState == kLaunchJoin) {
@@ -36,11 +42,16 @@ void OnMainWindowTimer(WindowSystem& ui, AppState& app, WindowHandle window) {
     }
 }
 
-void OnMainWindowKey(WindowSystem& ui, AppState&, WindowHandle window, Key key) {
-    if (key == Key::Enter) ShowLogoStory(ui, window);
+void OnMainWindowKey(WindowSystem& ui, AppState& app, WindowHandle window, Key key) {
+    if (key != Key::Enter || app.modalDepth > 0) return;
+    const ModalScope modal(app);
+    ShowLogoStory(ui, window);
 }
 
 void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, int command) {
+    // While a modal window is open the main window takes no commands.
+    if (app.modalDepth > 0) return;
+    const ModalScope modal(app);
     switch (command) {
         case kSplitCommand:
             OpenLaunchDialog(ui, app, LaunchDialog::Split);
@@ -63,8 +74,9 @@ void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, i
 }
 
 void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::string>& paths) {
-    // Only the first item of a drop counts.
-    if (paths.empty() || paths.front().empty()) return;
+    // Only the first item of a drop counts; none while a modal window is open.
+    if (paths.empty() || paths.front().empty() || app.modalDepth > 0) return;
+    const ModalScope modal(app);
     OpenLaunchDialog(ui, app, ClassifyDroppedPath(paths.front(), app.job));
 }
 

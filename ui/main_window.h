@@ -27,4 +27,16 @@ void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::st
 // Opens the split or the join dialog, owned by the main window.
 void OpenLaunchDialog(WindowSystem& ui, AppState& app, LaunchDialog dialog);
 
+// Counts a modal window of the main window's for as long as it lives.
+class ModalScope {
+  public:
+    explicit ModalScope(AppState& app) : depth_(app.modalDepth) { ++depth_; }
+    ~ModalScope() { --depth_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    int& depth_;
+};
+
 }  // namespace cleavix

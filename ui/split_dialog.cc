@@ -95,10 +95,16 @@ std::int64_t LeadingNumber(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // The value is a size in KB: kept where it still converts to bytes, so
+    // an absurd number typed never wraps around into another size.
+    constexpr std::int64_t kLargestKB = INT64_MAX / 1000;
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > (INT64_MAX - 9) / 10) break;  // no wrap-around on absurd input
         value = value * 10 + (text[i] - '0');
+        if (value > kLargestKB) {
+            value = kLargestKB;
+            break;
+        }
     }
     return negative ? -value : value;
 }

@@ -54,7 +54,8 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state);
 void SplitProgressTick(WindowSystem& ui, AppState& app, SplitDialogState& state);
 
 // The leading decimal number of a text (white space and a sign allowed
-// before it); 0 when it starts with no digit.
+// before it); 0 when it starts with no digit. Its size stays within
+// INT64_MAX / 1000 either way, so a KB value read so converts to bytes.
 std::int64_t LeadingNumber(std::string_view text);
 
 std::string_view SplitNavigatorText(int page, bool forward);

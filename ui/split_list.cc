@@ -24,7 +24,11 @@ void AddFolderContents(WindowSystem& ui, FileSystem& files, SplitList& list,
     for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
         const std::string path = prefix + name;
-        if (files.Stat(path).isDirectory) continue;
+        const FileInfo info = files.Stat(path);
+        if (info.isDirectory) continue;
+        // A pipe, socket or device among the files would never end its
+        // read: the split would wait on it for good.
+        if (info.exists() && !info.isRegular) continue;
         AddFile(ui, files, list, path);
     }
 }

@@ -22,7 +22,8 @@ struct SplitList {
 
 // Lists path unless it is listed already; true when it was added.
 bool AddFile(WindowSystem& ui, FileSystem& files, SplitList& list, const std::string& path);
-// Lists the files directly in folder (not its sub-folders).
+// Lists the regular files directly in folder (not its sub-folders, nor
+// pipes, sockets or devices).
 void AddFolderContents(WindowSystem& ui, FileSystem& files, SplitList& list,
                        const std::string& folder);
 // A drop, or a path dropped on the main window: a folder gives its files.

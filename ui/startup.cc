@@ -17,7 +17,11 @@ int RunProgram(WindowSystem& ui, AppState& app, const std::vector<std::string>& 
     app.settings = SettingsRecord{};  // the defaults; the key stays empty
 
     const SettingsIoResult result = app.store.load(app.settings);
-    ReportSettingsFailure(ui, app.settings, SettingsSituation::StartUp, result, window, kNoWindow);
+    {
+        const ModalScope modal(app);
+        ReportSettingsFailure(ui, app.settings, SettingsSituation::StartUp, result, window,
+                              kNoWindow);
+    }
     if (result == SettingsIoResult::ReadFailed || result == SettingsIoResult::CloseFailed) return 1;
 
     return ui.RunMessageLoop();

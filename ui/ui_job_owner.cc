@@ -16,13 +16,22 @@ WindowHandle UiNoticeSink::OwnerOf(NoticeOwner owner) {
     return kNoWindow;
 }
 
+MessageAnswer UiNoticeSink::ShowBox(NoticeOwner owner, std::string_view text,
+                                    MessageButtons buttons) {
+    // The owner is chosen and the box shown in one call on the
+    // user-interface thread: a dialog that closes in between would leave the
+    // box with no owner at all.
+    MessageAnswer answer = MessageAnswer::No;
+    ui_.RunOnUiThread([&] { answer = ui_.MessageBox(OwnerOf(owner), kCaption, text, buttons); });
+    return answer;
+}
+
 void UiNoticeSink::Show(NoticeKind, NoticeOwner owner, std::string_view text) {
-    ui_.MessageBox(OwnerOf(owner), kCaption, text, MessageButtons::Ok);
+    ShowBox(owner, text, MessageButtons::Ok);
 }
 
 bool UiNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
-    return ui_.MessageBox(OwnerOf(owner), kCaption, text, MessageButtons::YesNo) ==
-           MessageAnswer::Yes;
+    return ShowBox(owner, text, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 UiJobOwner::UiJobOwner(WindowSystem& ui, WindowHandle dialog, WindowHandle mainWindow,

@@ -30,6 +30,7 @@ class UiNoticeSink : public NoticeSink {
 
   private:
     WindowHandle OwnerOf(NoticeOwner owner);
+    MessageAnswer ShowBox(NoticeOwner owner, std::string_view text, MessageButtons buttons);
 
     WindowSystem& ui_;
     WindowHandle dialog_;

@@ -6,6 +6,8 @@ namespace cleavix {
 inline constexpr const char* kStatusSplitting = "分割処理中・・・";
 inline constexpr const char* kStatusCompressing = "圧縮処理中・・・";
 inline constexpr const char* kStatusExtracting = "解凍処理中・・・";
+// Shown by the front end itself, just before it starts a join.
+inline constexpr const char* kStatusJoining = "結合処理中・・・";
 
 inline constexpr const char* kSplitFailed =
     "分割処理中にエラーが起きました。\n再度やり直してください。";

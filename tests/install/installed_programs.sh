@@ -46,6 +46,9 @@ cmp "$work/b/two.txt" "$work/out/two.txt" || fail "two.txt differs"
 gui="$root/bin/cleavix"
 if [ -x "$gui" ]; then
     "$cli" split --quiet --size 100 --no-batch "$work/b/two.txt" </dev/null || fail "split for the GUI"
+    # A settings file, so that no start-up message about a missing one stands
+    # in front: the launch waits until nothing modal is open.
+    "$cli" settings --set floppyRoot=/media/floppy/ >/dev/null </dev/null || fail "settings for the GUI"
     QT_QPA_PLATFORM=offscreen "$gui" "$work/b/info.set" >"$work/windows.txt" 2>"$work/gui.err" </dev/null &
     pid=$!
     # The join dialog opens one second after start; ask for the windows once

@@ -82,6 +82,36 @@ TEST_F(MainWindowTest, LaunchTimerOpensTheJoinOnceForASetFile) {
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+TEST_F(MainWindowTest, LaunchWaitsWhileAModalWindowIsInFront) {
+    // The start-up message is up when the timer fires: no dialog over it.
+    WriteBytes(dir / "info.set", "x");
+    ui.OnMessageBox([&](const RecordedMessageBox&) {
+        EXPECT_TRUE(ui.FireTimer(ui.MainWindow(), kLaunchTimer));
+        EXPECT_TRUE(joinOpened.empty());
+    });
+    // A dialog opened from the menu within the first second: the timer
+    // fires in its loop and waits too.
+    app.openSplit = [&](WindowSystem&, WindowHandle owner) {
+        splitOpened.push_back(owner);
+        ui.FireTimer(ui.MainWindow(), kLaunchTimer);
+        ui.Drop(ui.MainWindow(), {dir / "info.set"});
+        ui.Command(ui.MainWindow(), kAboutCommand);
+    };
+    Start({dir / "info.set"}, [&](WindowHandle main) {
+        ui.OnMessageBox(nullptr);
+        EXPECT_TRUE(joinOpened.empty());
+        ui.Command(main, kSplitCommand);
+        EXPECT_TRUE(joinOpened.empty()) << "no second dialog in front of the split";
+        EXPECT_TRUE(ui.ModalLog().empty()) << "nor the about box";
+        EXPECT_TRUE(ui.FireTimer(main, kLaunchTimer));
+        EXPECT_EQ(joinOpened.size(), 1u) << "the launch opens once the front window has gone";
+        EXPECT_FALSE(ui.FireTimer(main, kLaunchTimer));
+    });
+    EXPECT_EQ(splitOpened.size(), 1u);
+    EXPECT_EQ(joinOpened.size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
 TEST_F(MainWindowTest, LaunchTimerOpensTheSplitForOtherFiles) {
     file.exists = true;
     Start({dir / "a b.txt", dir / "c.txt"},

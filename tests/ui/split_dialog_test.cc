@@ -7,6 +7,7 @@
 #include "tests/ui/job_fixture.h"
 #include "ui/job_start.h"
 #include "ui/split_texts.h"
+#include "ui/ui_job_owner.h"
 
 namespace cleavix {
 namespace {
@@ -39,6 +40,7 @@ TEST_F(SplitDialogTest, ListComparesWholePathsAndFoldersAddWhatIsNotListed) {
     WriteBytes(dir / "data/f.txt", std::string(1000, 'f'));
     WriteBytes(dir / "data/G.txt", std::string(2000, 'g'));
     WriteBytes(dir / "data/sub/deep.txt", "deep");
+    ASSERT_EQ(mkfifo((dir / "data/pipe").c_str(), 0600), 0);  // would block a reader for good
     WriteBytes(dir / "a.txt.bak", std::string(10, 'b'));
     WriteBytes(dir / "a.txt", std::string(5, 'a'));
     Run([&](WindowHandle d) {
@@ -87,6 +89,28 @@ TEST_F(SplitDialogTest, PreviewsCountPiecesOnceASizeIsKnown) {
     for (const Case& c : cases) {
         std::int64_t count = -1;
         EXPECT_EQ(SizePreviewText(c.bytes, c.kb, count), c.text);
+    }
+}
+
+TEST(ProgressPercentTest, StaysWithinTheBarsRange) {
+    struct Case {
+        std::int64_t done;
+        std::int64_t total;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {5, 0, 0},  // a total never measured (a typed path, a missing first piece)
+        {-1, 100, 0},
+        {50, 100, 50},
+        {99999999, 100000000, 99},
+        {100000000, 100000000, 100},
+        {150, 100, 100},  // a source that grew while it was read
+        {INT64_MAX, 1, 100},
+        {INT64_MAX - 1, INT64_MAX, 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << " of " << c.total;
     }
 }
 
@@ -179,6 +203,12 @@ TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
     EXPECT_EQ(LeadingNumber("1.4"), 1);
     EXPECT_EQ(LeadingNumber("-5"), -5);
     EXPECT_EQ(LeadingNumber("abc"), 0);
+    // A number too large for bytes stops where KB times 1000 still fits.
+    EXPECT_EQ(LeadingNumber("99999999999999999999"), INT64_MAX / 1000);
+    EXPECT_EQ(LeadingNumber("-99999999999999999999"), -(INT64_MAX / 1000));
+    std::int64_t count = 0;
+    EXPECT_EQ(SizePreviewText(3000, LeadingNumber("99999999999999999999"), count),
+              "総ファイルサイズ 3KB ： 分割後のファイル数 1");
 }
 
 TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
@@ -250,6 +280,25 @@ TEST_F(SplitDialogTest, OneJobAtATimeAndAWorkerOutlivesItsDialog) {
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.back().owner, app.mainWindow) << "boxes after Cancel belong to the main window";
     EXPECT_EQ(ReadBytes(dir / "data1").size(), 1000u);
+}
+
+TEST_F(SplitDialogTest, AWorkersBoxTakesItsOwnerWhenItIsShown) {
+    WriteBytes(dir / "f", PatternBytes(3000));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        // The worker has asked for its start notice; Cancel comes first.
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        ui.Click(d, kSplitCancelButton);
+    });
+    EXPECT_TRUE(FinishJob());
+    const auto boxes = ui.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text, "分割処理を開始します。");
+    for (const RecordedMessageBox& box : boxes) {
+        EXPECT_EQ(box.owner, app.mainWindow) << box.text << ": shown after its dialog had gone";
+    }
 }
 
 TEST_F(SplitDialogTest, SecondStartDuringAJobIsRefused) {

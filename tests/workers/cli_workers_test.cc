@@ -78,7 +78,8 @@ TEST_F(CliWorkersTest, OneFileWithCompressGoesThroughTheArchiveAndComesBack) {
     CarrySet(temp / "a/", temp / "out/");
     const CliRun join = Cli({"join", "--delete", temp / "out/info.set"});
     ASSERT_EQ(join.exitCode, 0) << join.err;
-    EXPECT_TRUE(Has(join.err, kStatusExtracting));
+    EXPECT_TRUE(Has(join.err, kStatusJoining));
+    EXPECT_LT(join.err.find(kStatusJoining), join.err.find(kStatusExtracting));
     EXPECT_EQ(NamesIn(temp / "out/"), std::vector<std::string>{"one.bin"});
     EXPECT_EQ(ReadBytes(temp / "out/one.bin"), PatternBytes(123457, 1));
 }

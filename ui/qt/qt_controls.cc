@@ -1,5 +1,6 @@
 #include "ui/qt/qt_controls.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ui/qt/qt_static_text.h"
 
@@ -97,6 +99,27 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent,
     return nullptr;
 }
 
+// A frameless one-line text whose font draws it wider than its box grows
+// sideways into the free room around it, as far as the dialog allows,
+// rather than losing its last letters.
+void WidenToFit(QtStaticText* label, int dialogWidth) {
+    if (label->frameShape() != QFrame::NoFrame) return;
+    if (label->height() >= 2 * QFontMetrics(label->font()).height()) return;
+    const int extra = label->textSize().width() - label->width();
+    if (extra <= 0) return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignHCenter) {
+        r.adjust(-extra / 2, 0, extra - extra / 2, 0);
+    } else if (label->alignment() & Qt::AlignRight) {
+        r.adjust(-extra, 0, 0, 0);
+    } else {
+        r.adjust(0, 0, extra, 0);
+    }
+    r.setLeft(std::max(r.left(), 0));
+    r.setRight(std::min(r.right(), dialogWidth - 1));
+    label->setGeometry(r);
+}
+
 }  // namespace
 
 std::map<int, QWidget*> BuildControls(const DialogTemplate& dialog, QWidget* parent,
@@ -107,6 +130,7 @@ std::map<int, QWidget*> BuildControls(const DialogTemplate& dialog, QWidget* par
         QWidget* widget = MakeControl(c, parent, onClick);
         const PixelRect r = DialogRectToPixels(c.x, c.y, c.width, c.height, base);
         widget->setGeometry(r.x, r.y, r.width, r.height);
+        if (auto* label = dynamic_cast<QtStaticText*>(widget)) WidenToFit(label, parent->width());
         // A frame must never cover the controls drawn inside it.
         if (c.kind == ControlKind::GroupBox) widget->lower();
         if (c.id != kNoControl) {

@@ -16,6 +16,13 @@ class QtStaticText : public QFrame {
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
+    Qt::Alignment alignment() const { return alignment_; }
+
+    // The size the text takes when laid out in the control's width: its
+    // widest line and the height of all its lines.
+    QSize textSize() const;
+    // True when the whole text shows inside the control's frame.
+    bool textFits() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,91 @@
+// Every static text of the four dialogs shows whole in the dialog font: the
+// templates' labels and each navigator page. A text cut off at its edge
+// loses words the user needs.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "resources/resource_ids.h"
+#include "resources/templates.h"
+#include "tests/gui/gui_harness.h"
+#include "ui/join_dialog.h"
+#include "ui/qt/qt_dialog.h"
+#include "ui/qt/qt_static_text.h"
+#include "ui/settings_dialog.h"
+#include "ui/split_dialog.h"
+#include "ui/split_list.h"
+#include "ui/split_texts.h"
+
+namespace cleavix {
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void ExpectFits(const QtStaticText* label, std::string_view what) {
+    const QSize needed = label->textSize();
+    EXPECT_TRUE(label->textFits())
+        << what << ": needs " << needed.width() << " x " << needed.height() << ", has "
+        << label->contentsRect().width() << " x " << label->contentsRect().height();
+}
+
+TEST(StaticTextsGuiTest, TemplateTextsShowWhole) {
+    for (int id : {kAboutDialog, kSplitDialog, kJoinDialog, kSettingsDialog}) {
+        const DialogTemplate* dialogTemplate = FindDialogTemplate(id);
+        ASSERT_NE(dialogTemplate, nullptr);
+        QtDialog dialog(*dialogTemplate, nullptr);
+        // QtStaticText has no meta-object of its own, so findChildren cannot
+        // tell it from other frames.
+        std::vector<const QtStaticText*> labels;
+        for (const QFrame* frame : dialog.findChildren<QFrame*>()) {
+            if (auto* label = dynamic_cast<const QtStaticText*>(frame)) labels.push_back(label);
+        }
+        ASSERT_FALSE(labels.empty());
+        for (const QtStaticText* label : labels) {
+            const QByteArray text = label->text().toUtf8();
+            ExpectFits(label, "dialog " + std::to_string(id) + ": " + text.toStdString());
+            EXPECT_GE(label->x(), 0);
+            EXPECT_LE(label->geometry().right(), dialog.width() - 1);
+        }
+    }
+}
+
+// Sets each text into control 1022 (or another) of dialog id and checks that
+// it shows whole.
+void ExpectTextsFit(int id, const std::vector<std::string_view>& pages, int control = 1022) {
+    QtDialog dialog(*FindDialogTemplate(id), nullptr);
+    auto* navigator = dynamic_cast<QtStaticText*>(dialog.Control(control));
+    ASSERT_NE(navigator, nullptr);
+    for (std::string_view page : pages) {
+        navigator->setText(Text(page));
+        ExpectFits(navigator, std::string(page));
+    }
+}
+
+TEST(StaticTextsGuiTest, NavigatorPagesShowWhole) {
+    std::vector<std::string_view> split = {kSplitOpeningGuide};
+    std::vector<std::string_view> settings;
+    for (int page = 1; page <= kSplitPages; ++page) {
+        split.push_back(SplitNavigatorText(page, true));
+        split.push_back(SplitNavigatorText(page, false));
+    }
+    for (int page = 1; page <= kSettingsPages; ++page) {
+        settings.push_back(SettingsNavigatorText(page, true));
+        settings.push_back(SettingsNavigatorText(page, false));
+    }
+    ExpectTextsFit(kSplitDialog, split);
+    ExpectTextsFit(kSettingsDialog, settings);
+    // The join's opening text is the split's page 1 from its forward button.
+    ExpectTextsFit(kJoinDialog,
+                   {SplitNavigatorText(1, true), JoinNavigatorText(1), JoinNavigatorText(2)});
+}
+
+TEST(StaticTextsGuiTest, SizePreviewOfATerabyteShowsWhole) {
+    std::int64_t count = 0;
+    const std::string preview = SizePreviewText(999999999999, 1, count);
+    ExpectTextsFit(kSplitDialog, {preview, "圧縮処理中・・・"}, kSplitStatusText);
+}
+
+}  // namespace
+}  // namespace cleavix
