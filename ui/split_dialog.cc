@@ -226,6 +226,13 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
         return 1;
     }
     state.pieceSizeKB = LeadingNumber(sizeText);
+    // A size of 0 KB or less (a typed 0, a text with no number, a negative
+    // one) would make one empty piece and report the split as done: it is
+    // no size at all.
+    if (state.pieceSizeKB <= 0) {
+        ShowMessage(ui, dialog, kNoPieceSize);
+        return 1;
+    }
     if (app.job.destination == 1 && state.pieceSizeKB > kFloppyPieceKB) {
         if (ui.MessageBox(dialog, kCaption, kFloppySizeQuestion, MessageButtons::YesNo) !=
             MessageAnswer::Yes) {

@@ -166,6 +166,24 @@ TEST_F(SplitDialogTest, StartChecksTheSizeTheFloppyLimitAndTheList) {
     EXPECT_FALSE(JobIsRunning());
 }
 
+TEST_F(SplitDialogTest, ASizeOfNoKilobytesIsNoSize) {
+    WriteBytes(dir / "f", PatternBytes(3000));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        for (const char* typed : {"0", "abc", "-5", " +0kb"}) {
+            ui.ClearMessageBoxes();
+            ui.Type(d, kPieceSizeField, typed);
+            ui.Click(d, kSplitStartButton);
+            EXPECT_EQ(BoxTexts(),
+                      std::vector<std::string>{"ファイルの分割サイズが設定されていません。"})
+                << typed;
+            EXPECT_FALSE(JobIsRunning()) << typed;
+        }
+    });
+    struct stat info {};
+    EXPECT_NE(stat((dir / "data1").c_str(), &info), 0) << "no empty piece";
+}
+
 TEST_F(SplitDialogTest, SwitchesAndNavigator) {
     Run([&](WindowHandle d) {
         EXPECT_EQ(ui.GetText(d, kSplitNavigatorText, 1000), kSplitOpeningGuide);
