@@ -5,10 +5,10 @@
 #include "cli/args.h"
 #include "cli/cli_job_owner.h"
 #include "cli/job_setup.h"
-#include "cli/job_texts.h"
 #include "cli/password_input.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_notices.h"
+#include "common/media_presets.h"
 #include "common/notices.h"
 #include "common/path_helpers.h"
 #include "engine/messages.h"
@@ -48,9 +48,9 @@ int RunSplitCommand(const CliOptions& options, Console& console) {
     if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return kExitUsage;
 
     std::int64_t sizeKB = *options.sizeKB;
-    if (options.floppy && sizeKB > kFloppyMaxKB) {
+    if (options.floppy && sizeKB > kFloppyPieceKB) {
         if (!notices.AskUser(kFloppySizeQuestion)) return kExitJobFailed;
-        sizeKB = kFloppyMaxKB;
+        sizeKB = kFloppyPieceKB;
     }
 
     PosixFileSystem files;

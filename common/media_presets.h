@@ -46,4 +46,11 @@ inline constexpr const MediaPreset* FindMediaByCommand(int command) {
     return nullptr;
 }
 
+// A split to the floppy root holds at most a floppy's size per piece. Both
+// front ends ask this before such a split and, on Yes, use the floppy size.
+inline constexpr std::int64_t kFloppyPieceKB = 1440;
+inline constexpr std::string_view kFloppySizeQuestion =
+    "保存先がフロッピーディスクの場合、分割サイズは 1.4MB 以下でなければなりません。\n"
+    "このまま作業を続けますか？\n続ける場合、自動的に分割サイズは 1.4MB に変更されます。";
+
 }  // namespace cleavix

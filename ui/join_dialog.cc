@@ -10,6 +10,7 @@
 #include "ui/launch.h"
 #include "ui/message_boxes.h"
 #include "ui/split_dialog.h"
+#include "workers/worker_texts.h"
 
 namespace cleavix {
 namespace {
@@ -28,7 +29,6 @@ constexpr std::string_view kCaution =
     "セキュリティ度を高めるため\nCleavixではパスワードが合っているか、合っていないかの確認はしませ"
     "ん。\nよって、十分パスワードが合っていることを確認したうえで\n『 結合開始 』ボタンを押してくだ"
     "さい。";
-constexpr std::string_view kJoining = "結合処理中・・・";
 
 // A path field holds a whole path, however long the file system allows.
 constexpr std::size_t kPathFieldRead = kPathCapacity - 1;
@@ -156,7 +156,7 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
                        [&ui, dialog](int result) { JoinEnded(ui, dialog, result); }) != 0) {
         return 1;
     }
-    ui.SetText(dialog, kJoinStatusText, kJoining);
+    ui.SetText(dialog, kJoinStatusText, kStatusJoining);
     ui.SetProgress(dialog, kJoinProgressBar, 0);
     ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
     return 0;

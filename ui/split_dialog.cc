@@ -1,5 +1,6 @@
 #include "ui/split_dialog.h"
 
+#include "common/media_presets.h"
 #include "common/path_helpers.h"
 #include "resources/resource_ids.h"
 #include "ui/job_start.h"
@@ -10,17 +11,6 @@ namespace cleavix {
 namespace {
 
 constexpr std::string_view kNothing = "nothing";
-
-struct MediaPreset {
-    int command;
-    std::int64_t kb;
-};
-
-constexpr MediaPreset kMediaPresets[] = {
-    {40016, 1440},   {40021, 100000}, {40027, 120000}, {40017, 230000},
-    {40018, 540000}, {40019, 640000}, {40028, 700000}, {40024, 16000},
-    {40025, 32000},  {40022, 40000},  {40026, 64000},  {40023, 200000},
-};
 
 void ShowPreview(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ui.SetText(state.list.dialog, kSplitStatusText,
@@ -110,10 +100,8 @@ std::int64_t LeadingNumber(std::string_view text) {
 }
 
 std::int64_t MediaPresetKB(int command) {
-    for (const MediaPreset& preset : kMediaPresets) {
-        if (preset.command == command) return preset.kb;
-    }
-    return 0;
+    const MediaPreset* preset = FindMediaByCommand(command);
+    return preset ? preset->pieceSizeKB : 0;
 }
 
 void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {

@@ -29,7 +29,6 @@ inline constexpr int kSplitForwardButton = 1021;
 
 inline constexpr int kProgressTimer = 11;
 inline constexpr int kProgressPeriodMs = 50;
-inline constexpr std::int64_t kFloppyPieceKB = 1440;
 
 struct SplitDialogState {
     SplitList list;

@@ -45,9 +45,6 @@ inline constexpr std::string_view kNamesOff = "ファイル名作成/OFF";
 inline constexpr std::string_view kNamesOn = "ファイル名作成/ON";
 
 inline constexpr std::string_view kNoPieceSize = "ファイルの分割サイズが設定されていません。";
-inline constexpr std::string_view kFloppySizeQuestion =
-    "保存先がフロッピーディスクの場合、分割サイズは 1.4MB 以下でなければなりません。\n"
-    "このまま作業を続けますか？\n続ける場合、自動的に分割サイズは 1.4MB に変更されます。";
 inline constexpr std::string_view kNoFilesListed =
     "ファイルが指定されていません。\n追加ボタンを押して、分割したいファイルをリストに追加して下さい"
     "。";

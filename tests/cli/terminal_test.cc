@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/console.h"
-#include "cli/job_texts.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_notices.h"
+#include "common/media_presets.h"
 #include "engine/messages.h"
 
 namespace cleavix::cli {
