@@ -28,16 +28,7 @@ std::string WholeLines(const std::string& report) {
 int ExtractJoinedArchive(WorkerJob& job) {
     job.owner->ShowStatus(kStatusExtracting);
     Archiver archiver;
-    switch (archiver.Load(job.archiverSearch)) {
-        case ArchiverLoad::LibraryMissing:
-            ShowAlways(Notices(job), kArchiverMissing);
-            return 1;
-        case ArchiverLoad::EntryMissing:
-            ShowAlways(Notices(job), kArchiverEntryMissing);
-            return 1;
-        case ArchiverLoad::Loaded:
-            break;
-    }
+    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::Job)) return 1;
     const std::string& folder = job.state.workDir;
     const std::string stem = folder + kArchiveStem;
     std::string report;

@@ -1,5 +1,7 @@
 #include "workers/archiver.h"
 
+#include "workers/worker_texts.h"
+
 namespace cleavix {
 
 namespace {
@@ -48,6 +50,21 @@ std::string ExtractCommand(std::string_view archiveStemPath, std::string_view fo
 
 bool FitsCommand(std::string_view path) {
     return path.find('"') == std::string_view::npos;
+}
+
+bool LoadForStep(Archiver& archiver, const LibrarySearch& where, NoticeSink& notices,
+                 NoticeOwner entryMissingOwner) {
+    switch (archiver.Load(where)) {
+        case ArchiverLoad::LibraryMissing:
+            ShowAlways(notices, kArchiverMissing);
+            return false;
+        case ArchiverLoad::EntryMissing:
+            ShowAlways(notices, kArchiverEntryMissing, entryMissingOwner);
+            return false;
+        case ArchiverLoad::Loaded:
+            break;
+    }
+    return true;
 }
 
 }  // namespace cleavix

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/notices.h"
 #include "platform/library_loader.h"
 
 namespace cleavix {
@@ -40,6 +41,12 @@ class Archiver {
 std::string AddCommand(std::string_view archiveStemPath, std::string_view file);
 // "e "ARCHIVE" "FOLDER/" *.*": extract every file into FOLDER.
 std::string ExtractCommand(std::string_view archiveStemPath, std::string_view folder);
+
+// Loads the archiver for a step and, when it cannot be had, shows the
+// message for a missing library or entry point (the latter owned by
+// `entryMissingOwner`). True when the archiver is ready to run.
+bool LoadForStep(Archiver& archiver, const LibrarySearch& where, NoticeSink& notices,
+                 NoticeOwner entryMissingOwner);
 
 // The archiver's commands quote their arguments with no way to escape a
 // double quote, so a path holding one cannot be given to it safely.

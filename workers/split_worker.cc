@@ -28,16 +28,8 @@ int SplitOneFile(WorkerJob& job) {
 int ArchiveAndSplit(WorkerJob& job, const std::vector<std::string>& files) {
     job.owner->ShowStatus(kStatusCompressing);
     Archiver archiver;
-    switch (archiver.Load(job.archiverSearch)) {
-        case ArchiverLoad::LibraryMissing:
-            ShowAlways(Notices(job), kArchiverMissing);
-            return 1;
-        case ArchiverLoad::EntryMissing:
-            ShowAlways(Notices(job), kArchiverEntryMissing, NoticeOwner::None);
-            return 1;
-        case ArchiverLoad::Loaded:
-            break;
-    }
+    // A missing entry point is reported in a box without an owner here.
+    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::None)) return 1;
     job.state.workDir = DirectoryPart(files.front());
     PackedArchive packed;
     const PackResult packResult = PackChosenFiles(files, archiver, &packed);
