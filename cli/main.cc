@@ -20,10 +20,10 @@
 
 namespace {
 
-int RunCommand(const std::vector<std::string_view>& args) {
+int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
     using namespace cleavix::cli;
     if (!args.empty() && args[0] == "settings") {
-        return RunSettingsCommand({args.begin() + 1, args.end()}, stdin, stdout, stderr);
+        return RunSettingsCommand({args.begin() + 1, args.end()}, stdin, out, stderr);
     }
     const ParseResult parsed = ParseArgs(args);
     if (!parsed.ok) {
@@ -33,17 +33,17 @@ int RunCommand(const std::vector<std::string_view>& args) {
     Console console(stderr, isatty(STDERR_FILENO) == 1);
     switch (parsed.options.command) {
         case Command::Help:
-            std::fputs(UsageText().c_str(), stdout);
+            std::fputs(UsageText().c_str(), out);
             return kExitSuccess;
         case Command::Version:
-            std::printf("cleavix-cli %s\n", CLEAVIX_VERSION);
+            std::fprintf(out, "cleavix-cli %s\n", CLEAVIX_VERSION);
             return kExitSuccess;
         case Command::Split:
             return RunSplitCommand(parsed.options, console);
         case Command::Join:
             return RunJoinCommand(parsed.options, console);
         case Command::Verify:
-            return RunVerifyCommand(parsed.options, console);
+            return RunVerifyCommand(parsed.options, console, out);
         case Command::None:
             break;
     }
@@ -61,8 +61,12 @@ int main(int argc, char** argv) {
         cleavix::PosixFileSystem files;
         cleavix::UseLanguageOfEnvironment(files, cleavix::ProgramFolder());
     }
-    const int status = RunCommand({argv + 1, argv + argc});
+    // Everything the tool prints goes through one stream that keeps the
+    // reason of its first failed write.
+    std::FILE* out = OpenOutput(STDOUT_FILENO);
+    if (out == nullptr) out = stdout;
+    const int status = RunCommand({argv + 1, argv + argc}, out);
     // Output that never arrived fails a command that otherwise worked.
-    if (!CloseOutput(stdout, stderr) && status == kExitSuccess) return kExitJobFailed;
+    if (!CloseOutput(out, stderr) && status == kExitSuccess) return kExitJobFailed;
     return status;
 }

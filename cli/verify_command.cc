@@ -130,7 +130,7 @@ int SettleVerifyKey(const CliOptions& options, const std::string& password,
     return 0;
 }
 
-int RunVerifyCommand(const CliOptions& options, Console& console) {
+int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out) {
     SettingsRecord settings;
     if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
     std::string password;
@@ -145,7 +145,7 @@ int RunVerifyCommand(const CliOptions& options, Console& console) {
         return kExitJobFailed;
     const VerifyReport report = VerifySet(files, options.file, key);
     if (key) WipePassword(*key);
-    PrintVerifyReport(stdout, report, options.file);
+    PrintVerifyReport(out, report, options.file);
     return report.JoinsWhole() ? kExitSuccess : kExitJobFailed;
 }
 

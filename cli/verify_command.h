@@ -14,8 +14,9 @@
 namespace cleavix::cli {
 
 // Prints one line per piece that is missing or damaged and a summary on
-// standard output. 0 when the set would join whole, 1 otherwise.
-[[nodiscard]] int RunVerifyCommand(const CliOptions& options, Console& console);
+// `out`, the tool's standard output. 0 when the set would join whole, 1
+// otherwise.
+[[nodiscard]] int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out);
 
 // The key a join of an encrypted set would run with, into `key` (left
 // empty without a password option). 1 after the message when it cannot
