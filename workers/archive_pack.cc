@@ -14,7 +14,8 @@ constexpr const char* kPrivateFolderPrefix = ".cleavix-";
 }  // namespace
 
 PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
-                           Archiver& archiver, PackedArchive* packed) {
+                           Archiver& archiver, PackedArchive* packed,
+                           const std::atomic<bool>* cancelled) {
     *packed = PackedArchive{};
     if (files.empty()) return PackResult::CannotRead;
     // The archiver refuses what is no regular file, but only once the
@@ -32,7 +33,9 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
     if (!FitsCommand(stem)) return PackResult::CannotCreate;
 
     const std::vector<std::string> names = StoredNames(files);
+    archiver.WatchCancel(cancelled);
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (cancelled != nullptr && cancelled->load()) return PackResult::Cancelled;
         std::string source = files[i];
         if (names[i] != BaseName(files[i])) {
             source = packed->folder + names[i];
@@ -43,6 +46,7 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
         // reported success, so one failed add fails the whole step.
         const int added = archiver.Run(AddCommand(stem, source));
         if (added == kArchiveNotWritten) return PackResult::CannotWrite;
+        if (added == kArchiveStopped) return PackResult::Cancelled;
         if (added != 0) return PackResult::CannotRead;
     }
     return PackResult::Packed;

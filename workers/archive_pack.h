@@ -6,6 +6,7 @@
 // never touched, yet the archive keeps its one name, which the set file
 // records and the join recreates.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,18 @@ enum class [[nodiscard]] PackResult{
     CannotCreate,  // the private folder or a link could not be made
     CannotRead,    // a chosen file could not be given to or added by the archiver
     CannotWrite,   // the archive itself could not be written (a full disk)
+    Cancelled,     // the user stopped the job while the files were packed
 };
 
 // Adds every file of `files`, in order, under the names of StoredNames(). A
 // file is given to the archiver under a link of the wanted name in the
-// private folder when its own name cannot be kept. Whatever the result,
-// `packed` names the folder, for DiscardArchive to remove.
+// private folder when its own name cannot be kept. Once `cancelled` (when
+// given) is set, no further file is added and the add under way stops.
+// Whatever the result, `packed` names the folder, for DiscardArchive to
+// remove.
 PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
-                           Archiver& archiver, PackedArchive* packed);
+                           Archiver& archiver, PackedArchive* packed,
+                           const std::atomic<bool>* cancelled = nullptr);
 
 // Removes the private folder with everything in it.
 void DiscardArchive(FileSystem& fs, const PackedArchive& packed);

@@ -26,6 +26,7 @@ ArchiverLoad Archiver::Load(const LibrarySearch& where) {
         Release();
         return ArchiverLoad::EntryMissing;
     }
+    watchCancel_ = reinterpret_cast<CancelEntry>(library_.Symbol(kArchiverCancelEntry));
     return ArchiverLoad::Loaded;
 }
 
@@ -38,7 +39,14 @@ int Archiver::Run(const std::string& command, std::string* report) {
     return result;
 }
 
+void Archiver::WatchCancel(const std::atomic<bool>* flag) {
+    if (watchCancel_ != nullptr) watchCancel_(flag);
+}
+
 void Archiver::Release() {
+    // The library may stay loaded for another user: it forgets the flag.
+    WatchCancel(nullptr);
+    watchCancel_ = nullptr;
     entry_ = nullptr;
     library_.Release();
 }

@@ -3,6 +3,7 @@
 // needs it, its one entry point called with a command text, and released
 // before the step ends.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ inline constexpr const char* kArchiverEntry = "Unlha";
 // The archiver's answer to an add that failed writing the archive itself
 // (the disk is full, for one), not reading the file given to it.
 inline constexpr int kArchiveNotWritten = 3;
+// The archiver's answer to an add that stopped because the flag named
+// through WatchCancel was set.
+inline constexpr int kArchiveStopped = 4;
+// The optional entry point that names that flag; an archiver without it
+// runs each command to its end.
+inline constexpr const char* kArchiverCancelEntry = "UnlhaSetCancelFlag";
 
 // The archive's one name: the add command is given the path without ".lzh"
 // and creates exactly this file, and everything after names it so.
@@ -33,13 +40,18 @@ class Archiver {
     // when an add could not write the archive. `report`, when given, receives
     // the archiver's own short account.
     [[nodiscard]] int Run(const std::string& command, std::string* report = nullptr);
+    // The flag whose setting stops a running add of this thread (kArchiveStopped),
+    // where the archiver can watch one; it must outlive the Release.
+    void WatchCancel(const std::atomic<bool>* flag);
     void Release();
 
   private:
     using Entry = int (*)(void* window, const char* command, char* output,
                           unsigned long outputSize);
+    using CancelEntry = void (*)(const std::atomic<bool>* flag);
     LoadedLibrary library_;
     Entry entry_ = nullptr;
+    CancelEntry watchCancel_ = nullptr;
 };
 
 // "a "ARCHIVE" "FILE"": add one file, creating ARCHIVE + ".lzh" if needed.

@@ -21,6 +21,7 @@ const char* PackFailureText(PackResult result) {
         case PackResult::CannotWrite:
             return kMsgWriteError;
         case PackResult::CannotCreate:
+        case PackResult::Cancelled:
         case PackResult::Packed:
             break;
     }
@@ -46,7 +47,8 @@ int ArchiveAndSplit(WorkerJob& job) {
     // A missing entry point is reported in a box without an owner here.
     if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::None)) return 1;
     PackedArchive packed;
-    const PackResult packResult = PackChosenFiles(*job.files, files, archiver, &packed);
+    const PackResult packResult =
+        PackChosenFiles(*job.files, files, archiver, &packed, &job.progress->cancelled);
     archiver.Release();
 
     int result = 1;
@@ -64,11 +66,14 @@ int ArchiveAndSplit(WorkerJob& job) {
         const FileInfo first = job.files->Stat(files.front());
         if (first.exists()) archived.pieceMode = first.mode;
         result = RunSplitEngine(job, archived, packed.path).result;
-    } else {
+    } else if (packResult != PackResult::Cancelled) {
         ShowError(Notices(job), job.settings, PackFailureText(packResult));
     }
-    if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
     DiscardArchive(*job.files, packed);
+    // A stop while packing is told as a stop of the split, once the partial
+    // archive is gone.
+    if (packResult == PackResult::Cancelled) ShowAlways(Notices(job), kMsgSplitInterrupted);
+    if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
     return result;
 }
 

@@ -33,12 +33,42 @@ int ThreadsFor(const AddOptions& options, const std::vector<AddInput>& inputs) {
     return std::min({n, kMaxThreads, static_cast<int>(files)});
 }
 
+bool Stop(const std::atomic<bool>* cancelled) {
+    return cancelled != nullptr && cancelled->load(std::memory_order_relaxed);
+}
+
+// A file written straight into the archive may take minutes: its reads
+// fail once a stop is asked for, which ends the entry where it stands.
+class WatchedInput : public InputStream {
+  public:
+    WatchedInput(InputStream& in, const std::atomic<bool>* cancelled)
+        : in_(in), cancelled_(cancelled) {}
+    int64_t Read(void* buffer, size_t size) override {
+        if (Stop(cancelled_)) {
+            stopped_ = true;
+            return -1;
+        }
+        return in_.Read(buffer, size);
+    }
+    int Rewind() override { return in_.Rewind(); }
+    int64_t SizeHint() const override { return in_.SizeHint(); }
+    bool stopped() const { return stopped_; }
+
+  private:
+    InputStream& in_;
+    const std::atomic<bool>* cancelled_;
+    bool stopped_ = false;
+};
+
 // Writes the entries in order; returns the first status that stops the
 // whole add (a file that could not be opened is reported and passed over).
+// Entries compressed ahead are small, so a stop is looked at between them.
 Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
-                    const struct stat& self, int threads, Counts* counts, std::string* report) {
+                    const struct stat& self, int threads, const std::atomic<bool>* cancelled,
+                    Counts* counts, std::string* report) {
     EntryPool pool(inputs, self, threads);
     for (size_t i = 0; i < inputs.size(); ++i) {
+        if (Stop(cancelled)) return Status::kCancelled;
         const AddInput& in = inputs[i];
         PooledEntry e = pool.Take(i);
         Status s = Status::kOk;
@@ -51,7 +81,9 @@ Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
                 e.error = errno;
             } else {
                 FileInput input(fd);
-                s = writer.AddEntry(in.entry, &input);
+                WatchedInput watched(input, cancelled);
+                s = writer.AddEntry(in.entry, &watched);
+                if (watched.stopped()) return Status::kCancelled;
             }
         } else if (!e.unreadable) {
             s = e.status;
@@ -105,7 +137,8 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files,
     {
         FileOutput out(dup(fd), end.offset);
         ArchiveWriter writer(out);
-        s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), counts, report);
+        s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), options.cancelled,
+                         counts, report);
         finalEnd = out.Position();
         if (out.Close() != 0 && s == Status::kOk) s = Status::kWriteError;
     }
@@ -116,6 +149,7 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files,
     } else {
         if (s != Status::kEnd) ++counts->failed;
         if (s == Status::kWriteError) counts->archiveWriteFailed = true;
+        if (s == Status::kCancelled) counts->cancelled = true;
         if (created) {
             unlink(archive.c_str());
         } else if (ftruncate(fd, static_cast<off_t>(end.offset)) != 0 ||

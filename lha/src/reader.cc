@@ -234,6 +234,8 @@ const char* StatusText(Status status) {
             return "name or size too large";
         case Status::kChanged:
             return "file changed while it was read";
+        case Status::kCancelled:
+            return "stopped on request";
     }
     return "unknown error";
 }

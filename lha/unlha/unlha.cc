@@ -3,7 +3,9 @@
 //   a "ARCHIVE" "FILE"          add FILE under its base name (3 when the
 //                               archive itself could not be written)
 //   e "ARCHIVE" "FOLDER/" *.*   extract every file into FOLDER
-// and refuses anything else.
+// and refuses anything else. UnlhaSetCancelFlag names a flag that stops an
+// add of the calling thread (4) once it is set.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 constexpr int kArchiveWriteFailed = 3;  // an add that could not write the archive
+constexpr int kAddCancelled = 4;        // an add stopped through the cancel flag
+
+// Each thread runs its own commands, so each names its own flag.
+thread_local const std::atomic<bool>* tCancelFlag = nullptr;
 
 // The workers show the report inside the program's own message, so it
 // speaks the program's language: each failure as the entry's name on one
@@ -99,9 +105,12 @@ int Run(const char* command, std::string* report) {
     Counts counts;
     if (w.size() == 3 && w[0] == "a" && !w[1].empty() && !w[2].empty()) {
         std::string archive = ResolveArchive(w[1], false);
-        int rc = AddFiles(archive, {w[2]}, &counts, report);
+        AddOptions options;
+        options.cancelled = tCancelFlag;
+        int rc = AddFiles(archive, {w[2]}, options, &counts, report);
         *report = InProgramsWords(*report);
         if (rc == 0) return 0;
+        if (counts.cancelled) return kAddCancelled;
         return counts.archiveWriteFailed ? kArchiveWriteFailed : kFailed;
     }
     if (w.size() == 4 && w[0] == "e" && !w[1].empty() && !w[2].empty() && w[3] == "*.*") {
@@ -132,4 +141,11 @@ extern "C" __attribute__((visibility("default"))) int Unlha(void* window, const 
     }
     Report(report, output, outputSize);
     return rc;
+}
+
+// The flag that the adds of the calling thread watch from now on; null for
+// none. The caller keeps it alive until it names another.
+extern "C" __attribute__((visibility("default"))) void UnlhaSetCancelFlag(
+    const std::atomic<bool>* flag) {
+    tCancelFlag = flag;
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lha/archive_files.h"
@@ -111,6 +114,44 @@ TEST(AddFiles, RemembersTheEndOnlyWhileTheArchiveIsUnchanged) {
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].name, "b");
     EXPECT_EQ(back[1].name, "a");
+}
+
+// A stop asked for before the add, or while it packs a file (a sparse one
+// far too large to finish meanwhile), leaves the archive as it was: a new
+// one is not left behind, an existing one keeps its bytes.
+TEST(AddFiles, AStopLeavesTheArchiveAsItWas) {
+    test::TempDir dir;
+    const std::string small = dir.path() + "small", huge = dir.path() + "huge";
+    test::WriteWholeFile(small, test::TextBytes(20000, 3));
+    const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
+    close(fd);
+    const std::string kept = dir.path() + "kept.lzh";
+    ASSERT_EQ(AddOne(kept, small), 0);
+    const test::Bytes before = test::ReadWholeFile(kept);
+
+    for (const bool whilePacking : {false, true}) {
+        SCOPED_TRACE(whilePacking);
+        for (const std::string& arc : {dir.path() + "new.lzh", kept}) {
+            std::atomic<bool> stop{!whilePacking};
+            std::thread stopper([&] {
+                if (!whilePacking) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                stop = true;
+            });
+            AddOptions options;
+            options.cancelled = &stop;
+            Counts counts;
+            std::string report;
+            EXPECT_EQ(AddFiles(arc, {huge}, options, &counts, &report), 1);
+            stopper.join();
+            EXPECT_TRUE(counts.cancelled);
+            EXPECT_EQ(counts.done, 0u);
+        }
+        EXPECT_FALSE(test::FileExists(dir.path() + "new.lzh"));
+        EXPECT_TRUE(test::ReadWholeFile(kept) == before);
+    }
 }
 
 }  // namespace

@@ -167,10 +167,11 @@ TEST_F(UnlhaTest, ReportNeverPassesTheBuffer) {
     EXPECT_NE(unlha_(nullptr, "nonsense", nullptr, 0), 0);
 }
 
-TEST_F(UnlhaTest, ExportsOnlyTheEntryPoint) {
-    EXPECT_EQ(test::Run(std::string("test \"$(nm -D --defined-only '") + UNLHA_LIBRARY +
-                        "' | awk '{print $3}')\" = Unlha"),
-              0);
+TEST_F(UnlhaTest, ExportsOnlyTheEntryPoints) {
+    EXPECT_EQ(
+        test::Run(std::string("test \"$(nm -D --defined-only '") + UNLHA_LIBRARY +
+                  "' | awk '{print $3}' | sort | tr '\\n' ' ')\" = 'Unlha UnlhaSetCancelFlag '"),
+        0);
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 // the real archiver beside it, or a copy of the tool that finds none, or one
 // that finds a library without the entry point.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <thread>
 
+#include "engine/messages.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 #include "workers/worker_texts.h"
@@ -234,6 +242,81 @@ TEST_F(CliWorkersTest, ALibraryPlantedInTheCurrentFolderNeverRuns) {
         EXPECT_TRUE(Has(split.err, kArchiverMissing)) << path << ": " << split.err;
         EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"one.bin", "x.txt"})) << path;
         fs::remove(here + "planted-code-ran");
+    }
+}
+
+// Runs the tool with `args`, sends it `signal` once `ready` holds (looked
+// at for up to 20 s) and gives its exit status within 20 s more, or -1;
+// its standard error goes to `errPath`.
+int RunAndStop(const std::vector<std::string>& args, const std::string& scratch,
+               const std::string& errPath, const std::function<bool()>& ready, int signal) {
+    std::vector<std::string> store{CLEAVIX_CLI_PATH};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore{"XDG_CONFIG_HOME=" + scratch + ".config", "HOME=" + scratch,
+                                      "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    int status = 0;
+    bool ended = false;
+    if (waitUntil([&] { return ready() || (ended = ::waitpid(pid, &status, WNOHANG) == pid); }) &&
+        !ended) {
+        ::kill(pid, signal);
+        waitUntil([&] { return (ended = ::waitpid(pid, &status, WNOHANG) == pid); });
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stop while the archiver is still packing a file ends the split at once:
+// the file is a sparse one far larger than could be packed in the time the
+// test waits, so only a stop inside the add lets the tool end in time.
+TEST_F(CliWorkersTest, AStopWhilePackingRemovesThePartialArchive) {
+    const std::string huge = temp / "a/huge";
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+        ::close(fd);
+    }
+    const auto packing = [&] {
+        for (const std::string& name : NamesIn(temp / "a/"))
+            if (name.rfind(".cleavix-", 0) == 0 && FileExists(temp / "a/" + name + "/data_lha.lzh"))
+                return true;
+        return false;
+    };
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string err = scratch + ".stderr";
+        EXPECT_EQ(RunAndStop({"split", "--size", "100MB", huge, temp / "a/x.txt"}, scratch, err,
+                             packing, signal),
+                  128 + signal);
+        EXPECT_TRUE(Has(ReadBytes(err), kMsgSplitInterrupted)) << ReadBytes(err);
+        EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"huge", "one.bin", "x.txt"}));
     }
 }
 

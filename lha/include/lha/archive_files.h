@@ -3,6 +3,7 @@
 // and appends one short line per event worth telling to `report`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct Counts {
     // An add stopped because the archive itself refused bytes (a full disk,
     // for one), not because of a file given to it.
     bool archiveWriteFailed = false;
+    // An add stopped because the caller asked it to.
+    bool cancelled = false;
 };
 
 struct ExtractOptions {
@@ -34,6 +37,9 @@ struct AddOptions {
     const char* method = "-lh5-";  // or -lh6- / -lh7- for their larger windows
     bool recursive = false;        // folders with all they hold
     int threads = 0;               // compressing ahead; 0: one per usable processor
+    // When given and set (from any thread), the add stops within one read of
+    // the file it is compressing and leaves the archive as it was.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Adds each file under its base name (and, with `recursive`, each folder

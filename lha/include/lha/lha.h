@@ -80,6 +80,7 @@ enum class [[nodiscard]] Status{
     kCrcMismatch,  // data decoded, but its CRC differs from the header's
     kTooLarge,     // a name or size beyond what the format can hold
     kChanged,      // the input delivered other bytes than it promised
+    kCancelled,    // the caller asked the operation to stop
 };
 
 const char* StatusText(Status status);
