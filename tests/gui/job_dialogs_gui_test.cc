@@ -15,6 +15,7 @@
 #include "platform/posix_file_system.h"
 #include "resources/resource_ids.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/shell_command.h"
 #include "ui/join_dialog.h"
 #include "ui/split_dialog.h"
 #include "ui/testing/headless_window_system.h"
@@ -124,6 +125,40 @@ TEST_F(JobDialogsGuiTest, SplitOfThreeFilesFromTwoFoldersGoesThroughTheArchive) 
     EXPECT_TRUE(FileExists(work / "a/data1"));
     EXPECT_FALSE(FileExists(work / "a/data_lha.lzh")) << "the archive is not left behind";
     for (const std::string& owner : owners) EXPECT_EQ(owner, "d106");
+}
+
+// The recovery volumes the settings ask for come out of a split started from
+// the dialog, beside its pieces.
+TEST_F(JobDialogsGuiTest, SplitWritesTheRecoveryVolumesOfTheSettings) {
+    SettingsRecord settings;
+    settings.compressAlways = kSwitchOff;
+    settings.recoveryVolumes = "2";
+    ASSERT_TRUE(SaveSettings(settings).empty());
+    WriteBytes(work / "f", PatternBytes(4500, 4));
+    bool closed = false;
+    AnswerBoxes();
+    InDialog("■ 分割(&B)", "d106", [&](QWidget* dialog) {
+        DropOn(dialog, {work / "f"});
+        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
+        size->setFocus();
+        QTest::keyClicks(size, "1");
+        Click(dialog, 1009);
+        closed = WaitFor([&] { return !dialog->isVisible(); });
+    });
+    EXPECT_TRUE(closed) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(Said("分割処理は終了正常に終了しました。"));
+    EXPECT_TRUE(FileExists(work / "data5"));
+    for (const char* name : {"info.par2", "info.vol00+01.par2", "info.vol01+01.par2"})
+        EXPECT_TRUE(FileExists(work / name)) << name;
+    EXPECT_FALSE(FileExists(work / "info.vol02+01.par2")) << "no more than were asked for";
+    std::string out;
+    if (RunIn(work.path(), "command -v par2", &out) == 0) {
+        // par2 takes them for what they are: a lost piece comes back.
+        const std::string piece = ReadBytes(work / "data2");
+        std::remove((work / "data2").c_str());
+        EXPECT_EQ(RunIn(work.path(), "par2 repair -q info.par2", &out), 0) << out;
+        EXPECT_EQ(ReadBytes(work / "data2"), piece);
+    }
 }
 
 TEST_F(JobDialogsGuiTest, AFailedSplitsBoxNamesThePieceAndTheReasonUnderItsText) {
