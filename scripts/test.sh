@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Checks the sources' layout, builds Cleavix with gcc (Release, warnings as
-# errors) and with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test in both; the fuzzers run for a bounded time, clang-tidy
-# goes over the program's sources where there are cores enough for it, and
-# the worker, dialog and tool tests run once more in a ThreadSanitizer build.
+# errors) and runs every test; the fuzzers run for a bounded time; a clang
+# build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests
+# again, clang-tidy goes over the program's sources where there are cores
+# enough for it, and the worker, dialog and tool tests run once more in a
+# ThreadSanitizer build.
+#
+# On a machine of fewer than four cores (or with CLEAVIX_SMALL=1; 0 turns
+# it off) the two sanitizer builds take only the test programs of the
+# libraries and the workers, where memory and thread faults live; the
+# dialogs and the black-box runs of the tool have run in the gcc build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -26,6 +32,7 @@ stage "packages"
 cleavix_install_deps "${cleavix_run_packages[@]}" "${cleavix_test_packages[@]}"
 took "packages"
 jobs=$(nproc)
+small=${CLEAVIX_SMALL:-$([ "$jobs" -lt 4 ] && echo 1 || echo 0)}
 
 stage "source layout"
 "$root/scripts/lint.sh"
@@ -45,15 +52,24 @@ if [ -x "$root/scripts/fuzz.sh" ]; then
 fi
 
 # The real Qt widgets were tested in the gcc build; this one covers every
-# library, the headless dialogs and the programs without them, which keeps
-# the test command within reach of a two-core machine.
+# library, the headless dialogs and the programs without them. A small
+# machine builds the libraries' and the workers' test programs alone (and
+# what they run); ctest then passes over the programs left unbuilt.
+asan_targets=()
+tsan_targets=(workers_tests workers_cli_tests ui_tests cli_tests cli_blackbox_tests)
+if [ "$small" = 1 ]; then
+    asan_targets=(--target common_tests platform_tests engine_tests lha_tests settings_tests
+        workers_tests cli_tests)
+    tsan_targets=(workers_tests cli_tests)
+    echo "== $jobs cores: the sanitizer builds take the libraries' and the workers' tests"
+fi
 stage "clang sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCLEAVIX_WERROR=ON -DCLEAVIX_SANITIZE=ON -DCLEAVIX_BUILD_GUI=OFF >/dev/null
-cmake --build "$root/build-asan" -j "$jobs"
+cmake --build "$root/build-asan" -j "$jobs" "${asan_targets[@]}"
 (cd "$root/build-asan" && QT_QPA_PLATFORM=offscreen \
-    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -LE slow)
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -LE slow -E '_NOT_BUILT$')
 took "clang sanitizer build"
 
 # clang-tidy costs about as much processor time as a whole build: it runs
@@ -72,8 +88,7 @@ fi
 stage "gcc thread sanitizer build"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCLEAVIX_WERROR=ON -DCLEAVIX_SANITIZE_THREADS=ON -DCLEAVIX_BUILD_GUI=OFF >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target \
-    workers_tests workers_cli_tests ui_tests cli_tests cli_blackbox_tests
+cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_targets[@]}"
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --output-on-failure -j "$jobs" -L threads)
 took "gcc thread sanitizer build"
