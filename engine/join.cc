@@ -17,9 +17,11 @@
 #include "engine_files.h"
 #include "joined_pieces.h"
 #include "keystream_cipher.h"
+#include "media_gather.h"
 #include "piece_digester.h"
 #include "piece_failure.h"
 #include "recovery_rebuild.h"
+#include "work_folder.h"
 
 namespace cleavix {
 namespace {
@@ -33,6 +35,10 @@ class Joiner {
 
     JobOutcome Run() {
         outcome_.result = Join();
+        // The work folder goes whatever happened: links, rebuilt pieces,
+        // par2's leftovers and gathered copies are no part of the result.
+        rebuild_.reset();
+        gathered_.reset();
         return outcome_;
     }
 
@@ -43,6 +49,7 @@ class Joiner {
     };
 
     int Join() {
+        piecesFolder_ = request_.workDir;
         std::string key;
         const bool partSet = IsFirstPartName(BaseName(request_.targetName));
         if ((partSet ? PlanPartSet() : PlanSetFile(key)) != 0) return 1;
@@ -59,11 +66,19 @@ class Joiner {
         // into a stream, stay whatever happens.
         if (!ctx_.joinedSink && !request_.piecesOnMedia)
             deleting_ = AskYesNo(ctx_.notices, kMsgAskDelete);
-        if (!record_.noPassword) cipher_.emplace(key);
-
-        if (JoinPieces() != 0) {
-            Abandon();
-            return 1;
+        for (;;) {
+            if (!record_.noPassword) cipher_.emplace(key);
+            if (JoinPieces() != 0) {
+                Abandon();
+                return 1;
+            }
+            // A piece of its size whose bytes changed: rebuilt, and the
+            // set joined again from the start. Damage is rare; a whole set
+            // is read once.
+            if (!CanRebuildDamaged()) break;
+            std::vector<Sha256Digest> digests = PieceDigests();
+            if (digests == ExpectedDigests()) break;
+            if (RebuildDamaged(digests) != 0) return 1;
         }
         if (sums_ && CheckDigests() != 0) return 1;
         if (joinedDigest_ && CheckJoinedDigest() != 0) return 1;
@@ -104,24 +119,21 @@ class Joiner {
         }
         // Pieces spread over several media are looked at one by one, as
         // each medium comes in.
-        checkEachPiece_ = ctx_.joinedSink != nullptr || request_.piecesOnMedia;
+        onMedia_ = request_.piecesOnMedia;
+        checkEachPiece_ = ctx_.joinedSink != nullptr || onMedia_;
         if (loaded.state == ChecksumLoad::kLoaded) {
             sums_ = std::move(loaded.record);
-            if (request_.piecesOnMedia) {
+            if (request_.piecesOnMedia && !sums_->recovery.empty() && !request_.outputDir.empty()) {
+                if (GatherMedia() != 0) return 1;
+            } else if (request_.piecesOnMedia) {
                 for (std::size_t i = 0; i < sums_->pieces.size(); ++i) {
                     const auto number = static_cast<std::int64_t>(i) + 1;
                     pieces_.push_back(
                         {sums_->pieces[i].name,
                          SplitPieceSize(sums_->pieceSize, sums_->joinedSize, number)});
                 }
-            } else {
-                // par2 rebuilds in the set's folder, which a join into
-                // another folder leaves as it is.
-                if (request_.outputDir.empty() &&
-                    RebuildMissingPieces(ctx_, request_.workDir, *sums_) != 0) {
-                    return 1;
-                }
-                if (CheckPiecesAgainstSums() != 0) return 1;
+            } else if (RebuildIfIncomplete(RebuildParent()) != 0) {
+                return 1;
             }
             if (encrypted && CheckKey(key) != 0) return 1;
         } else if (request_.piecesOnMedia) {
@@ -166,7 +178,7 @@ class Joiner {
         // takes the first piece's permission bits, under the umask.
         unsigned mode = kDefaultFileMode;
         if (!pieces_.empty()) {
-            const FileInfo first = ctx_.files.Stat(request_.workDir + pieces_.front().name);
+            const FileInfo first = ctx_.files.Stat(piecesFolder_ + pieces_.front().name);
             if (first.exists()) mode = first.mode & 0777;
         }
         OpenResult<WritableFile> created =
@@ -200,7 +212,7 @@ class Joiner {
     int CheckPiecesAgainstSums() {
         for (std::size_t i = 0; i < sums_->pieces.size(); ++i) {
             const std::string& name = sums_->pieces[i].name;
-            const FileInfo info = ctx_.files.Stat(request_.workDir + name);
+            const FileInfo info = ctx_.files.Stat(piecesFolder_ + name);
             if (!info.exists()) return Fail(kMsgCannotOpen, name, info.error);
             if (!info.isRegular)
                 return Fail(kMsgCannotOpen, name, info.isDirectory ? EISDIR : EINVAL);
@@ -210,6 +222,96 @@ class Joiner {
             pieces_.push_back({name, size});
         }
         return 0;
+    }
+
+    // A set folder that the join may not write in (a read-only disc, or a
+    // join into another folder, which leaves the set as it is) has its
+    // rebuild done in a work folder in the output folder.
+    std::string RebuildParent() const {
+        if (request_.outputDir.empty() && ctx_.files.CheckWriteAccess(request_.workDir).ok())
+            return {};
+        return OutputFolder();
+    }
+
+    // With recovery volumes, pieces missing or of the wrong size are
+    // rebuilt first; then every piece must be there and of its size.
+    int RebuildIfIncomplete(const std::string& workParent) {
+        if (!sums_->recovery.empty()) {
+            rebuild_.emplace(ctx_, *sums_, piecesFolder_, workParent);
+            if (rebuild_->LooksIncomplete()) {
+                rebuilt_ = true;
+                if (rebuild_->Rebuild() != 0) return 1;
+                piecesFolder_ = rebuild_->piecesFolder();
+            }
+        }
+        return CheckPiecesAgainstSums();
+    }
+
+    // A set with volumes on several media: everything gathered into a
+    // work folder of the output folder first, so that what is lost can
+    // be rebuilt there; the join then reads the copies as a set in one
+    // folder.
+    int GatherMedia() {
+        gathered_ = std::make_unique<WorkFolder>(ctx_.files, OutputFolder());
+        if (!gathered_->made()) return Fail(kMsgCannotCreate, OutputFolder(), gathered_->error());
+        switch (GatherFromMedia(ctx_, *sums_, request_.workDir, gathered_->path())) {
+            case GatherResult::kGathered:
+                break;
+            case GatherResult::kFailed:
+                return 1;
+            case GatherResult::kInterrupted:
+                ShowAlways(ctx_.notices, kMsgJoinInterrupted);
+                return 1;
+        }
+        ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
+        onMedia_ = false;
+        checkEachPiece_ = ctx_.joinedSink != nullptr;
+        piecesFolder_ = gathered_->path();
+        // The gathered copies are the join's own: rebuilt where they are.
+        return RebuildIfIncomplete({});
+    }
+
+    // Only a join into a file of its own can start again: bytes that went
+    // out into a stream, or pieces on media already taken out, cannot.
+    bool CanRebuildDamaged() const {
+        return sums_ && rebuild_ && rebuild_->HasVolumes() && !rebuilt_ && !ctx_.joinedSink &&
+               !checkEachPiece_ && !joinedDigest_;
+    }
+
+    // Every piece's digest, as the join took them.
+    std::vector<Sha256Digest> PieceDigests() {
+        if (spreadDigests_) return *spreadDigests_;
+        std::vector<Sha256Digest> found;
+        for (const std::int64_t index : digests_) found.push_back(digester_->Wait(index));
+        return found;
+    }
+    std::vector<Sha256Digest> ExpectedDigests() const {
+        std::vector<Sha256Digest> expected;
+        for (const PieceDigest& piece : sums_->pieces) expected.push_back(piece.digest);
+        return expected;
+    }
+
+    // The joined file holds a damaged piece and goes; the pieces are
+    // rebuilt and the file is created anew.
+    int RebuildDamaged(const std::vector<Sha256Digest>& digests) {
+        rebuilt_ = true;
+        (void)joined_->Close();
+        (void)ctx_.files.Delete(OutputFolder() + record_.fileName);
+        joined_.reset();
+        if (rebuild_->Rebuild(&digests) != 0) return 1;
+        piecesFolder_ = rebuild_->piecesFolder();
+        pieces_.clear();
+        digests_.clear();
+        spreadDigests_.reset();
+        digester_.reset();
+        checked_ = 0;
+        closed_ = false;
+        transfers_ = true;
+        outcome_.pieces = 0;
+        outcome_.bytes = 0;
+        ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
+        if (CheckPiecesAgainstSums() != 0) return 1;
+        return OpenOutput();
     }
 
     int CheckKey(const std::string& key) {
@@ -254,9 +356,9 @@ class Joiner {
         if (sums_ || joinedDigest_) digester_.emplace();
         for (std::size_t i = 0; i < pieces_.size() || NextPieceOnMedia(); ++i) {
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-            if (request_.piecesOnMedia && WaitForMedium(i) != 0) return 1;
+            if (onMedia_ && WaitForMedium(i) != 0) return 1;
             const Piece& piece = pieces_[i];
-            const std::string path = request_.workDir + piece.name;
+            const std::string path = piecesFolder_ + piece.name;
             OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(path);
             if (!opened.ok()) return Fail(kMsgCannotOpen, piece.name, opened.error);
             if (CopyPiece(*opened.file, piece, pool) != 0) return 1;
@@ -277,7 +379,7 @@ class Joiner {
         // processor's cache.
         const auto buffer =
             std::clamp<std::int64_t>(ctx_.blockSize, 1, static_cast<std::int64_t>(kCrewBufferSize));
-        JoinedPieces pieces({ctx_.files, request_.workDir, *joined_, record_.fileName,
+        JoinedPieces pieces({ctx_.files, piecesFolder_, *joined_, record_.fileName,
                              cipher_ ? &*cipher_ : nullptr, ctx_.progress.bytesDone,
                              ctx_.progress.cancelled, static_cast<std::size_t>(buffer)});
         std::int64_t offset = 0;
@@ -489,6 +591,11 @@ class Joiner {
                                         FailureDetail{piece.name, deleted.error});
             return 0;
         }
+        // par2's copies of the pieces this join had it replace.
+        if (rebuild_) {
+            for (const std::string& name : rebuild_->backups())
+                (void)ctx_.files.Delete(request_.workDir + name);
+        }
         // Another splitter's set has no files of ours beside it.
         if (partSet_) return 0;
         if (sums_) {
@@ -529,9 +636,16 @@ class Joiner {
     std::unique_ptr<WritableFile> joined_;  // the joined file, when not a stream
     WritableFile* out_ = nullptr;           // where the joined bytes go
     bool closed_ = false;
-    bool partSet_ = false;         // another splitter's NAME.001, ...
-    bool checkEachPiece_ = false;  // each piece's digest as soon as it is ready
-    std::size_t checked_ = 0;      // pieces whose digests have matched
+    bool partSet_ = false;  // another splitter's NAME.001, ...
+    bool onMedia_ = false;  // each piece looked for in the drive as it comes
+    // Where the pieces are read: the set's folder, or a work folder with
+    // rebuilt or gathered pieces.
+    std::string piecesFolder_;
+    std::optional<PieceRebuild> rebuild_;
+    bool rebuilt_ = false;                  // par2 has run: no second rebuild
+    std::unique_ptr<WorkFolder> gathered_;  // a set from media, copied
+    bool checkEachPiece_ = false;           // each piece's digest as soon as it is ready
+    std::size_t checked_ = 0;               // pieces whose digests have matched
     bool interrupted_ = false;
     bool discard_ = false;  // what was written is of no use
     std::optional<Sha256Digest> joinedDigest_;

@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <memory>
 
-#include "block_pool.h"
 #include "checksum_load.h"
 #include "common/path_helpers.h"
-#include "digest_file.h"
 #include "engine/engine_context.h"
 #include "engine/part_set.h"
 #include "engine/piece_names.h"
-#include "engine/recovery.h"
 #include "engine/set_file.h"
 #include "engine/set_reader.h"
 #include "engine/set_scan.h"
 #include "engine/size_rule.h"
 #include "part_set_verify.h"
-#include "piece_digester.h"
+#include "set_survey.h"
 
 namespace cleavix {
 namespace {
-
-// Blocks in flight between the reading and the digest threads: enough
-// that the reading keeps ahead of the hashing (eight were no faster), few
-// enough that the memory stays small.
-constexpr std::size_t kPoolBlocks = 4;
 
 class Verifier {
   public:
@@ -95,55 +87,10 @@ class Verifier {
     // threads hash while the next blocks are read.
     void CheckPieces() {
         report_.pieces = static_cast<std::int64_t>(sums_.pieces.size());
-        BlockPool pool(kPoolBlocks, static_cast<std::size_t>(kEngineBlockSize));
-        PieceDigester digester;
-        std::vector<std::pair<std::int64_t, std::int64_t>> hashed;  // piece number, digester index
-        for (std::int64_t n = 1; n <= report_.pieces; ++n) {
-            const std::string& name = sums_.pieces[static_cast<std::size_t>(n - 1)].name;
-            const FileInfo info = files_.Stat(folder_ + name);
-            if (!info.exists()) {
-                Problem(n, name, PieceFault::kMissing);
-            } else if (!info.isRegular) {
-                Problem(n, name, PieceFault::kUnreadable);
-            } else if (info.size != SplitPieceSize(sums_.pieceSize, sums_.joinedSize, n)) {
-                Problem(n, name, PieceFault::kWrongSize);
-            } else if (!DigestFile(files_, folder_ + name, pool, digester)) {
-                digester.EndPiece();
-                Problem(n, name, PieceFault::kUnreadable);
-            } else {
-                hashed.emplace_back(n, digester.EndPiece());
-            }
-        }
-        // The volumes, hashed with the pieces; the index carries no
-        // recovery data, and any volume holds what the index does.
-        std::vector<std::pair<std::size_t, std::int64_t>> volumes;  // entry, digester index
-        for (std::size_t i = 0; i < sums_.recovery.size(); ++i) {
-            const std::string& name = sums_.recovery[i].name;
-            if (name == kRecoveryIndexName) continue;
-            ++report_.recoveryVolumes;
-            const FileInfo info = files_.Stat(folder_ + name);
-            if (!info.isRegular) continue;
-            if (DigestFile(files_, folder_ + name, pool, digester)) {
-                volumes.emplace_back(i, digester.EndPiece());
-            } else {
-                digester.EndPiece();
-            }
-        }
-        const std::vector<Sha256Digest> digests = digester.Results();
-        for (const auto& [i, index] : volumes) {
-            if (digests[static_cast<std::size_t>(index)] == sums_.recovery[i].digest) {
-                ++report_.intactVolumes;
-            }
-        }
-        for (const auto& [n, index] : hashed) {
-            const PieceDigest& expected = sums_.pieces[static_cast<std::size_t>(n - 1)];
-            if (digests[static_cast<std::size_t>(index)] != expected.digest) {
-                Problem(n, expected.name, PieceFault::kDigestMismatch);
-            }
-        }
-        std::stable_sort(
-            report_.problems.begin(), report_.problems.end(),
-            [](const PieceProblem& a, const PieceProblem& b) { return a.number < b.number; });
+        SetSurvey survey = SurveySet(files_, folder_, sums_);
+        report_.problems = std::move(survey.problems);
+        report_.recoveryVolumes = survey.volumes;
+        report_.intactVolumes = survey.intactVolumes;
     }
 
     // A set from an older program: the pieces found in a row from the

@@ -2,7 +2,6 @@
 // read-only one, into standard output, from several media, sets of other
 // splitters, and a join interrupted by the user.
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "engine/messages.h"
 #include "tests/cli/pty_session.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace cleavix::cli {
@@ -21,32 +21,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::string kData = PatternBytes(2500, 9);
-
-// The folder made read-only for the test's life: its mode for a user, a
-// read-only bind mount of it for root, whom no mode stops.
-class ReadOnlyFolder {
-  public:
-    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
-        if (geteuid() != 0) {
-            chmod(folder.c_str(), 0555);
-        } else if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-            mounted_ = true;
-            (void)mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                        nullptr);
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_) umount(folder_.c_str());
-        chmod(folder_.c_str(), 0755);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool holds() const { return access(folder_.c_str(), W_OK) != 0; }
-
-  private:
-    std::string folder_;
-    bool mounted_ = false;
-};
 
 class CliJoinOutputTest : public CliRunTest {
   public:

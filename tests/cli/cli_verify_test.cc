@@ -172,10 +172,14 @@ TEST_F(CliVerifyRecoveryTest, SaysWhetherTheVolumesSuffice) {
                   set +
                   ": 5 pieces, checked against info.sha256: 2 pieces missing or "
                   "damaged\n");
+    // A piece of its size whose bytes changed counts as well.
+    std::string first = ReadBytes(job_ / "data1");
+    first[10] ^= 0x01;
+    WriteBytes(job_ / "data1", first);
     WriteBytes(job_ / "info.vol01+01.par2", "damaged");
     run = Run({"verify", set});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("recovery: 1 of 2 volumes intact, 1 more would be needed to rebuild "
+    EXPECT_NE(run.out.find("recovery: 1 of 2 volumes intact, 2 more would be needed to rebuild "
                            "them\n"),
               std::string::npos)
         << run.out;

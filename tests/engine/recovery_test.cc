@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "engine/checksum_file.h"
 #include "engine/md5.h"
 #include "engine/messages.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/shell_command.h"
+#include "tests/support/small_media.h"
 
 namespace cleavix {
 namespace {
@@ -282,37 +285,237 @@ class RebuildTest : public RecoveryTest {
   public:
     // Four full pieces and a short fifth, with two volumes; the source gone.
     const std::string data = PatternBytes(4 * 1000 + 321, 11);
-    void SetUp() override {
-        ASSERT_EQ(SplitWithRecovery(data, 1000, {2, false}), 0);
-        ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
+    void SetUp() override { MakeSet(dir); }
+    void MakeSet(const TempFolder& folder) {
+        notices.defaultAnswer = false;  // the set file, not the batch
+        ASSERT_EQ(SplitWithRecovery(data, 1000, {2, false}, &folder), 0);
+        ASSERT_EQ(std::remove((folder / "src.bin").c_str()), 0);
         notices.Clear();
     }
-    void Lose(const Names& names) {
-        for (const std::string& name : names) ASSERT_EQ(std::remove((dir / name).c_str()), 0);
+    void Lose(const Names& names, const TempFolder* folder = nullptr) {
+        const TempFolder& in = folder ? *folder : dir;
+        for (const std::string& name : names) ASSERT_EQ(std::remove((in / name).c_str()), 0);
+    }
+    // Bytes changed, the size kept: only the digest tells.
+    void Damage(const Names& names, const TempFolder* folder = nullptr) {
+        const TempFolder& in = folder ? *folder : dir;
+        for (const std::string& name : names) {
+            std::string bytes = ReadBytes(in / name);
+            bytes[bytes.size() / 2] ^= 0x5a;
+            WriteBytes(in / name, bytes);
+        }
+    }
+    JobRequest JoinIn(const TempFolder& folder) const {
+        JobRequest job = JoinJob();
+        job.workDir = folder.path();
+        job.targetName = folder / "info.set";
+        return job;
+    }
+    bool Said(const std::string& text) const {
+        const Names texts = notices.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 };
 
-TEST_F(RebuildTest, LostPiecesAreRebuiltBeforeTheJoinAndDeletedWithTheSet) {
+// Every file of a folder with its bytes, to prove that nothing changed.
+std::map<std::string, std::string> Contents(const TempFolder& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : folder.Names()) contents[name] = ReadBytes(folder / name);
+    return contents;
+}
+
+// par2 through our join: whatever is lost or damaged, up to the number of
+// volumes, is rebuilt, said, and the join checks every digest. In place,
+// the deletion takes the set with par2's copies of what it replaced; into
+// another folder, the set stays exactly as it was and the work folder goes.
+TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
     if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
-    Lose({"data5"});  // the short last piece
-    WriteBytes(dir / "data3", "cut short");
+    struct Row {
+        const char* what;
+        Names lost;
+        Names damaged;
+        bool intoAnotherFolder;
+        Names rebuilt;
+    };
+    const Row rows[] = {
+        {"first and last piece lost", {"data1", "data5"}, {}, false, {"data1", "data5"}},
+        {"middle piece damaged, a volume lost",
+         {"info.vol00+01.par2"},
+         {"data3"},
+         false,
+         {"data3"}},
+        {"a volume damaged, a piece lost", {"data2"}, {"info.vol01+01.par2"}, false, {"data2"}},
+        {"into another folder", {"data1"}, {"data4"}, true, {"data1", "data4"}},
+        {"damaged piece, into another folder", {}, {"data2"}, true, {"data2"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder set;
+        TempFolder out;
+        MakeSet(set);
+        Lose(r.lost, &set);
+        Damage(r.damaged, &set);
+        const auto before = Contents(set);
+        JobRequest job = JoinIn(set);
+        if (r.intoAnotherFolder) job.outputDir = out.path();
+        notices.defaultAnswer = !r.intoAnotherFolder;
+        ASSERT_EQ(Join(job), 0) << ::testing::PrintToString(notices.Texts());
+        EXPECT_TRUE(Said(RebuiltMessage(r.rebuilt))) << ::testing::PrintToString(notices.Texts());
+        if (r.intoAnotherFolder) {
+            EXPECT_EQ(ReadBytes(out / "src.bin"), data);
+            EXPECT_EQ(out.Names(), Names{"src.bin"});
+            EXPECT_EQ(Contents(set), before);
+        } else {
+            EXPECT_EQ(ReadBytes(set / "src.bin"), data);
+            EXPECT_EQ(set.Names(), Names{"src.bin"});
+        }
+    }
+}
+
+// The check comes before par2 runs: more losses than intact volumes name
+// the pieces and how many volumes more it would take, and nothing of the
+// set changes, whether the losses show in the folder or in the digests.
+TEST_F(RebuildTest, MoreLossesThanVolumesFailWithNothingChanged) {
+    struct Row {
+        const char* what;
+        Names lost;
+        Names damaged;
+        Names named;
+        std::int64_t more;
+    };
+    const Row rows[] = {
+        {"three pieces lost", {"data1", "data2", "data4"}, {}, {"data1", "data2", "data4"}, 1},
+        {"a piece lost, one damaged, a volume damaged",
+         {"data2"},
+         {"data4", "info.vol00+01.par2"},
+         {"data2", "data4"},
+         1},
+        {"three pieces damaged", {}, {"data1", "data3", "data5"}, {"data1", "data3", "data5"}, 1},
+        {"both volumes lost, one piece damaged",
+         {"info.vol00+01.par2", "info.vol01+01.par2"},
+         {"data3"},
+         {"data3"},
+         1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder set;
+        MakeSet(set);
+        Lose(r.lost, &set);
+        Damage(r.damaged, &set);
+        const auto before = Contents(set);
+        notices.defaultAnswer = true;
+        EXPECT_EQ(Join(JoinIn(set)), 1);
+        EXPECT_EQ(Errors(), Names{TooFewVolumesMessage(r.named, r.more)});
+        EXPECT_EQ(Contents(set), before);
+    }
+}
+
+// par2 keeps a piece it replaces as NAME.1, or NAME.2 when NAME.1 is
+// there. Without deletion the copy stays; with it, only the copy this
+// rebuild made goes, never a file that was there before.
+TEST_F(RebuildTest, Par2sCopyOfAReplacedPieceGoesOnlyWithTheSetAndOnlyItsOwn) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    WriteBytes(dir / "data3.1", "the user's own");
+    Damage({"data3"});
+    const std::string damaged = ReadBytes(dir / "data3");
+    ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "data3.2"), damaged);
+    EXPECT_EQ(ReadBytes(dir / "data3"), data.substr(2000, 1000));
+
+    ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
+    Damage({"data2"});
     notices.defaultAnswer = true;
     ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(ReadBytes(dir / "src.bin"), data);
-    const Names texts = notices.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), RebuiltMessage({"data3", "data5"})),
-              texts.end());
-    // Everything of the set went once the file was whole; par2's copy of
-    // the damaged piece is par2's.
-    EXPECT_EQ(dir.Names(), (Names{"data3.1", "src.bin"}));
+    EXPECT_EQ(dir.Names(), (Names{"data3.1", "data3.2", "src.bin"}));
+    EXPECT_EQ(ReadBytes(dir / "data3.1"), "the user's own");
 }
 
-TEST_F(RebuildTest, TooFewVolumesFailWithNothingChanged) {
-    Lose({"data1", "data2", "data4"});
-    const Names before = dir.Names();
+// A set on a read-only disc: rebuilt in a work folder of the output
+// folder, through links, with nothing written beside the set.
+TEST_F(RebuildTest, AReadOnlySetFolderIsRebuiltInTheOutputFolder) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    Lose({"data2"});
+    Damage({"data4"});
+    const auto before = Contents(dir);
+    ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.holds()) GTEST_SKIP() << "the set folder cannot be made read-only here";
+    // Beside the set nothing can be made, not even a work folder.
     EXPECT_EQ(Join(JoinJob()), 1);
-    EXPECT_EQ(Errors(), Names{TooFewVolumesMessage({"data1", "data2", "data4"}, 1)});
-    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(Errors(), Names{kMsgCannotCreate});
+
+    notices.Clear();
+    TempFolder out;
+    JobRequest job = JoinJob();
+    job.outputDir = out.path();
+    notices.defaultAnswer = true;
+    ASSERT_EQ(Join(job), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_TRUE(Said(RebuiltMessage({"data2", "data4"})));
+    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgPiecesNotDeleted});
+    EXPECT_EQ(ReadBytes(out / "src.bin"), data);
+    EXPECT_EQ(out.Names(), Names{"src.bin"});
+    EXPECT_EQ(Contents(dir), before);
+}
+
+// A set on two media, laid out as a split to removable media leaves it:
+// the pieces on the first, the volumes and the set files on the last,
+// which is in when the join starts. One piece never turns up and another
+// is damaged; the volumes make up for both once nobody answers any more.
+TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    struct Row {
+        const char* what;
+        Names lost;
+        Names damaged;
+        std::string error;  // empty: joined
+    };
+    const Row rows[] = {
+        {"one piece lost, one damaged", {"data2"}, {"data4"}, ""},
+        {"one piece too many",
+         {"data2", "data5"},
+         {"data4"},
+         TooFewVolumesMessage({"data2", "data4", "data5"}, 1)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SmallMedia media(64 * 1024, 64 * 1024);
+        if (!media.mounted()) GTEST_SKIP() << media.problem();
+        TempFolder set;
+        MakeSet(set);
+        Lose(r.lost, &set);
+        Damage(r.damaged, &set);
+        for (const std::string& name : set.Names()) {
+            const bool piece = name.rfind("data", 0) == 0;
+            WriteBytes(media.medium(piece ? 1 : 0) + name, ReadBytes(set / name));
+        }
+        int prompts = 0;
+        notices.onShow = [&](const RecordedNotice& n) {
+            if (n.text.rfind(kMsgPieceNotInDrive, 0) != 0) return;
+            if (++prompts == 1) media.Swap();
+            notices.mediumAnswer = prompts == 1;
+        };
+        notices.mediumAnswer = true;
+        TempFolder out;
+        JobRequest job;
+        job.workDir = media.drive();
+        job.targetName = media.drive() + "info.set";
+        job.piecesOnMedia = true;
+        job.outputDir = out.path();
+        const int result = Join(job);
+        notices.onShow = nullptr;
+        if (r.error.empty()) {
+            ASSERT_EQ(result, 0) << ::testing::PrintToString(notices.Texts());
+            EXPECT_EQ(ReadBytes(out / "src.bin"), data);
+            EXPECT_EQ(out.Names(), Names{"src.bin"});
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(Errors(), Names{r.error});
+            EXPECT_TRUE(out.Names().empty());
+        }
+        EXPECT_EQ(prompts, 2);
+        notices.Clear();
+    }
 }
 
 TEST_F(RebuildTest, Par2IsNeededOnlyWhenAPieceIsMissing) {

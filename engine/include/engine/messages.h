@@ -80,6 +80,8 @@ inline constexpr const char* kMsgJoinInterrupted =
 // A set spread over several media: the piece named on the next line is not
 // on the medium that is in; the prompt for the next disk follows.
 inline constexpr const char* kMsgPieceNotInDrive = "次の分割ファイルがありません。";
+// The same for a recovery volume, asked for when a piece needs rebuilding.
+inline constexpr const char* kMsgVolumeNotInDrive = "次の回復ファイルがありません。";
 
 // A piece of the wrong size, or whose bytes do not match its digest; the
 // piece's name follows on a line of its own, which stays as it is in

@@ -1,0 +1,192 @@
+#include "media_gather.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/notices.h"
+#include "engine/messages.h"
+#include "engine/recovery.h"
+#include "engine/sha256.h"
+#include "engine_files.h"
+
+namespace cleavix {
+namespace {
+
+enum class Seen { kNot, kIntact, kDamaged };
+
+struct Wanted {
+    std::string name;
+    Sha256Digest digest{};
+    std::int64_t size = -1;  // a piece's, from the checksum file; -1 for a par2 file
+    bool volume = false;     // holds recovery data (the index does not)
+    Seen seen = Seen::kNot;
+};
+
+enum class Copied { kIntact, kDamaged, kWriteFailed, kInterrupted };
+
+class Gatherer {
+  public:
+    Gatherer(EngineContext& ctx, const ChecksumRecord& sums, const std::string& drive,
+             const std::string& folder)
+        : ctx_(ctx), drive_(drive), folder_(folder) {
+        for (std::size_t i = 0; i < sums.pieces.size(); ++i) {
+            const auto number = static_cast<std::int64_t>(i) + 1;
+            wanted_.push_back({sums.pieces[i].name, sums.pieces[i].digest,
+                               SplitPieceSize(sums.pieceSize, sums.joinedSize, number), false});
+        }
+        for (const PieceDigest& file : sums.recovery)
+            wanted_.push_back({file.name, file.digest, -1, file.name != kRecoveryIndexName});
+    }
+
+    GatherResult Run() {
+        for (;;) {
+            for (Wanted& file : wanted_) {
+                if (file.seen != Seen::kNot) continue;
+                if (Cancelled()) return GatherResult::kInterrupted;
+                if (Take(file) != 0) return failure_;
+            }
+            std::int64_t missing = 0, damaged = 0, volumes = 0;
+            for (const Wanted& file : wanted_) {
+                const bool piece = file.size >= 0;
+                if (piece && file.seen == Seen::kNot) ++missing;
+                if (piece && file.seen == Seen::kDamaged) ++damaged;
+                if (file.volume && file.seen == Seen::kIntact) ++volumes;
+            }
+            // The volumes after the last piece are asked for only when a
+            // piece needs them.
+            if (missing == 0 && damaged <= volumes) return GatherResult::kGathered;
+            const Wanted* next = NextWanted();
+            if (next == nullptr) return TooFew(volumes);
+            if (!ctx_.notices.AskForMedium(NoticeOwner::Job, Prompt(*next))) {
+                if (Cancelled()) return GatherResult::kInterrupted;
+                if (missing + damaged <= volumes) return GatherResult::kGathered;
+                return TooFew(volumes);
+            }
+            if (Cancelled()) return GatherResult::kInterrupted;
+        }
+    }
+
+  private:
+    bool Cancelled() const { return ctx_.progress.cancelled.load(std::memory_order_relaxed); }
+
+    // The first piece still to come, else the first volume.
+    const Wanted* NextWanted() const {
+        for (const Wanted& file : wanted_) {
+            if (file.seen == Seen::kNot && file.size >= 0) return &file;
+        }
+        for (const Wanted& file : wanted_) {
+            if (file.seen == Seen::kNot && file.volume) return &file;
+        }
+        return nullptr;
+    }
+
+    static std::string Prompt(const Wanted& file) {
+        std::string ask = file.size >= 0 ? kMsgPieceNotInDrive : kMsgVolumeNotInDrive;
+        ask += "\n";
+        ask += file.name;
+        ask += "\n";
+        ask += kMsgNextFloppy;
+        return ask;
+    }
+
+    // The pieces that no medium gave whole, and how many volumes more
+    // would rebuild them.
+    GatherResult TooFew(std::int64_t volumes) {
+        std::vector<std::string> lost;
+        for (const Wanted& file : wanted_) {
+            if (file.size >= 0 && file.seen != Seen::kIntact) lost.push_back(file.name);
+        }
+        const auto more = static_cast<std::int64_t>(lost.size()) - volumes;
+        ShowError(ctx_.notices, ctx_.settings, TooFewVolumesMessage(lost, more));
+        return GatherResult::kFailed;
+    }
+
+    // The file, when the medium in holds it, copied and judged. 0, or 1
+    // with failure_ set.
+    int Take(Wanted& file) {
+        const FileInfo info = ctx_.files.Stat(drive_ + file.name);
+        if (!info.exists()) return 0;
+        if (!info.isRegular || (file.size >= 0 && info.size != file.size)) {
+            file.seen = Seen::kDamaged;
+            return 0;
+        }
+        switch (Copy(file)) {
+            case Copied::kIntact:
+                file.seen = Seen::kIntact;
+                return 0;
+            case Copied::kDamaged:
+                // A copy that is not the file is of no use to par2.
+                (void)ctx_.files.Delete(folder_ + file.name);
+                file.seen = Seen::kDamaged;
+                return 0;
+            case Copied::kWriteFailed:
+                failure_ = GatherResult::kFailed;
+                return 1;
+            case Copied::kInterrupted:
+                break;
+        }
+        failure_ = GatherResult::kInterrupted;
+        return 1;
+    }
+
+    // Read once from the medium: hashed and written into the folder. A
+    // file that cannot be read to its end (a scratched disc) is damaged.
+    Copied Copy(const Wanted& file) {
+        OpenResult<ReadableFile> in = ctx_.files.OpenExisting(drive_ + file.name);
+        if (!in.ok()) return Copied::kDamaged;
+        OpenResult<WritableFile> out = ctx_.files.CreateNew(folder_ + file.name, 0600);
+        if (!out.ok()) {
+            (void)in.file->Close();
+            ReportFileError(ctx_, kMsgCannotCreate, file.name, out.error);
+            return Copied::kWriteFailed;
+        }
+        const auto blockSize = static_cast<std::size_t>(ctx_.blockSize);
+        if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(blockSize);
+        Sha256 digest;
+        Copied result = Copied::kIntact;
+        for (;;) {
+            if (Cancelled()) {
+                result = Copied::kInterrupted;
+                break;
+            }
+            const ReadResult read = in.file->Read(buffer_.get(), ctx_.blockSize);
+            if (!read.ok()) {
+                result = Copied::kDamaged;
+                break;
+            }
+            if (read.count == 0) break;
+            digest.Update(buffer_.get(), static_cast<std::size_t>(read.count));
+            const IoStatus written = out.file->Write(buffer_.get(), read.count);
+            if (!written.ok()) {
+                ReportWriteFailure(ctx_, *out.file, file.name, written.error);
+                (void)in.file->Close();
+                return Copied::kWriteFailed;
+            }
+            ctx_.progress.bytesDone.fetch_add(read.count, std::memory_order_relaxed);
+        }
+        (void)in.file->Close();
+        const IoStatus closed = out.file->Close();
+        if (!closed.ok() && result == Copied::kIntact) {
+            ReportFileError(ctx_, kMsgWriteError, file.name, closed.error);
+            return Copied::kWriteFailed;
+        }
+        if (result == Copied::kIntact && digest.Final() != file.digest) result = Copied::kDamaged;
+        return result;
+    }
+
+    EngineContext& ctx_;
+    const std::string& drive_;
+    const std::string& folder_;
+    std::vector<Wanted> wanted_;
+    std::unique_ptr<char[]> buffer_;
+    GatherResult failure_ = GatherResult::kFailed;
+};
+
+}  // namespace
+
+GatherResult GatherFromMedia(EngineContext& ctx, const ChecksumRecord& sums,
+                             const std::string& drive, const std::string& folder) {
+    return Gatherer(ctx, sums, drive, folder).Run();
+}
+
+}  // namespace cleavix
