@@ -13,6 +13,7 @@
 #include "tests/cli/pty_session.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/read_only_folder.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_folder.h"
 
 namespace cleavix::cli {
@@ -53,6 +54,34 @@ TEST_F(CliJoinOutputTest, AReadOnlySetFolderJoinsIntoTheOutputFolderAndKeepsItsP
     EXPECT_EQ(ReadBytes(out_ / "f"), kData);
     EXPECT_NE(run.err.find("分割ファイルを削除できませんでした。"), std::string::npos) << run.err;
     EXPECT_EQ(job_.Names(), set);
+}
+
+// A set with recovery volumes on a read-only disc, a piece lost and
+// another damaged: par2 rebuilds them in the output folder, and the disc
+// keeps every byte.
+TEST_F(CliJoinOutputTest, AReadOnlySetIsRebuiltInTheOutputFolder) {
+    std::string out;
+    if (RunIn(job_.path(), "command -v par2", &out) != 0) GTEST_SKIP() << "par2 is not installed";
+    WriteBytes(job_ / "f", kData);
+    ASSERT_EQ(Run({"split", "--size", "1", "--recovery", "2", job_ / "f"}).exitCode, 0);
+    std::remove((job_ / "f").c_str());
+    std::remove((job_ / "data1").c_str());
+    std::string second = ReadBytes(job_ / "data2");
+    second[10] ^= 0x20;
+    WriteBytes(job_ / "data2", second);
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const std::string& name : job_.Names()) before.emplace_back(name, ReadBytes(job_ / name));
+    ReadOnlyFolder readOnly(job_.path());
+    if (!readOnly.holds()) GTEST_SKIP() << "the set folder cannot be made read-only here";
+
+    const CliRun run = Run({"join", "--delete", "--output-dir", out_.path(), job_ / "info.set"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(RebuiltMessage({"data1", "data2"})), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(out_ / "f"), kData);
+    EXPECT_EQ(out_.Names(), Names{"f"});
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const std::string& name : job_.Names()) after.emplace_back(name, ReadBytes(job_ / name));
+    EXPECT_EQ(after, before);
 }
 
 // An archived set unpacks where it was joined, and the archive goes.
