@@ -155,6 +155,12 @@ int PieceRebuild::RunRepair(const std::vector<std::string>& lost) {
             }
         }
     }
+    // Ctrl-C reaches par2 too, which then stops half-way: the user's
+    // answer, not a failure of the set.
+    if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) {
+        ShowAlways(ctx_.notices, kMsgJoinInterrupted);
+        return 1;
+    }
     if (status == -1 && error == ENOENT) {
         ShowError(ctx_.notices, ctx_.settings, kMsgPar2Missing);
         return 1;

@@ -6,6 +6,7 @@
 #include "engine/recovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -516,6 +517,20 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
         EXPECT_EQ(prompts, 2);
         notices.Clear();
     }
+}
+
+// Ctrl-C reaches par2 as well, which stops half-way with a failure: the
+// join says it was interrupted, not that the set could not be rebuilt.
+TEST_F(RebuildTest, AnInterruptionDuringTheRebuildIsSaidAsSuch) {
+    TempFolder bin;
+    WriteBytes(bin / "par2", "#!/bin/sh\nexit 5\n");
+    ASSERT_EQ(chmod((bin / "par2").c_str(), 0755), 0);
+    ScopedPath path(bin.path());
+    Lose({"data2"});
+    progress.cancelled = true;
+    EXPECT_EQ(Join(JoinJob()), 1);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
 }
 
 TEST_F(RebuildTest, Par2IsNeededOnlyWhenAPieceIsMissing) {
