@@ -1,6 +1,9 @@
 // The join dialog: loading set files, the password lock, the pieces' total,
-// drops, and a real encrypted round trip through both dialogs.
+// drops, a rebuild into a chosen folder, and a real encrypted round trip
+// through both dialogs.
 #include "ui/join_dialog.h"
+
+#include <cstdlib>
 
 #include "engine/piece_names.h"
 #include "engine/set_file.h"
@@ -155,6 +158,43 @@ TEST_F(JoinDialogTest, ASetFolderThatCannotBeWrittenJoinsIntoAChosenFolder) {
     EXPECT_EQ(
         boxes.front().text,
         "このフォルダには書き込めません。\n結合したファイルを保存するフォルダを選んでください。");
+}
+
+// A set with recovery volumes on a read-only disc, a piece lost: the join
+// into the chosen folder rebuilds it there and writes nothing beside the set.
+TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
+    if (std::system("command -v par2 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    const std::string data = PatternBytes(4321, 3);
+    WriteBytes(dir / "original.bin", data);
+    app.settings.compressAlways = kSwitchOff;
+    app.settings.recoveryVolumes = "1";
+    ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+        ui.Drop(d, {dir / "original.bin"});
+        ui.Type(d, kPieceSizeField, "2");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    RunSplitDialog(ui, app, app.mainWindow);
+    ASSERT_TRUE(FileExists(dir / "info.vol00+01.par2"));
+    ASSERT_EQ(std::remove((dir / "original.bin").c_str()), 0);
+    ASSERT_EQ(std::remove((dir / "data2").c_str()), 0);
+    const std::vector<std::string> set = dir.Names();
+
+    FaultyFileSystem readOnly(files);
+    readOnly.Arm({FaultOp::kWriteAccess, dir.path(), 1, 0, EROFS});
+    app.files = &readOnly;
+    TempFolder chosen;
+    ui.AnswerNextChooseFolder(chosen.path());
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ReadBytes(chosen / "original.bin"), data);
+    EXPECT_EQ(chosen.Names(), std::vector<std::string>{"original.bin"});
+    EXPECT_EQ(dir.Names(), set);
 }
 
 TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
