@@ -337,9 +337,11 @@ TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
         Names damaged;
         bool intoAnotherFolder;
         Names rebuilt;
+        Names cut = {};  // shorter than the split left them
     };
     const Row rows[] = {
         {"first and last piece lost", {"data1", "data5"}, {}, false, {"data1", "data5"}},
+        {"the short last piece cut shorter", {}, {}, false, {"data5"}, {"data5"}},
         {"middle piece damaged, a volume lost",
          {"info.vol00+01.par2"},
          {"data3"},
@@ -356,6 +358,8 @@ TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
         MakeSet(set);
         Lose(r.lost, &set);
         Damage(r.damaged, &set);
+        for (const std::string& name : r.cut)
+            WriteBytes(set / name, ReadBytes(set / name).substr(0, 100));
         const auto before = Contents(set);
         JobRequest job = JoinIn(set);
         if (r.intoAnotherFolder) job.outputDir = out.path();
