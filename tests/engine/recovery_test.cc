@@ -429,7 +429,7 @@ TEST_F(RebuildTest, Par2sCopyOfAReplacedPieceGoesOnlyWithTheSetAndOnlyItsOwn) {
     EXPECT_EQ(ReadBytes(dir / "data3"), data.substr(2000, 1000));
 
     ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
-    Damage({"data2"});
+    Damage({"data3"});
     notices.defaultAnswer = true;
     ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(ReadBytes(dir / "src.bin"), data);
