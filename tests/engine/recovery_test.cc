@@ -474,13 +474,16 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
         Names lost;
         Names damaged;
         std::string error;  // empty: joined
+        int prompts;        // the first brings the pieces' medium, the next go unanswered
     };
     const Row rows[] = {
-        {"one piece lost, one damaged", {"data2"}, {"data4"}, ""},
+        {"nothing lost", {}, {}, "", 1},
+        {"one piece lost, one damaged", {"data2"}, {"data4"}, "", 2},
         {"one piece too many",
          {"data2", "data5"},
          {"data4"},
-         TooFewVolumesMessage({"data2", "data4", "data5"}, 1)},
+         TooFewVolumesMessage({"data2", "data4", "data5"}, 1),
+         2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -518,7 +521,7 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
             EXPECT_EQ(Errors(), Names{r.error});
             EXPECT_TRUE(out.Names().empty());
         }
-        EXPECT_EQ(prompts, 2);
+        EXPECT_EQ(prompts, r.prompts);
         notices.Clear();
     }
 }
