@@ -9,7 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cleavix_install_deps "${cleavix_run_packages[@]}" dpkg-dev
 build=${1:-$root/build-package}
 out=${2:-$build}
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+# The package's files are stripped (CPACK_STRIP_FILES), so the build leaves
+# out the debug information that would only be thrown away: a fifth of its
+# processor time, and the same code.
+flags() {
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" |
+        sed -E 's/(^| )-g( |$)/ /g'
+}
 # CMake takes no preprocessor flags of its own: they go with the compilers'.
 CFLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
     LDFLAGS="$(flags LDFLAGS)" \
