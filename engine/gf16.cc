@@ -5,6 +5,7 @@ extern "C" {
 #include <gf_complete.h>
 }
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -13,6 +14,7 @@ namespace cleavix {
 
 struct Gf16::Impl {
     gf_t gf{};
+    gf_t split{};  // the same field, over regions in the alternate mapping
 };
 
 const Gf16& Gf16::Field() {
@@ -27,6 +29,13 @@ Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order) {
                      kGf16Polynomial, 0, 0, nullptr, nullptr) == 0) {
         throw std::bad_alloc();
     }
+    // SPLIT_TABLE(16, 4) is the method whose alternate mapping
+    // ToSplitWords produces.
+    if (gf_init_hard(&impl_->split, 16, GF_MULT_SPLIT_TABLE, GF_REGION_ALTMAP, GF_DIVIDE_DEFAULT,
+                     kGf16Polynomial, 16, 4, nullptr, nullptr) == 0) {
+        gf_free(&impl_->gf, 0);
+        throw std::bad_alloc();
+    }
     std::uint16_t power = 1;
     for (std::uint32_t n = 0; n < kGf16Order; ++n) {
         exp_[n] = power;
@@ -35,6 +44,7 @@ Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order) {
 }
 
 Gf16::~Gf16() {
+    gf_free(&impl_->split, 0);
     gf_free(&impl_->gf, 0);
 }
 
@@ -43,17 +53,50 @@ std::uint16_t Gf16::Multiply(std::uint16_t a, std::uint16_t b) const {
 }
 
 void Gf16::MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes) const {
+    Region(src, dest, factor, bytes, false);
+}
+
+void Gf16::MultiplyAddSplit(const void* src, void* dest, std::uint16_t factor,
+                            std::size_t bytes) const {
+    Region(src, dest, factor, bytes, true);
+}
+
+void Gf16::Region(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
+                  bool split) const {
     if (factor == 0) return;
+    gf_t& gf = split ? impl_->split : impl_->gf;
     // The library counts bytes in an int.
     constexpr std::size_t kStep = std::size_t{1} << 30;
     auto* in = static_cast<char*>(const_cast<void*>(src));
     auto* out = static_cast<char*>(dest);
     while (bytes > 0) {
         const std::size_t n = std::min(bytes, kStep);
-        impl_->gf.multiply_region.w32(&impl_->gf, in, out, factor, static_cast<int>(n), 1);
+        gf.multiply_region.w32(&gf, in, out, factor, static_cast<int>(n), 1);
         in += n;
         out += n;
         bytes -= n;
+    }
+}
+
+void ToSplitWords(const char* in, char* out, std::size_t bytes) {
+    for (std::size_t at = 0; at + kGf16SplitChunk <= bytes; at += kGf16SplitChunk) {
+        char chunk[kGf16SplitChunk];
+        for (std::size_t i = 0; i < kGf16SplitChunk / 2; ++i) {
+            chunk[i] = in[at + 2 * i + 1];
+            chunk[kGf16SplitChunk / 2 + i] = in[at + 2 * i];
+        }
+        std::memcpy(out + at, chunk, kGf16SplitChunk);
+    }
+}
+
+void FromSplitWords(const char* in, char* out, std::size_t bytes) {
+    for (std::size_t at = 0; at + kGf16SplitChunk <= bytes; at += kGf16SplitChunk) {
+        char chunk[kGf16SplitChunk];
+        for (std::size_t i = 0; i < kGf16SplitChunk / 2; ++i) {
+            chunk[2 * i + 1] = in[at + i];
+            chunk[2 * i] = in[at + kGf16SplitChunk / 2 + i];
+        }
+        std::memcpy(out + at, chunk, kGf16SplitChunk);
     }
 }
 

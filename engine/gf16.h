@@ -31,13 +31,27 @@ class Gf16 {
     // dest[i] ^= factor * src[i] for each word. Both regions hold `bytes`,
     // an even count, and start at the same offset from a 16-byte boundary.
     void MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes) const;
+    // The same over regions in the library's faster alternate mapping
+    // (ToSplitWords): `bytes` a multiple of kGf16SplitChunk, both regions
+    // on a 16-byte boundary.
+    void MultiplyAddSplit(const void* src, void* dest, std::uint16_t factor,
+                          std::size_t bytes) const;
 
   private:
     Gf16();
     struct Impl;
+    void Region(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
+                bool split) const;
     std::unique_ptr<Impl> impl_;
     std::vector<std::uint16_t> exp_;  // exp_[n] = 2^n, for n < kGf16Order
 };
+
+// The alternate mapping keeps each 32 bytes of words as the 16 words' high
+// bytes, then their low bytes, which spares the arithmetic the unpacking.
+// Both ways run over whole chunks; `in` and `out` may be the same.
+inline constexpr std::size_t kGf16SplitChunk = 32;
+void ToSplitWords(const char* in, char* out, std::size_t bytes);
+void FromSplitWords(const char* in, char* out, std::size_t bytes);
 
 // The exponents n of the input constants 2^n that the volumes' format
 // gives its first `count` input blocks, in order: the integers from 1 up

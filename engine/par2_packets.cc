@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+
+#include "gf16.h"
 
 namespace cleavix {
 namespace {
@@ -65,8 +68,29 @@ Md5Digest Par2FileId(const Md5Digest& headMd5, std::uint64_t length, std::string
     return Md5Of(text.data(), text.size());
 }
 
+Par2File Par2FileFromHead(std::string name, std::uint64_t length, const char* head,
+                          std::size_t headSize) {
+    Par2File file;
+    file.name = std::move(name);
+    file.length = length;
+    file.headMd5 = Md5Of(head, headSize);
+    file.id = Par2FileId(file.headMd5, file.length, file.name);
+    return file;
+}
+
 bool Par2IdLess(const Md5Digest& a, const Md5Digest& b) {
     return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+}
+
+std::vector<std::uint32_t> Par2ConstantExponents(const std::vector<Par2File>& files) {
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return Par2IdLess(files[a].id, files[b].id); });
+    const std::vector<std::uint32_t> byRank = InputConstantExponents(order.size());
+    std::vector<std::uint32_t> exponents(files.size());
+    for (std::size_t rank = 0; rank < order.size(); ++rank) exponents[order[rank]] = byRank[rank];
+    return exponents;
 }
 
 Par2Set MakePar2Set(std::uint64_t sliceSize, std::vector<Par2File> files) {

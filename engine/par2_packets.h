@@ -29,11 +29,21 @@ struct Par2File {
     Md5Digest id{};
 };
 
+// A source file as its first `headSize` bytes (kPar2HeadSize, or the
+// whole file when shorter) make it known: its head's MD5 and its ID.
+Par2File Par2FileFromHead(std::string name, std::uint64_t length, const char* head,
+                          std::size_t headSize);
+
 // The file's ID: the MD5 of its head's MD5, its length and its name.
 Md5Digest Par2FileId(const Md5Digest& headMd5, std::uint64_t length, std::string_view name);
 
 // The format's order of file IDs: as 16-byte little-endian numbers.
 bool Par2IdLess(const Md5Digest& a, const Md5Digest& b);
+
+// The exponent n of each file's input constant 2^n, in the order of
+// `files` (IDs filled in): the format hands the constants out in the order
+// of the IDs, so no file's constant is known before every file's ID is.
+std::vector<std::uint32_t> Par2ConstantExponents(const std::vector<Par2File>& files);
 
 struct Par2Set {
     std::uint64_t sliceSize = 0;

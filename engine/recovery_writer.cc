@@ -1,10 +1,13 @@
 #include "recovery_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <initializer_list>
 #include <new>
+#include <string_view>
 
 #include "block_pool.h"
 #include "engine/messages.h"
@@ -19,9 +22,6 @@
 namespace cleavix {
 namespace {
 
-// The recovery arithmetic splits each block among the threads in parts of
-// this granularity, which keeps every part on the same alignment.
-constexpr std::size_t kPartAlign = 64;
 // Pieces read side by side, their blocks multiplied in one sweep over the
 // accumulators.
 constexpr std::size_t kBatch = 8;
@@ -30,18 +30,6 @@ constexpr const char* kCreator = "Cleavix " CLEAVIX_VERSION;
 std::int64_t RoundUp4(std::int64_t n) {
     return (n + 3) / 4 * 4;
 }
-
-// Accumulators, zeroed, on a boundary the region arithmetic likes.
-struct AlignedBuffer {
-    explicit AlignedBuffer(std::size_t size)
-        : data(static_cast<char*>(::operator new (size, std::align_val_t{kPartAlign}))) {
-        std::memset(data, 0, size);
-    }
-    ~AlignedBuffer() { ::operator delete (data, std::align_val_t{kPartAlign}); }
-    AlignedBuffer(const AlignedBuffer&) = delete;
-    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
-    char* data;
-};
 
 // One piece of a batch: its file, its constants' powers for the pass's
 // volumes, and its current block.
@@ -66,15 +54,29 @@ class RecoveryWriter {
         if (used_.empty() || job_.volumes <= 0) return 0;
         slice_ = RoundUp4(job_.pieces[used_[0]].size);
         // Each accumulator starts on the same alignment as the blocks.
-        stride_ = (static_cast<std::size_t>(slice_) + kPartAlign - 1) / kPartAlign * kPartAlign;
-        if (ReadHeads() != 0) return 1;
+        stride_ = RecoveryStride(slice_);
+        std::int64_t done = 0;
+        if (RecoveryFirstPass* firstPass = job_.firstPass) {
+            files_ = firstPass->files;
+            constantExponent_ = firstPass->exponents;
+            SetChecksumsKnown();
+            RecoverySums& sums = *firstPass->sums;
+            sums.Finish();
+            std::vector<const char*> slices;
+            for (std::int64_t e = 0; e < sums.count(); ++e) slices.push_back(sums.Slice(e));
+            if (WriteVolumes(0, slices) != 0) return 1;
+            done = sums.count();
+            firstPass->sums.reset();
+        } else if (ReadHeads() != 0) {
+            return 1;
+        }
         const std::int64_t perPass =
             std::max<std::int64_t>(1, job_.memoryBudget / static_cast<std::int64_t>(stride_));
-        for (std::int64_t first = 0; first < job_.volumes; first += perPass) {
+        for (std::int64_t first = done; first < job_.volumes; first += perPass) {
             const std::int64_t count = std::min(perPass, job_.volumes - first);
             if (Pass(first, count) != 0) return 1;
         }
-        return WriteFile(kRecoveryIndexName, nullptr, 0, 0);
+        return WriteIndex();
     }
 
   private:
@@ -97,23 +99,18 @@ class RecoveryWriter {
             if (got.error != 0) return Fail(kMsgReadError, piece.name, got.error);
             if (got.count != want) return Fail(kMsgReadError, piece.name, EIO);
             (void)in.file->Close();  // read only
-            Par2File& file = files_[k];
-            file.name = piece.name;
-            file.length = static_cast<std::uint64_t>(piece.size);
-            file.headMd5 = Md5Of(head.data(), static_cast<std::size_t>(want));
-            file.id = Par2FileId(file.headMd5, file.length, file.name);
+            files_[k] = Par2FileFromHead(piece.name, static_cast<std::uint64_t>(piece.size),
+                                         head.data(), static_cast<std::size_t>(want));
         }
-        std::vector<std::size_t> order(files_.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return Par2IdLess(files_[a].id, files_[b].id);
-        });
-        const std::vector<std::uint32_t> exponents = InputConstantExponents(order.size());
-        constantExponent_.resize(files_.size());
-        for (std::size_t rank = 0; rank < order.size(); ++rank) {
-            constantExponent_[order[rank]] = exponents[rank];
-        }
+        constantExponent_ = Par2ConstantExponents(files_);
         return 0;
+    }
+
+    // Once every file's checksums are in: the set and the packets that
+    // every file of it carries.
+    void SetChecksumsKnown() {
+        set_ = MakePar2Set(static_cast<std::uint64_t>(slice_), files_);
+        critical_ = Par2CriticalPackets(set_, kCreator);
     }
 
     // Volumes `first` to `first + count - 1`: every piece read once,
@@ -121,11 +118,13 @@ class RecoveryWriter {
     // pieces' checksums.
     int Pass(std::int64_t first, std::int64_t count) {
         AlignedBuffer accumulators(static_cast<std::size_t>(count) * stride_);
-        const bool checksums = first == 0;
+        const bool checksums = first == 0 && job_.firstPass == nullptr;
         const int lanes = std::max(1, threads_ / 2);
         std::optional<SliceHasher> hasher;
         if (checksums) hasher.emplace(lanes, static_cast<std::uint64_t>(slice_));
-        const auto blockSize = static_cast<std::size_t>(RoundUp4(ctx_.blockSize));
+        // Every block starts where the accumulators are aligned alike.
+        const auto blockSize = static_cast<std::size_t>((ctx_.blockSize + kRecoveryAlign - 1) /
+                                                        kRecoveryAlign * kRecoveryAlign);
         // A batch's blocks in hand, and the hashing threads' behind them.
         BlockPool pool(2 * kBatch + static_cast<std::size_t>(lanes), blockSize);
         const Gf16& field = Gf16::Field();
@@ -178,7 +177,7 @@ class RecoveryWriter {
                     any = true;
                 }
                 if (!any) break;
-                Accumulate(batch, accumulators.data + offset);
+                Accumulate(batch, accumulators.data() + offset);
             }
             for (BatchInput& input : batch) {
                 // One byte more than the set says is a change too.
@@ -199,19 +198,12 @@ class RecoveryWriter {
                 files_[k].sliceMd5 = digests[k].sliceMd5;
                 files_[k].sliceCrc = digests[k].sliceCrc;
             }
-            set_ = MakePar2Set(static_cast<std::uint64_t>(slice_), files_);
-            critical_ = Par2CriticalPackets(set_, kCreator);
+            SetChecksumsKnown();
         }
-        for (std::int64_t e = 0; e < count; ++e) {
-            const std::int64_t exponent = first + e;
-            if (WriteFile(RecoveryVolumeName(exponent, job_.volumes),
-                          accumulators.data + static_cast<std::size_t>(e) * stride_,
-                          static_cast<std::size_t>(slice_),
-                          static_cast<std::uint32_t>(exponent)) != 0) {
-                return 1;
-            }
-        }
-        return 0;
+        std::vector<const char*> slices;
+        for (std::int64_t e = 0; e < count; ++e)
+            slices.push_back(accumulators.data() + static_cast<std::size_t>(e) * stride_);
+        return WriteVolumes(first, slices);
     }
 
     // Adds each input's factor × block into each accumulator at `at`, the
@@ -233,7 +225,8 @@ class RecoveryWriter {
         };
         const std::size_t parts = std::min<std::size_t>(
             static_cast<std::size_t>(threads_), std::max<std::size_t>(1, bytes / (64 * 1024)));
-        const std::size_t part = (bytes / parts + kPartAlign - 1) / kPartAlign * kPartAlign;
+        const std::size_t part =
+            (bytes / parts + kRecoveryAlign - 1) / kRecoveryAlign * kRecoveryAlign;
         std::vector<std::future<void>> running;
         for (std::size_t from = part; from < bytes; from += part) {
             running.push_back(
@@ -243,25 +236,61 @@ class RecoveryWriter {
         for (auto& r : running) r.get();
     }
 
-    // A volume (with its recovery slice) or the index (without), created
-    // new and synced like a piece; its digest goes to the checksum file.
-    int WriteFile(const std::string& name, const char* data, std::size_t size,
-                  std::uint32_t exponent) {
+    // The volumes from exponent `first` on, one for each slice: their
+    // headers and digests, each a hash of a whole slice, on several
+    // threads, then the files in order.
+    int WriteVolumes(std::int64_t first, const std::vector<const char*>& slices) {
+        const std::size_t count = slices.size();
+        std::vector<std::string> headers(count);
+        std::vector<Sha256Digest> digests(count);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t e; (e = next.fetch_add(1)) < count;) {
+                headers[e] = Par2RecoveryHeader(
+                    set_, static_cast<std::uint32_t>(first + static_cast<std::int64_t>(e)),
+                    slices[e]);
+                Sha256 sha;
+                sha.Update(headers[e].data(), headers[e].size());
+                sha.Update(slices[e], static_cast<std::size_t>(slice_));
+                sha.Update(critical_.data(), critical_.size());
+                digests[e] = sha.Final();
+            }
+        };
+        std::vector<std::future<void>> running;
+        for (int t = 1; t < threads_ && static_cast<std::size_t>(t) < count; ++t)
+            running.push_back(std::async(std::launch::async, work));
+        work();
+        for (auto& r : running) r.get();
+        for (std::size_t e = 0; e < count; ++e) {
+            if (WriteFile(
+                    RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
+                    {headers[e], std::string_view(slices[e], static_cast<std::size_t>(slice_)),
+                     critical_},
+                    digests[e]) != 0) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    int WriteIndex() {
+        Sha256 sha;
+        sha.Update(critical_.data(), critical_.size());
+        return WriteFile(kRecoveryIndexName, {critical_}, sha.Final());
+    }
+
+    // A volume or the index, `parts` one after another, created new and
+    // synced like a piece; its digest goes to the checksum file.
+    int WriteFile(const std::string& name, std::initializer_list<std::string_view> parts,
+                  const Sha256Digest& digest) {
         const std::string path = job_.folder + name;
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
         if (!out.ok()) return Fail(kMsgCannotCreate, name, out.error);
-        Sha256 sha;
-        const auto put = [&](const char* bytes, std::size_t n) {
-            sha.Update(bytes, n);
-            return out.file->Write(bytes, static_cast<std::int64_t>(n));
-        };
         IoStatus status;
-        if (data != nullptr) {
-            const std::string header = Par2RecoveryHeader(set_, exponent, data);
-            status = put(header.data(), header.size());
-            if (status.ok()) status = put(data, size);
+        for (const std::string_view part : parts) {
+            if (status.ok())
+                status = out.file->Write(part.data(), static_cast<std::int64_t>(part.size()));
         }
-        if (status.ok()) status = put(critical_.data(), critical_.size());
         // A file cut short is this job's own and would only mislead a
         // rebuild.
         if (!status.ok()) {
@@ -273,7 +302,7 @@ class RecoveryWriter {
             (void)ctx_.files.Delete(path);
             return 1;
         }
-        written_->push_back({name, sha.Final()});
+        written_->push_back({name, digest});
         return 0;
     }
 

@@ -6,20 +6,36 @@
 // then every piece once, each block of it multiplied into the volumes'
 // accumulators on several threads while other threads take its checksums.
 // When the accumulators of every volume do not fit the memory budget, the
-// pieces are read again for each group of volumes that does.
+// pieces are read again for each group of volumes that does. A split that
+// computed the first volumes as it wrote the pieces hands them in, with
+// what it learnt of each piece, and only the volumes beyond them are
+// computed from the written pieces.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
+#include "par2_packets.h"
+#include "recovery_sums.h"
 
 namespace cleavix {
 
 struct RecoveryPiece {
     std::string name;
     std::int64_t size = 0;
+};
+
+// What the split's own pass over the pieces found: each piece that holds
+// data as a source file, checksums and all, in piece order; their
+// constants' exponents; and the slices of the volumes from 0 on, let go
+// of once written, so that the passes for the rest have the memory.
+struct RecoveryFirstPass {
+    std::vector<Par2File> files;
+    std::vector<std::uint32_t> exponents;
+    std::unique_ptr<RecoverySums> sums;
 };
 
 struct RecoveryJob {
@@ -29,6 +45,7 @@ struct RecoveryJob {
     unsigned mode = 0644;  // of the files made
     bool sync = false;     // each file on stable storage before the next
     std::int64_t memoryBudget = 0;
+    RecoveryFirstPass* firstPass = nullptr;  // or null: every volume from the pieces
 };
 
 // The slice size of a set split into `pieceSize` pieces from `joinedSize`

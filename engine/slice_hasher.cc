@@ -22,6 +22,26 @@ std::uint32_t Crc32(std::uint32_t crc, const char* data, std::size_t size) {
 
 }  // namespace
 
+SliceChecksum::SliceChecksum() : crc_(Crc32(0, nullptr, 0)) {}
+
+void SliceChecksum::Update(const char* data, std::size_t size) {
+    md5_.Update(data, size);
+    crc_ = Crc32(crc_, data, size);
+}
+
+SliceDigests SliceChecksum::Finish(std::uint64_t length, std::uint64_t sliceSize) {
+    SliceDigests digests;
+    digests.md5 = md5_.Peek();
+    for (std::uint64_t left = sliceSize - std::min(sliceSize, length); left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kZeroStep));
+        Update(Zeros(), n);
+        left -= n;
+    }
+    digests.sliceMd5 = md5_.Final();
+    digests.sliceCrc = crc_;
+    return digests;
+}
+
 SliceHasher::SliceHasher(int threads, std::uint64_t sliceSize) : sliceSize_(sliceSize) {
     for (int i = 0; i < std::max(1, threads); ++i) {
         lanes_.push_back(std::make_unique<Lane>());
@@ -67,11 +87,7 @@ void SliceHasher::Push(Task task) {
 
 void SliceHasher::Run(Lane& lane) {
     // Files are handed in side by side, so a thread may hold several.
-    struct State {
-        Md5 md5;
-        std::uint32_t crc = Crc32(0, nullptr, 0);
-    };
-    std::unordered_map<std::size_t, std::unique_ptr<State>> open;
+    std::unordered_map<std::size_t, std::unique_ptr<SliceChecksum>> open;
     for (;;) {
         Task task;
         {
@@ -81,26 +97,13 @@ void SliceHasher::Run(Lane& lane) {
             task = std::move(lane.tasks.front());
             lane.tasks.pop_front();
         }
-        std::unique_ptr<State>& state = open[task.file];
-        if (!state) state = std::make_unique<State>();
-        Md5& md5 = state->md5;
-        std::uint32_t& crc = state->crc;
+        std::unique_ptr<SliceChecksum>& state = open[task.file];
+        if (!state) state = std::make_unique<SliceChecksum>();
         if (task.owner) {
-            md5.Update(task.data, task.size);
-            crc = Crc32(crc, task.data, task.size);
+            state->Update(task.data, task.size);
             continue;
         }
-        SliceDigests digests;
-        digests.md5 = md5.Peek();
-        for (std::uint64_t left = sliceSize_ - std::min(sliceSize_, task.length); left > 0;) {
-            const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, kZeroStep));
-            md5.Update(Zeros(), n);
-            crc = Crc32(crc, Zeros(), n);
-            left -= n;
-        }
-        digests.sliceMd5 = md5.Final();
-        digests.sliceCrc = crc;
+        const SliceDigests digests = state->Finish(task.length, sliceSize_);
         open.erase(task.file);
         {
             std::lock_guard lock(resultsMutex_);

@@ -25,6 +25,20 @@ struct SliceDigests {
     std::uint32_t sliceCrc = 0;
 };
 
+// One file's checksums, fed its bytes in order on one thread.
+class SliceChecksum {
+  public:
+    SliceChecksum();
+    void Update(const char* data, std::size_t size);
+    // The file's digests once all its `length` bytes are in, padded with
+    // zeros to `sliceSize`.
+    SliceDigests Finish(std::uint64_t length, std::uint64_t sliceSize);
+
+  private:
+    Md5 md5_;
+    std::uint32_t crc_;
+};
+
 class SliceHasher {
   public:
     SliceHasher(int threads, std::uint64_t sliceSize);

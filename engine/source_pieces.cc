@@ -11,11 +11,32 @@ namespace {
 // Each piece is a file of its own, so the threads hardly meet in the
 // system; beyond eight they only add memory.
 constexpr int kMostThreads = 8;
+// Pieces that go into the recovery volumes side by side on one thread.
+constexpr std::size_t kMostSideBySide = 8;
+constexpr std::size_t kLeastShare = 16 * 1024;
 
 }  // namespace
 
+struct SourcePieces::Slot {
+    Piece* piece = nullptr;
+    std::optional<Sha256> sha;
+    std::optional<SliceChecksum> slice;
+    PieceFailure failure;
+    bool active = false;
+};
+
 SourcePieces::SourcePieces(const SourcePiecesSetup& setup)
-    : setup_(setup), crew_(CrewThreadCount(kMostThreads), setup.bufferSize) {}
+    : setup_(setup), crew_(CrewThreadCount(kMostThreads), setup.bufferSize) {
+    if (setup.recovery != nullptr) {
+        // Enough groups that every thread has two to do.
+        const std::int64_t perThread =
+            setup.pieceCount / (2 * static_cast<std::int64_t>(CrewThreadCount(kMostThreads)));
+        groupSize_ = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(perThread, 1, static_cast<std::int64_t>(kMostSideBySide)));
+        // Each piece's share of the buffer stays worth a system call.
+        while (groupSize_ > 1 && setup.bufferSize / groupSize_ < kLeastShare) --groupSize_;
+    }
+}
 
 bool SourcePieces::Add(std::int64_t number, std::string name, std::int64_t offset,
                        std::int64_t size, std::unique_ptr<WritableFile> file) {
@@ -26,50 +47,121 @@ bool SourcePieces::Add(std::int64_t number, std::string name, std::int64_t offse
     piece.size = size;
     piece.created = file != nullptr;
     piece.file = std::move(file);
-    const bool queued = crew_.Add(
-        [this, &piece](char* buffer, std::size_t bufferSize) {
-            return Copy(piece, buffer, bufferSize);
-        },
-        size);
+    gathering_.push_back(&piece);
+    gatheredBytes_ += size;
+    if (gathering_.size() < groupSize_) return true;
+    return HandGroup();
+}
+
+bool SourcePieces::HandGroup() {
+    if (gathering_.empty()) return true;
+    std::vector<Piece*> group = std::move(gathering_);
+    gathering_.clear();
+    const std::int64_t bytes = gatheredBytes_;
+    gatheredBytes_ = 0;
+    const bool queued =
+        crew_.Add([this, group](char* buffer,
+                                std::size_t bufferSize) { return Copy(group, buffer, bufferSize); },
+                  bytes);
     if (!queued) {
         // Not begun: a piece made already stays, as the copy left it.
-        piece.file.reset();
-        pieces_.pop_back();
+        for (std::size_t i = group.size(); i-- > 0;) {
+            group[i]->file.reset();
+            pieces_.pop_back();
+        }
     }
     return queued;
 }
 
-bool SourcePieces::Copy(Piece& piece, char* buffer, std::size_t bufferSize) {
-    PieceFailure failure;
-    if (CopyInto(piece, buffer, bufferSize, failure)) return true;
-    piece.failure = std::make_unique<PieceFailure>(std::move(failure));
-    return false;
+bool SourcePieces::Copy(const std::vector<Piece*>& group, char* buffer, std::size_t bufferSize) {
+    std::vector<Slot> slots(group.size());
+    // Each piece's share of the buffer, on the alignment the volumes'
+    // arithmetic likes.
+    const std::size_t chunk = group.size() == 1
+                                  ? bufferSize
+                                  : bufferSize / group.size() / kRecoveryAlign * kRecoveryAlign;
+    bool ok = true;
+    std::int64_t longest = 0;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        slots[i].piece = group[i];
+        if (setup_.digests) slots[i].sha.emplace();
+        if (setup_.recovery) slots[i].slice.emplace();
+        // A piece that cannot be created stops the pieces after it.
+        if (ok) ok = Open(slots[i]);
+        longest = std::max(longest, group[i]->size);
+    }
+    std::vector<RecoveryBlock> blocks;
+    const auto anyActive = [&] {
+        return std::any_of(slots.begin(), slots.end(),
+                           [](const Slot& slot) { return slot.active; });
+    };
+    for (std::int64_t done = 0; done < longest && anyActive();) {
+        if (setup_.cancelled.load(std::memory_order_relaxed)) {
+            for (Slot& slot : slots) {
+                if (slot.active) (void)slot.piece->file->Close();  // the split removes what it made
+                slot.active = false;
+            }
+            return false;
+        }
+        blocks.clear();
+        const auto step = static_cast<std::int64_t>(chunk);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            Slot& slot = slots[i];
+            if (!slot.active || done >= slot.piece->size) continue;
+            char* at = buffer + i * chunk;
+            const std::int64_t want = std::min(step, slot.piece->size - done);
+            if (!Move(slot, at, want) || (done + want == slot.piece->size && !Close(slot))) {
+                // The pieces after a failed one are not to be made.
+                for (std::size_t j = i + 1; j < slots.size(); ++j) {
+                    if (slots[j].active) (void)slots[j].piece->file->Close();
+                    slots[j].active = false;
+                }
+                ok = false;
+                break;
+            }
+            // Written and hashed: the sums may rewrite the slot's bytes.
+            blocks.push_back({static_cast<std::size_t>(slot.piece->number - 1), done, at,
+                              static_cast<std::size_t>(want), chunk});
+        }
+        // Into the volumes from the buffer that was written, as stored;
+        // once a piece failed the volumes are of no use.
+        if (ok && setup_.recovery) setup_.recovery->Add(blocks);
+        done += step;
+    }
+    for (Slot& slot : slots) {
+        if (slot.failure.failed()) {
+            slot.piece->failure = std::make_unique<PieceFailure>(std::move(slot.failure));
+            ok = false;
+        }
+    }
+    return ok;
 }
 
-bool SourcePieces::CopyInto(Piece& piece, char* buffer, std::size_t bufferSize,
-                            PieceFailure& failure) {
+bool SourcePieces::Open(Slot& slot) {
+    Piece& piece = *slot.piece;
     if (!piece.file) {
         OpenResult<WritableFile> created =
             setup_.files.CreateNew(setup_.folder + piece.name, setup_.mode);
         if (!created.ok()) {
-            failure = {kMsgCannotCreate, piece.name, created.error};
+            slot.failure = {kMsgCannotCreate, piece.name, created.error};
             return false;
         }
         piece.file = std::move(created.file);
         piece.created = true;
     }
+    slot.active = true;
+    // An empty piece is whole at once.
+    return piece.size > 0 || Close(slot);
+}
+
+bool SourcePieces::Move(Slot& slot, char* chunk, std::int64_t want) {
+    Piece& piece = *slot.piece;
     WritableFile& out = *piece.file;
-    // Only this thread uses the digest's state.
-    std::optional<Sha256> sha;
-    if (setup_.digests) sha.emplace();
-    for (std::int64_t done = 0; done < piece.size;) {
-        if (setup_.cancelled.load(std::memory_order_relaxed)) {
-            (void)out.Close();  // the split removes what it made
-            return false;
-        }
-        const std::int64_t want =
-            std::min<std::int64_t>(static_cast<std::int64_t>(bufferSize), piece.size - done);
-        const ReadResult read = setup_.source.ReadAt(piece.offset + done, buffer, want);
+    PieceFailure& failure = slot.failure;
+    const std::int64_t done = piece.written;
+    for (std::int64_t got = 0; got < want;) {
+        const ReadResult read =
+            setup_.source.ReadAt(piece.offset + done + got, chunk + got, want - got);
         if (!read.ok()) {
             failure = {kMsgReadError, setup_.sourceName, read.error};
         } else if (read.count == 0) {
@@ -78,41 +170,54 @@ bool SourcePieces::CopyInto(Piece& piece, char* buffer, std::size_t bufferSize,
         }
         if (failure.failed()) {
             (void)out.Close();  // a read error; the close has nothing to add
+            slot.active = false;
             return false;
         }
-        // The digest is of the bytes as stored.
-        if (setup_.cipher) setup_.cipher->EncryptAt(piece.offset + done, buffer, read.count);
-        if (sha) sha->Update(buffer, static_cast<std::size_t>(read.count));
-        // Straight from the buffer to the system where the file allows it.
-        const IoStatus written = out.CanWriteAt() ? out.WriteAt(done, buffer, read.count)
-                                                  : out.Write(buffer, read.count);
-        if (!written.ok()) {
-            failure = {kMsgWriteError, piece.name, written.error};
-            const IoStatus closed = out.Close();
-            failure.closeError = closed.error;
-            return false;
-        }
-        setup_.bytesWritten.fetch_add(read.count, std::memory_order_relaxed);
-        done += read.count;
-        piece.written = done;
+        got += read.count;
     }
+    // The digest is of the bytes as stored.
+    if (setup_.cipher) setup_.cipher->EncryptAt(piece.offset + done, chunk, want);
+    if (slot.sha) slot.sha->Update(chunk, static_cast<std::size_t>(want));
+    if (slot.slice) slot.slice->Update(chunk, static_cast<std::size_t>(want));
+    // Straight from the buffer to the system where the file allows it.
+    const IoStatus written =
+        out.CanWriteAt() ? out.WriteAt(done, chunk, want) : out.Write(chunk, want);
+    if (!written.ok()) {
+        failure = {kMsgWriteError, piece.name, written.error};
+        failure.closeError = out.Close().error;
+        slot.active = false;
+        return false;
+    }
+    setup_.bytesWritten.fetch_add(want, std::memory_order_relaxed);
+    piece.written = done + want;
+    return true;
+}
+
+bool SourcePieces::Close(Slot& slot) {
+    Piece& piece = *slot.piece;
+    WritableFile& out = *piece.file;
+    slot.active = false;
     const IoStatus flushed = out.Flush();
     if (!flushed.ok()) {
-        failure = {kMsgWriteError, piece.name, flushed.error};
-        failure.closeError = out.Close().error;
+        slot.failure = {kMsgWriteError, piece.name, flushed.error};
+        slot.failure.closeError = out.Close().error;
         return false;
     }
     const IoStatus closed = out.Close();
     if (!closed.ok()) {
-        failure = {kMsgCannotClose, piece.name, closed.error};
+        slot.failure = {kMsgCannotClose, piece.name, closed.error};
         return false;
     }
-    if (sha) piece.digest = sha->Final();
+    if (slot.sha) piece.digest = slot.sha->Final();
+    if (slot.slice) {
+        piece.slice = slot.slice->Finish(static_cast<std::uint64_t>(piece.size), setup_.sliceSize);
+    }
     piece.file.reset();
     return true;
 }
 
 const PieceFailure* SourcePieces::Finish() {
+    (void)HandGroup();  // refused after a failure, which the crew reports
     if (crew_.Finish()) return nullptr;
     const PieceFailure* first = nullptr;
     keptBytes_ = 0;
@@ -140,6 +245,13 @@ std::vector<std::string> SourcePieces::MadeNames() const {
         if (piece.created) names.push_back(piece.name);
     }
     return names;
+}
+
+std::vector<SliceDigests> SourcePieces::SliceChecksums() const {
+    std::vector<SliceDigests> checksums;
+    checksums.reserve(pieces_.size());
+    for (const Piece& piece : pieces_) checksums.push_back(piece.slice);
+    return checksums;
 }
 
 std::vector<Sha256Digest> SourcePieces::Digests() const {

@@ -3,7 +3,10 @@
 // PieceCrew: each piece is created, filled from its part of the source,
 // hashed and closed by one thread while other threads make the next ones.
 // A byte of the source is read once, into a thread's buffer, and written
-// from there.
+// from there. With recovery volumes a thread takes a few pieces side by
+// side, a block of each at the same offset, so that each part of the
+// volumes' slices takes all those blocks while it is in the processor's
+// cache.
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +20,8 @@
 #include "piece_crew.h"
 #include "piece_failure.h"
 #include "platform/file_system.h"
+#include "recovery_sums.h"
+#include "slice_hasher.h"
 
 namespace cleavix {
 
@@ -32,6 +37,12 @@ struct SourcePiecesSetup {
     std::atomic<std::int64_t>& bytesWritten;   // counted as they reach the pieces
     const std::atomic<bool>& cancelled;        // the user stopped the job
     std::size_t bufferSize = kCrewBufferSize;  // each thread's
+    // The recovery volumes' slices, into which each piece as stored goes
+    // as file number - 1 while its bytes are in hand, and the size the
+    // pieces' slice checksums are padded to; null for no recovery.
+    RecoverySums* recovery = nullptr;
+    std::uint64_t sliceSize = 0;
+    std::int64_t pieceCount = 0;  // the pieces that will be added, for sharing them out
 };
 
 class SourcePieces {
@@ -53,6 +64,9 @@ class SourcePieces {
     std::int64_t keptBytes() const { return keptBytes_; }
     // Every piece's digest, in order (after a Finish without failure).
     std::vector<Sha256Digest> Digests() const;
+    // Every piece's checksums of the recovery volumes' format, in order
+    // (after a Finish without failure, with `recovery` set).
+    std::vector<SliceDigests> SliceChecksums() const;
     // The pieces this job made that are there, in order (after Finish).
     std::vector<std::string> MadeNames() const;
 
@@ -67,13 +81,25 @@ class SourcePieces {
         std::int64_t written = 0;
         std::unique_ptr<PieceFailure> failure;  // only where one failed: sets are long
         Sha256Digest digest{};
+        SliceDigests slice{};
     };
-    bool Copy(Piece& piece, char* buffer, std::size_t bufferSize);
-    bool CopyInto(Piece& piece, char* buffer, std::size_t bufferSize, PieceFailure& failure);
+    // One piece in the hands of a thread.
+    struct Slot;
+    bool Copy(const std::vector<Piece*>& group, char* buffer, std::size_t bufferSize);
+    // Creates the slot's piece unless it was. false after a failure.
+    bool Open(Slot& slot);
+    // Copies the slot's next `want` bytes from the buffer's `chunk`.
+    bool Move(Slot& slot, char* chunk, std::int64_t want);
+    bool Close(Slot& slot);
+    // Hands the pieces gathered for one thread to the crew.
+    bool HandGroup();
 
     SourcePiecesSetup setup_;
     // Elements stay where they are while more are added.
     std::deque<Piece> pieces_;
+    std::size_t groupSize_ = 1;  // pieces side by side on one thread
+    std::vector<Piece*> gathering_;
+    std::int64_t gatheredBytes_ = 0;
     std::int64_t failedNumber_ = 0;
     std::int64_t keptBytes_ = 0;
     PieceCrew crew_;

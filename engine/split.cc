@@ -211,9 +211,9 @@ class Splitter {
         if (withData == 0) return 0;
         volumes_ = std::min(kRecoveryVolumeLimit, RecoveryVolumeCount(request_.recovery, withData));
         recoveryMemory_ = ctx_.recoveryMemory > 0 ? ctx_.recoveryMemory : RecoveryMemoryBudget();
-        const std::int64_t slice = RecoverySliceSize(request_.pieceSize, size);
-        if (slice > recoveryMemory_) {
-            ShowError(ctx_.notices, ctx_.settings, RecoveryMemoryMessage(slice));
+        recoverySlice_ = RecoverySliceSize(request_.pieceSize, size);
+        if (recoverySlice_ > recoveryMemory_) {
+            ShowError(ctx_.notices, ctx_.settings, RecoveryMemoryMessage(recoverySlice_));
             return 1;
         }
         return 0;
@@ -417,9 +417,12 @@ class Splitter {
     // piece already created is the first. A piece that fails stops the
     // pieces after it, and the first failure in piece order is told.
     int SpreadPieces() {
+        if (volumes_ > 0 && ReadPieceHeads() != 0) return 1;
         SourcePieces pieces({ctx_.files, *source_, sourceName_, folder_, pieceMode_,
                              request_.writeChecksum, cipher_ ? &*cipher_ : nullptr,
-                             ctx_.progress.bytesDone, ctx_.progress.cancelled, CrewBuffer()});
+                             ctx_.progress.bytesDone, ctx_.progress.cancelled, CrewBuffer(),
+                             firstPass_ ? firstPass_->sums.get() : nullptr,
+                             static_cast<std::uint64_t>(recoverySlice_), needed_});
         bool unnamed = false;  // a piece's name cannot be made
         std::int64_t offset = 0;
         for (std::int64_t n = 1; n <= needed_; ++n) {
@@ -449,6 +452,48 @@ class Splitter {
         outcome_.pieces = needed_;
         outcome_.bytes = offset;
         spreadDigests_ = pieces.Digests();
+        if (firstPass_) {
+            const std::vector<SliceDigests> checksums = pieces.SliceChecksums();
+            for (std::size_t k = 0; k < firstPass_->files.size(); ++k) {
+                firstPass_->files[k].md5 = checksums[k].md5;
+                firstPass_->files[k].sliceMd5 = checksums[k].sliceMd5;
+                firstPass_->files[k].sliceCrc = checksums[k].sliceCrc;
+            }
+        }
+        return 0;
+    }
+
+    // The volumes' format orders the pieces, and so their constants, by
+    // IDs made from each piece's first 16 KiB as stored: those few bytes
+    // are read ahead, so that every block can go into the volumes while it
+    // is in hand for the piece. The volumes that fit the memory budget are
+    // made so; the rest come from the written pieces afterwards.
+    int ReadPieceHeads() {
+        auto plan = std::make_unique<RecoveryFirstPass>();
+        PieceSequence names = *names_;
+        std::vector<char> head(static_cast<std::size_t>(kPar2HeadSize));
+        for (std::int64_t offset = 0; offset < start_.size; offset += request_.pieceSize) {
+            const std::int64_t size = std::min(request_.pieceSize, start_.size - offset);
+            const std::int64_t want = std::min(size, kPar2HeadSize);
+            for (std::int64_t got = 0; got < want;) {
+                if (Cancelled()) return 1;
+                const ReadResult read =
+                    source_->ReadAt(offset + got, head.data() + got, want - got);
+                if (!read.ok()) return Fail(kMsgReadError, sourceName_, read.error);
+                if (read.count == 0) return Fail(kMsgReadError);  // shorter than at the start
+                got += read.count;
+            }
+            if (cipher_) cipher_->EncryptAt(offset, head.data(), want);
+            plan->files.push_back(Par2FileFromHead(names.name(), static_cast<std::uint64_t>(size),
+                                                   head.data(), static_cast<std::size_t>(want)));
+            names.Advance();
+        }
+        plan->exponents = Par2ConstantExponents(plan->files);
+        const std::int64_t perPass = std::max<std::int64_t>(
+            1, recoveryMemory_ / static_cast<std::int64_t>(RecoveryStride(recoverySlice_)));
+        plan->sums = std::make_unique<RecoverySums>(recoverySlice_, 0, std::min(volumes_, perPass),
+                                                    plan->exponents);
+        firstPass_ = std::move(plan);
         return 0;
     }
 
@@ -542,6 +587,7 @@ class Splitter {
         job.volumes = volumes_;
         job.mode = pieceMode_;
         job.memoryBudget = recoveryMemory_;
+        job.firstPass = firstPass_.get();
         PieceSequence names = request_.numberedNames ? PieceSequence::Numbered()
                                                      : PieceSequence::Scrambled(request_.nameSeed);
         for (std::int64_t n = 1; n <= outcome_.pieces; ++n, names.Advance()) {
@@ -641,6 +687,9 @@ class Splitter {
     std::optional<PieceDigester> digester_;
     std::int64_t volumes_ = 0;  // recovery volumes to write
     std::int64_t recoveryMemory_ = 0;
+    std::int64_t recoverySlice_ = 0;
+    // What the pieces' own pass made of the volumes, when it made them.
+    std::unique_ptr<RecoveryFirstPass> firstPass_;
     std::vector<PieceDigest> recoveryFiles_;  // as written, for the checksum file
     // Waited for, if still running, before the key it reads goes.
     std::future<std::optional<PasswordCheck>> passwordCheck_;

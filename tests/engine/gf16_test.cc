@@ -79,6 +79,31 @@ TEST(Gf16, RegionMultiplyAddsEveryLittleEndianWord) {
     }
 }
 
+// The faster alternate mapping must give the same products once its
+// words are put back, and the mapping both ways must be each other's
+// inverse.
+TEST(Gf16, SplitWordsGiveTheSameProducts) {
+    const Gf16& field = Gf16::Field();
+    constexpr std::size_t kBytes = 4 * kGf16SplitChunk;
+    alignas(64) char src[kBytes];
+    alignas(64) char dest[kBytes];
+    for (std::size_t i = 0; i < kBytes; ++i) {
+        src[i] = static_cast<char>(i * 11 + 5);
+        dest[i] = static_cast<char>(i * 3 + 9);
+    }
+    alignas(64) char splitSrc[kBytes];
+    alignas(64) char splitDest[kBytes];
+    ToSplitWords(src, splitSrc, kBytes);
+    ToSplitWords(dest, splitDest, kBytes);
+    // The high byte of the first word leads its chunk.
+    EXPECT_EQ(splitSrc[0], src[1]);
+    EXPECT_EQ(splitSrc[kGf16SplitChunk / 2], src[0]);
+    field.MultiplyAdd(src, dest, 0x1234, kBytes);
+    field.MultiplyAddSplit(splitSrc, splitDest, 0x1234, kBytes);
+    FromSplitWords(splitDest, splitDest, kBytes);
+    EXPECT_EQ(std::memcmp(splitDest, dest, kBytes), 0);
+}
+
 TEST(Gf16, InputConstantsSkipMultiplesOfTheGroupsFactors) {
     const std::vector<std::uint32_t> first = InputConstantExponents(12);
     EXPECT_EQ(first, (std::vector<std::uint32_t>{1, 2, 4, 7, 8, 11, 13, 14, 16, 19, 22, 23}));

@@ -16,6 +16,8 @@
 #include "engine/checksum_file.h"
 #include "engine/md5.h"
 #include "engine/messages.h"
+#include "engine/piece_sequence.h"
+#include "engine/recovery_writer.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/read_only_folder.h"
 #include "tests/support/shell_command.h"
@@ -66,13 +68,18 @@ class RecoveryTest : public EngineFixture {
 
     // A split of `data` in `folder` (the fixture's by default).
     int SplitWithRecovery(const std::string& data, std::int64_t pieceSize, RecoveryAmount amount,
-                          const TempFolder* folder = nullptr) {
+                          const TempFolder* folder = nullptr, const std::string& key = "") {
         const TempFolder& in = folder ? *folder : dir;
         WriteBytes(in / "src.bin", data);
         JobRequest job = SplitJob("src.bin", pieceSize);
         job.workDir = in.path();
         job.files = {in / "src.bin"};
         job.recovery = amount;
+        if (!key.empty()) {
+            job.noPassword = false;
+            job.keyText = key;
+            job.numberedNames = false;
+        }
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
         ctx.recoveryMemory = memory;
         outcome = RunSplit(ctx);
@@ -143,6 +150,68 @@ TEST_F(RecoveryTest, VolumesAreTheSameWhenTheyTakeSeveralPasses) {
     ASSERT_EQ(SplitWithRecovery(data, 1001, {3, false}, &again), 0);
     for (int e = 0; e < 3; ++e) EXPECT_EQ(ReadBytes(again / RecoveryVolumeName(e, 3)), onePass[e]);
     EXPECT_EQ(ReadBytes(again / "info.par2"), index);
+}
+
+// The split makes the volumes as it writes the pieces; the same volumes
+// made afterwards from the written pieces alone must match them byte for
+// byte, whatever the pieces' buffers, the budget, the names and the key.
+TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
+    struct Row {
+        const char* what;
+        std::int64_t size;
+        std::int64_t pieceSize;
+        std::int64_t volumes;
+        std::int64_t blockSize;
+        std::int64_t memory;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"plain, many pieces side by side", 40 * 20000 + 999, 20000, 5, kEngineBlockSize, 0, ""},
+        {"odd pieces, odd buffers", 30 * 1001 + 7, 1001, 4, 333, 0, ""},
+        {"heads shorter than 16 KiB", 9 * 5000 + 1, 5000, 3, 4096, 0, ""},
+        {"encrypted, scrambled names", 25 * 30001, 30001, 3, kEngineBlockSize, 0, "secret"},
+        {"the rest after the pieces", 20 * 2003, 2003, 5, 1000, 2 * 2048, "k"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder folder;
+        blockSize = r.blockSize;
+        memory = r.memory;
+        ASSERT_EQ(SplitWithRecovery(PatternBytes(r.size, 4), r.pieceSize, {r.volumes, false},
+                                    &folder, r.key),
+                  0)
+            << ::testing::PrintToString(notices.Texts());
+        const ChecksumParse parsed = ParseChecksumText(ReadBytes(folder / kChecksumFileName));
+        ASSERT_TRUE(parsed.ok());
+        ASSERT_EQ(parsed.record.recovery.size(), static_cast<std::size_t>(r.volumes) + 1);
+
+        // The same set's volumes from its pieces, in a folder of their own.
+        TempFolder again;
+        RecoveryJob job;
+        job.folder = again.path();
+        job.volumes = r.volumes;
+        job.memoryBudget = std::int64_t{1} << 30;
+        for (const PieceDigest& piece : parsed.record.pieces) {
+            const std::string bytes = ReadBytes(folder / piece.name);
+            WriteBytes(again / piece.name, bytes);
+            job.pieces.push_back({piece.name, static_cast<std::int64_t>(bytes.size())});
+        }
+        JobRequest request;
+        EngineContext ctx{request, settings,    notices,   progress,
+                          Layer(), fallbackKey, blockSize, {}};
+        std::vector<PieceDigest> written;
+        ASSERT_EQ(WriteRecoveryFiles(ctx, job, &written), 0);
+        ASSERT_EQ(written.size(), parsed.record.recovery.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(written[i].name, parsed.record.recovery[i].name);
+            EXPECT_EQ(ReadBytes(again / written[i].name), ReadBytes(folder / written[i].name))
+                << written[i].name;
+        }
+        if (HavePar2()) {
+            std::string out;
+            EXPECT_EQ(RunIn(folder.path(), "par2 verify -q info.par2", &out), 0) << out;
+        }
+    }
 }
 
 TEST_F(RecoveryTest, ShareOfThePiecesIsRoundedUp) {

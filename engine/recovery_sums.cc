@@ -1,0 +1,167 @@
+#include "recovery_sums.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "gf16.h"
+
+namespace cleavix {
+namespace {
+
+// Stripes small enough that the threads rarely wait for each other, large
+// enough that a lock costs nothing against the arithmetic under it.
+constexpr std::int64_t kStripe = 64 * 1024;
+// What one call of the region arithmetic takes: its set-up costs little
+// against this much, and a few blocks' worth stay in the first caches.
+constexpr std::int64_t kCacheStep = 32 * 1024;
+
+}  // namespace
+
+// calloc: memory fresh from the system is zero already and is not
+// written over before its first use, which the threads then share.
+AlignedBuffer::AlignedBuffer(std::size_t size) : store_(std::calloc(size + kRecoveryAlign, 1)) {
+    if (store_ == nullptr) throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(store_);
+    data_ = static_cast<char*>(store_) + (kRecoveryAlign - at % kRecoveryAlign) % kRecoveryAlign;
+}
+
+AlignedBuffer::~AlignedBuffer() {
+    std::free(store_);
+}
+
+std::size_t RecoveryStride(std::int64_t sliceSize) {
+    return (static_cast<std::size_t>(sliceSize) + kRecoveryAlign - 1) / kRecoveryAlign *
+           kRecoveryAlign;
+}
+
+RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int64_t count,
+                           const std::vector<std::uint32_t>& exponents)
+    : first_(first),
+      count_(count),
+      stride_(RecoveryStride(sliceSize)),
+      buffer_(static_cast<std::size_t>(count) * stride_),
+      stripes_(new std::mutex[static_cast<std::size_t>((sliceSize + kStripe - 1) / kStripe + 1)]) {
+    const Gf16& field = Gf16::Field();
+    factors_.reserve(exponents.size() * static_cast<std::size_t>(count));
+    for (const std::uint32_t exponent : exponents) {
+        for (std::int64_t e = 0; e < count; ++e) {
+            factors_.push_back(
+                field.PowerOfTwo(std::uint64_t{exponent} * static_cast<std::uint64_t>(first + e)));
+        }
+    }
+}
+
+void RecoverySums::Add(const std::vector<RecoveryBlock>& blocks) {
+    if (count_ == 0 || blocks.empty()) return;
+    // Each block in the alternate mapping over the whole chunks of the
+    // slice that it touches, zeros around it: in place where it may be
+    // rewritten and lies on the chunks, else in a copy.
+    constexpr auto kChunk = static_cast<std::int64_t>(kGf16SplitChunk);
+    const auto spanOf = [&](const RecoveryBlock& block) {
+        const std::int64_t low = block.offset / kChunk * kChunk;
+        const std::int64_t high =
+            (block.offset + static_cast<std::int64_t>(block.size) + kChunk - 1) / kChunk * kChunk;
+        return std::pair{low, high};
+    };
+    const auto inPlace = [&](const RecoveryBlock& block) {
+        const auto [low, high] = spanOf(block);
+        return block.offset == low && reinterpret_cast<std::uintptr_t>(block.data) % 16 == 0 &&
+               block.room >= static_cast<std::size_t>(high - low);
+    };
+    std::size_t copied = 0;
+    for (const RecoveryBlock& block : blocks) {
+        const auto [low, high] = spanOf(block);
+        if (block.size > 0 && !inPlace(block)) copied += static_cast<std::size_t>(high - low);
+    }
+    // One thread's copies stay for its next call.
+    thread_local std::unique_ptr<char[]> copyStore;
+    thread_local std::size_t copyRoom = 0;
+    if (copied + 16 > copyRoom) {
+        copyRoom = copied + 16;
+        copyStore.reset(new char[copyRoom]);
+    }
+    char* copy =
+        copyStore.get() + (16 - reinterpret_cast<std::uintptr_t>(copyStore.get()) % 16) % 16;
+
+    std::vector<RecoveryBlock> chunks;
+    chunks.reserve(blocks.size());
+    std::int64_t low = INT64_MAX;
+    std::int64_t high = 0;
+    for (const RecoveryBlock& block : blocks) {
+        if (block.size == 0) continue;
+        const auto [from, to] = spanOf(block);
+        const auto span = static_cast<std::size_t>(to - from);
+        char* at = block.data;
+        if (!inPlace(block)) {
+            at = copy;
+            copy += span;
+            std::memset(at, 0, static_cast<std::size_t>(kChunk));
+            std::memset(at + span - kGf16SplitChunk, 0, kGf16SplitChunk);
+            std::memcpy(at + (block.offset - from), block.data, block.size);
+        } else {
+            std::memset(at + block.size, 0, span - block.size);
+        }
+        ToSplitWords(at, at, span);
+        chunks.push_back({block.file, from, at, span, span});
+        low = std::min(low, from);
+        high = std::max(high, to);
+    }
+    if (chunks.empty()) return;
+    // The stripes are taken in whatever order their locks allow; when
+    // every stripe left is taken, the thread waits for the first.
+    std::vector<std::int64_t> stripes;
+    for (std::int64_t stripe = low / kStripe; stripe * kStripe < high; ++stripe)
+        stripes.push_back(stripe);
+    while (!stripes.empty()) {
+        bool progressed = false;
+        for (std::size_t i = 0; i < stripes.size();) {
+            std::mutex& lock = stripes_[static_cast<std::size_t>(stripes[i])];
+            if (!lock.try_lock()) {
+                ++i;
+                continue;
+            }
+            AddStripe(chunks, std::max(low, stripes[i] * kStripe),
+                      std::min(high, (stripes[i] + 1) * kStripe));
+            lock.unlock();
+            stripes.erase(stripes.begin() + static_cast<std::ptrdiff_t>(i));
+            progressed = true;
+        }
+        if (progressed || stripes.empty()) continue;
+        const std::int64_t stripe = stripes.front();
+        const std::lock_guard lock(stripes_[static_cast<std::size_t>(stripe)]);
+        AddStripe(chunks, std::max(low, stripe * kStripe), std::min(high, (stripe + 1) * kStripe));
+        stripes.erase(stripes.begin());
+    }
+}
+
+void RecoverySums::AddStripe(const std::vector<RecoveryBlock>& blocks, std::int64_t from,
+                             std::int64_t to) {
+    const Gf16& field = Gf16::Field();
+    // A step of every block goes into one volume's slice after another:
+    // the blocks' steps stay in the cache across the volumes, and each
+    // slice's step across the blocks.
+    for (std::int64_t step = from; step < to; step += kCacheStep) {
+        const std::int64_t stepEnd = std::min(to, step + kCacheStep);
+        for (std::int64_t e = 0; e < count_; ++e) {
+            char* slice = buffer_.data() + static_cast<std::size_t>(e) * stride_;
+            for (const RecoveryBlock& block : blocks) {
+                const std::int64_t begin = std::max(step, block.offset);
+                const std::int64_t end =
+                    std::min(stepEnd, block.offset + static_cast<std::int64_t>(block.size));
+                if (begin >= end) continue;
+                field.MultiplyAddSplit(block.data + (begin - block.offset), slice + begin,
+                                       factors_[block.file * static_cast<std::size_t>(count_) +
+                                                static_cast<std::size_t>(e)],
+                                       static_cast<std::size_t>(end - begin));
+            }
+        }
+    }
+}
+
+void RecoverySums::Finish() {
+    FromSplitWords(buffer_.data(), buffer_.data(), static_cast<std::size_t>(count_) * stride_);
+}
+
+}  // namespace cleavix
