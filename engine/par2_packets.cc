@@ -138,6 +138,17 @@ std::string Par2CriticalPackets(const Par2Set& set, std::string_view creator) {
     return out;
 }
 
+std::uint64_t Par2CriticalSize(const std::vector<std::string>& names, std::string_view creator) {
+    const auto round4 = [](std::uint64_t n) { return (n + 3) / 4 * 4; };
+    // Main: slice size, count and an ID per file; per file a File
+    // Description (three digests, the length, the name) and an Input File
+    // Slice Checksum (ID, MD5, CRC-32); the Creator's text.
+    std::uint64_t size = kPar2HeaderSize + 12 + 16 * names.size();
+    for (const std::string& name : names)
+        size += kPar2HeaderSize + 56 + round4(name.size()) + kPar2HeaderSize + 36;
+    return size + kPar2HeaderSize + round4(creator.size());
+}
+
 std::string Par2RecoveryHeader(const Par2Set& set, std::uint32_t exponent, const char* data) {
     std::string header = Header(set.setId, kRecoveryType, 4 + set.sliceSize);
     Put32(header, exponent);

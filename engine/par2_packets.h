@@ -58,6 +58,9 @@ Par2Set MakePar2Set(std::uint64_t sliceSize, std::vector<Par2File> files);
 // Description and Input File Slice Checksum packets, then the Creator.
 std::string Par2CriticalPackets(const Par2Set& set, std::string_view creator);
 
+// The bytes of the critical packets for source files of these names.
+std::uint64_t Par2CriticalSize(const std::vector<std::string>& names, std::string_view creator);
+
 // The header and exponent of a Recovery Slice packet whose data, the
 // slice size long, follow it.
 std::string Par2RecoveryHeader(const Par2Set& set, std::uint32_t exponent, const char* data);

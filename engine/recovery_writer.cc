@@ -284,6 +284,12 @@ class RecoveryWriter {
     int WriteFile(const std::string& name, std::initializer_list<std::string_view> parts,
                   const Sha256Digest& digest) {
         const std::string path = job_.folder + name;
+        if (job_.beforeFile) {
+            std::int64_t bytes = 0;
+            for (const std::string_view part : parts)
+                bytes += static_cast<std::int64_t>(part.size());
+            if (job_.beforeFile(name, bytes) != 0) return 1;
+        }
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
         if (!out.ok()) return Fail(kMsgCannotCreate, name, out.error);
         IoStatus status;
@@ -320,6 +326,11 @@ class RecoveryWriter {
 };
 
 }  // namespace
+
+std::int64_t RecoveryVolumeBytes(std::int64_t sliceSize, const std::vector<std::string>& names) {
+    return static_cast<std::int64_t>(kPar2HeaderSize) + 4 + sliceSize +
+           static_cast<std::int64_t>(Par2CriticalSize(names, kCreator));
+}
 
 std::int64_t RecoverySliceSize(std::int64_t pieceSize, std::int64_t joinedSize) {
     return RoundUp4(std::min(pieceSize, joinedSize));

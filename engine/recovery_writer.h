@@ -12,6 +12,7 @@
 // computed from the written pieces.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,11 +47,18 @@ struct RecoveryJob {
     bool sync = false;     // each file on stable storage before the next
     std::int64_t memoryBudget = 0;
     RecoveryFirstPass* firstPass = nullptr;  // or null: every volume from the pieces
+    // Called before each file is created with its name and size: the
+    // removable destination asks for the medium it goes onto. 0 to go on.
+    std::function<int(const std::string& name, std::int64_t bytes)> beforeFile;
 };
 
 // The slice size of a set split into `pieceSize` pieces from `joinedSize`
 // bytes: its first piece's size rounded up to a multiple of 4.
 std::int64_t RecoverySliceSize(std::int64_t pieceSize, std::int64_t joinedSize);
+
+// The bytes of one volume of a set of pieces of these names (those that
+// hold data) and slices of `sliceSize`.
+std::int64_t RecoveryVolumeBytes(std::int64_t sliceSize, const std::vector<std::string>& names);
 
 // Writes the volumes, then the index, created new, and appends their
 // digests (as stored) to `written`. 0, or 1 after the error notice. Empty

@@ -13,6 +13,7 @@
 
 #include "batch_file.h"
 #include "block_pool.h"
+#include "common/translation.h"
 #include "engine/checksum_file.h"
 #include "engine/messages.h"
 #include "engine/password_check.h"
@@ -26,6 +27,7 @@
 #include "piece_digester.h"
 #include "piece_failure.h"
 #include "recovery_writer.h"
+#include "slice_hasher.h"
 #include "source_pieces.h"
 #include "source_reader.h"
 
@@ -198,7 +200,6 @@ class Splitter {
     // where they cannot be made.
     int PlanRecovery() {
         if (request_.recovery.value <= 0) return 0;
-        if (floppy_) return Fail(kMsgRecoveryOnFloppy);
         // A pipe's size is known only at its end; the command line refuses
         // the two together, and the desktop program never reads one.
         if (streaming_) return Fail(kMsgCannotOpen);
@@ -212,11 +213,66 @@ class Splitter {
         volumes_ = std::min(kRecoveryVolumeLimit, RecoveryVolumeCount(request_.recovery, withData));
         recoveryMemory_ = ctx_.recoveryMemory > 0 ? ctx_.recoveryMemory : RecoveryMemoryBudget();
         recoverySlice_ = RecoverySliceSize(request_.pieceSize, size);
-        if (recoverySlice_ > recoveryMemory_) {
-            ShowError(ctx_.notices, ctx_.settings, RecoveryMemoryMessage(recoverySlice_));
+        // The pieces leave with each medium, so on the removable
+        // destination every volume is made in the pieces' own pass.
+        const std::int64_t needed =
+            floppy_ ? volumes_ * static_cast<std::int64_t>(RecoveryStride(recoverySlice_))
+                    : recoverySlice_;
+        if (needed > recoveryMemory_) {
+            ShowError(ctx_.notices, ctx_.settings, RecoveryMemoryMessage(needed));
             return 1;
         }
-        return 0;
+        return floppy_ ? CheckVolumeFitsMedium() : 0;
+    }
+
+    // The names of the first `count` pieces.
+    std::vector<std::string> FirstNames(std::int64_t count) const {
+        std::vector<std::string> names;
+        PieceSequence sequence = *names_;
+        for (std::int64_t n = 0; n < count; ++n, sequence.Advance())
+            names.push_back(sequence.name());
+        return names;
+    }
+
+    // What one volume takes on the medium for pieces of `pieceSize`.
+    std::int64_t VolumeOnMedium(std::int64_t pieceSize, std::int64_t blockSize) const {
+        const std::int64_t withData = (start_.size + pieceSize - 1) / pieceSize;
+        return BytesOnMedium(
+            RecoveryVolumeBytes(RecoverySliceSize(pieceSize, start_.size), FirstNames(withData)),
+            blockSize);
+    }
+
+    // Each volume goes onto a medium of its own; one larger than a whole
+    // medium could never be written, which is said before the first piece,
+    // with the largest piece size whose volumes fit.
+    int CheckVolumeFitsMedium() {
+        const SpaceInfo space = ctx_.files.FreeSpace(folder_);
+        if (!space.ok() || space.totalBytes <= 0) return 0;  // the writes will tell
+        const std::int64_t volume = VolumeOnMedium(request_.pieceSize, space.blockSize);
+        if (volume <= space.totalBytes) return 0;
+        // Smaller pieces make smaller slices but more of them to describe;
+        // the volume grows with the piece size all the same.
+        std::int64_t low = std::max<std::int64_t>(
+            1, (start_.size + kRecoveryPieceLimit - 1) / kRecoveryPieceLimit);
+        std::int64_t high = std::min(request_.pieceSize, start_.size) - 1;
+        std::int64_t fits = 0;
+        while (low <= high) {
+            const std::int64_t mid = low + (high - low) / 2;
+            if (VolumeOnMedium(mid, space.blockSize) <= space.totalBytes) {
+                fits = mid;
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+            }
+        }
+        std::string text = FillNumbers(kMsgVolumeTooLargePattern,
+                                       {(volume + 999) / 1000, space.totalBytes / 1000});
+        if (fits > 0) {
+            text += '\n';
+            text += FillNumbers(kMsgVolumePieceSizePattern, {fits});
+        }
+        ShowError(ctx_.notices, ctx_.settings, text);
+        return 1;
     }
 
     // A volume or the index under a piece's name would be taken for it.
@@ -371,6 +427,8 @@ class Splitter {
             outcome_.bytes == 0 && source_->CanReadAt()) {
             return SpreadPieces();
         }
+        // Pieces on earlier media are out of reach afterwards.
+        if (floppy_ && volumes_ > 0 && ReadPieceHeads() != 0) return 1;
         BlockPool pool(kPoolBlocks, static_cast<std::size_t>(ctx_.blockSize));
         for (;;) {
             const int moved = StreamFromHere(pool);
@@ -392,10 +450,11 @@ class Splitter {
             // More than the file held at the start: it is being written to.
             if (!streaming_ && outcome_.bytes > start_.size) return Fail(kMsgReadError);
             if (cipher_) cipher_->Encrypt(block.data.get(), block.count);
-            const char* data = block.data.get();
+            char* data = block.data.get();
             for (std::int64_t left = block.count; left > 0;) {
                 const std::int64_t n = std::min(left, room_);
                 if (digester_) digester_->Add(block.data, data, static_cast<std::size_t>(n));
+                if (firstPass_) AddToVolumes(data, n);
                 const IoStatus written = piece_->Write(data, n);
                 if (!written.ok()) {
                     if (floppy_ && written.error == ENOSPC) return kRewrite;
@@ -463,6 +522,23 @@ class Splitter {
         return 0;
     }
 
+    // A piece's head as stored. A key too long for the precomputed stream
+    // has its stream generated on from the last head, once over the file.
+    void EncipherHead(std::int64_t offset, char* head, std::int64_t size) {
+        if (cipher_->precomputed()) return cipher_->EncryptAt(offset, head, size);
+        if (!headCipher_) headCipher_.emplace(key_);
+        std::vector<char> skipped(static_cast<std::size_t>(std::min<std::int64_t>(
+            ctx_.blockSize, std::max<std::int64_t>(1, offset - headStream_))));
+        while (headStream_ < offset) {
+            const std::int64_t n =
+                std::min(offset - headStream_, static_cast<std::int64_t>(skipped.size()));
+            headCipher_->Encrypt(skipped.data(), n);
+            headStream_ += n;
+        }
+        headCipher_->Encrypt(head, size);
+        headStream_ += size;
+    }
+
     // The volumes' format orders the pieces, and so their constants, by
     // IDs made from each piece's first 16 KiB as stored: those few bytes
     // are read ahead, so that every block can go into the volumes while it
@@ -483,7 +559,7 @@ class Splitter {
                 if (read.count == 0) return Fail(kMsgReadError);  // shorter than at the start
                 got += read.count;
             }
-            if (cipher_) cipher_->EncryptAt(offset, head.data(), want);
+            if (cipher_) EncipherHead(offset, head.data(), want);
             plan->files.push_back(Par2FileFromHead(names.name(), static_cast<std::uint64_t>(size),
                                                    head.data(), static_cast<std::size_t>(want)));
             names.Advance();
@@ -526,7 +602,38 @@ class Splitter {
         if (FinishWrittenFile(ctx_, *piece_, names_->name(), false) != 0) return 1;
         piece_.reset();
         EndPiece();
+        if (firstPass_) EndPieceInVolumes();
         return floppy_ ? SyncFolderEntries(ctx_, folder_) : 0;
+    }
+
+    // The streamed copy's bytes of the current piece into the volumes, as
+    // stored. A piece written again from its start after a full medium
+    // holds the same bytes, of which those added already are passed over.
+    void AddToVolumes(char* data, std::int64_t n) {
+        const std::int64_t at = request_.pieceSize - room_;
+        const std::int64_t skip = std::clamp<std::int64_t>(volumeBytes_ - at, 0, n);
+        if (skip == n) return;
+        if (!pieceChecksum_) pieceChecksum_.emplace();
+        pieceChecksum_->Update(data + skip, static_cast<std::size_t>(n - skip));
+        // The digest threads may still read the block: it is copied.
+        firstPass_->sums->Add({{static_cast<std::size_t>(names_->number() - 1), at + skip,
+                                data + skip, static_cast<std::size_t>(n - skip), 0}});
+        volumeBytes_ = at + n;
+    }
+
+    void EndPieceInVolumes() {
+        const auto k = static_cast<std::size_t>(names_->number() - 1);
+        if (k < firstPass_->files.size()) {
+            Par2File& file = firstPass_->files[k];
+            if (!pieceChecksum_) pieceChecksum_.emplace();  // a piece never fed
+            const SliceDigests digests =
+                pieceChecksum_->Finish(file.length, static_cast<std::uint64_t>(recoverySlice_));
+            file.md5 = digests.md5;
+            file.sliceMd5 = digests.sliceMd5;
+            file.sliceCrc = digests.sliceCrc;
+        }
+        pieceChecksum_.reset();
+        volumeBytes_ = 0;
     }
 
     // The piece is full: the next one is made at once, before it is known
@@ -588,6 +695,12 @@ class Splitter {
         job.mode = pieceMode_;
         job.memoryBudget = recoveryMemory_;
         job.firstPass = firstPass_.get();
+        if (floppy_) {
+            job.sync = true;
+            job.beforeFile = [this](const std::string& name, std::int64_t bytes) {
+                return MakeRoomForRecoveryFile(name, bytes);
+            };
+        }
         PieceSequence names = request_.numberedNames ? PieceSequence::Numbered()
                                                      : PieceSequence::Scrambled(request_.nameSeed);
         for (std::int64_t n = 1; n <= outcome_.pieces; ++n, names.Advance()) {
@@ -595,9 +708,29 @@ class Splitter {
                 {names.name(), SplitPieceSize(request_.pieceSize, outcome_.bytes, n)});
         }
         const int written = WriteRecoveryFiles(ctx_, job, &recoveryFiles_);
-        // Files of this job, which an interruption removes.
-        for (const PieceDigest& file : recoveryFiles_) made_.push_back(file.name);
+        // Files of this job, which an interruption removes; on the
+        // removable destination those on the medium in the drive, counted
+        // as they are made.
+        if (!floppy_) {
+            for (const PieceDigest& file : recoveryFiles_) made_.push_back(file.name);
+        }
         return written;
+    }
+
+    // On the removable destination each volume goes onto a medium of its
+    // own after the last piece's, and the index after the last volume.
+    int MakeRoomForRecoveryFile(const std::string& name, std::int64_t bytes) {
+        if (name != kRecoveryIndexName) {
+            ShowAlways(ctx_.notices, kMsgNextFloppy);
+            // Stopped at the prompt: the medium with this run's files is in.
+            if (Cancelled()) return 1;
+            made_.clear();  // on the medium taken out
+        }
+        bool changed = false;
+        if (MediumRoom(ctx_, folder_).Ensure({bytes}, false, &changed) != 0) return 1;
+        if (changed) made_.clear();
+        made_.push_back(name);
+        return 0;
     }
 
     // The checksum file's text, made once; nothing when the password check
@@ -690,6 +823,13 @@ class Splitter {
     std::int64_t recoverySlice_ = 0;
     // What the pieces' own pass made of the volumes, when it made them.
     std::unique_ptr<RecoveryFirstPass> firstPass_;
+    // The streamed copy's: the current piece's checksums for the volumes,
+    // and how many of its bytes went into them.
+    std::optional<SliceChecksum> pieceChecksum_;
+    std::int64_t volumeBytes_ = 0;
+    // Enciphers the heads read ahead where the stream is not precomputed.
+    std::optional<KeystreamCipher> headCipher_;
+    std::int64_t headStream_ = 0;
     std::vector<PieceDigest> recoveryFiles_;  // as written, for the checksum file
     // Waited for, if still running, before the key it reads goes.
     std::future<std::optional<PasswordCheck>> passwordCheck_;

@@ -151,6 +151,7 @@ SpaceInfo PosixFileSystem::FreeSpace(const std::string& folder) {
     // for the user's pieces.
     space.blockSize = static_cast<std::int64_t>(vfs.f_frsize);
     space.freeBytes = static_cast<std::int64_t>(vfs.f_bavail) * space.blockSize;
+    space.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * space.blockSize;
     space.device = static_cast<std::uint64_t>(st.st_dev);
     return space;
 }

@@ -85,6 +85,63 @@ TEST_F(CliMediaTest, SetFilesThatDoNotFitGoOntoTheNextMedium) {
     EXPECT_EQ(ReadBytes(media.medium(1) + "f.bin"), original);
 }
 
+// Recovery volumes on the removable destination: after the last piece each
+// volume goes onto a medium of its own, and the index and the set files
+// follow the last volume. Each time the program asks, the test takes the
+// medium's files away into a folder of their own, as a user takes a disk
+// out, and the set is joined back from all of them with a piece lost.
+TEST_F(CliMediaTest, RecoveryVolumesEachGoOntoAMediumOfTheirOwn) {
+    SmallMedia media(64 * 1024, 64 * 1024);
+    if (!media.mounted()) GTEST_SKIP() << media.problem();
+    const std::string original = PatternBytes(25000, 8);
+    WriteBytes(job_ / "f.bin", original);
+    TempFolder taken;
+    std::vector<Names> disks;
+    const auto takeOut = [&] {
+        const std::string disk = taken / std::to_string(disks.size()) + "/";
+        std::filesystem::create_directory(disk);
+        const Names names = NamesIn(media.medium(0));
+        for (const std::string& name : names) {
+            std::filesystem::copy_file(media.medium(0) + name, disk + name);
+            std::filesystem::remove(media.medium(0) + name);
+        }
+        disks.push_back(names);
+    };
+    {
+        PtySession split({"split", "--size", "10KB", "--no-batch", "--recovery", "2",
+                          "--floppy=" + media.drive(), job_ / "f.bin"},
+                         scratch_.path());
+        ASSERT_TRUE(split.started());
+        // Three pieces, then two volumes: four times the next disk.
+        for (int prompt = 0; prompt < 4; ++prompt) {
+            ASSERT_TRUE(split.WaitFor("Enterキー")) << split.screen();
+            takeOut();
+            split.Type("\n");
+        }
+        EXPECT_EQ(split.Finish(), 0) << split.screen();
+        takeOut();
+    }
+    EXPECT_EQ(disks,
+              (std::vector<Names>{{"data1"},
+                                  {"data2"},
+                                  {"data3"},
+                                  {"info.vol00+01.par2"},
+                                  {"info.par2", "info.set", "info.sha256", "info.vol01+01.par2"}}));
+    // The disks' files in one folder, the first piece lost.
+    TempFolder joined;
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        for (const std::string& name : disks[d]) {
+            if (name == "data1") continue;
+            std::filesystem::rename(taken / std::to_string(d) + "/" + name, joined / name);
+        }
+    }
+    const CliRun j = Run({"join", joined / "info.set"});
+    if (j.exitCode != 0 && j.err.find(kMsgPar2Missing) != std::string::npos)
+        GTEST_SKIP() << "par2 is not installed";
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_EQ(ReadBytes(joined / "f.bin"), original);
+}
+
 // cleavix-cli split from a pipe that this test feeds by hand.
 class PipedSplit {
   public:

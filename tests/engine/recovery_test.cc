@@ -13,8 +13,10 @@
 #include <cstring>
 #include <map>
 
+#include "common/translation.h"
 #include "engine/checksum_file.h"
 #include "engine/md5.h"
+#include "engine/medium_room.h"
 #include "engine/messages.h"
 #include "engine/piece_sequence.h"
 #include "engine/recovery_writer.h"
@@ -252,16 +254,75 @@ TEST_F(RecoveryTest, RefusedBeforeTheFirstPiece) {
     }
 }
 
-TEST_F(RecoveryTest, RefusedOnTheFloppyRoot) {
+// A volume's size follows from the packets: a 1.44 MB floppy disk of
+// 1,457,664 bytes (512-byte blocks) holds one for up to 71 full pieces of
+// 1,440,000 bytes; and the size worked out is the size written.
+TEST_F(RecoveryTest, VolumeSizeFollowsThePacketsWritten) {
+    const auto volumeOnFloppy = [](std::int64_t pieces) {
+        std::vector<std::string> names;
+        for (std::int64_t n = 1; n <= pieces; ++n) names.push_back(NumberedName(n));
+        return BytesOnMedium(RecoveryVolumeBytes(1440000, names), 512);
+    };
+    EXPECT_LE(volumeOnFloppy(71), 1457664);
+    EXPECT_GT(volumeOnFloppy(72), 1457664);
+
+    ASSERT_EQ(SplitWithRecovery(PatternBytes(12 * 1001 + 5, 2), 1001, {1, false}), 0);
+    std::vector<std::string> names;
+    for (int n = 1; n <= 13; ++n) names.push_back(NumberedName(n));
+    EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(dir / RecoveryVolumeName(0, 1)).size()),
+              RecoveryVolumeBytes(1004, names));
+}
+
+// On the removable destination the pieces leave with their media: every
+// volume must be made in the pieces' own pass and fit onto one medium,
+// which is said before anything is written.
+TEST_F(RecoveryTest, RemovableDestinationRefusesWhatCannotBeWritten) {
     TempFolder floppy;
     settings.floppyRoot = floppy.path();
-    WriteBytes(dir / "src.bin", PatternBytes(2500));
+    std::int64_t total = 4608;  // nine blocks
+    files.FakeFreeSpace([&](const std::string&) { return SpaceInfo{0, 1 << 20, 512, 1, total}; });
+    const auto split = [&](std::int64_t pieceSize, std::int64_t volumes) {
+        notices.Clear();
+        WriteBytes(dir / "src.bin", PatternBytes(10000, 6));
+        JobRequest job = SplitJob("src.bin", pieceSize);
+        job.destination = Destination::FloppyRoot;
+        job.recovery = {volumes, false};
+        return Split(job);
+    };
+    // Two pieces of 5000 bytes: a volume of about 5.3 KB, in whole blocks.
+    EXPECT_EQ(split(5000, 1), 1);
+    const Names errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    const std::int64_t volume =
+        BytesOnMedium(RecoveryVolumeBytes(5000, {NumberedName(1), NumberedName(2)}), 512);
+    const std::string tooLarge = FillNumbers(kMsgVolumeTooLargePattern, {(volume + 999) / 1000, 4});
+    ASSERT_EQ(errors[0].substr(0, tooLarge.size() + 1), tooLarge + "\n") << errors[0];
+    EXPECT_TRUE(floppy.Names().empty());
+    // The size it names leaves room; one byte more does not.
+    std::int64_t named = 0;
+    for (std::int64_t n = 1; n < 5000; ++n) {
+        if (errors[0] == tooLarge + "\n" + FillNumbers(kMsgVolumePieceSizePattern, {n})) named = n;
+    }
+    ASSERT_GT(named, 0) << errors[0];
+    EXPECT_EQ(split(named + 1, 1), 1);
+    EXPECT_EQ(split(named, 1), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_TRUE(Errors().empty());
+
+    // Accumulators past the budget cannot wait for a second pass.
+    TempFolder again;
+    settings.floppyRoot = again.path();
+    total = 1 << 20;
+    memory = 3000;  // three accumulators of 1024 bytes do not fit
+    WriteBytes(dir / "src.bin", PatternBytes(10000, 6));
     JobRequest job = SplitJob("src.bin", 1000);
     job.destination = Destination::FloppyRoot;
-    job.recovery = {1, false};
-    EXPECT_EQ(Split(job), 1);
-    EXPECT_EQ(Errors(), Names{kMsgRecoveryOnFloppy});
-    EXPECT_TRUE(floppy.Names().empty());
+    job.recovery = {3, false};
+    EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
+    ctx.recoveryMemory = memory;
+    notices.Clear();
+    EXPECT_EQ(RunSplit(ctx).result, 1);
+    EXPECT_EQ(Errors(), Names{RecoveryMemoryMessage(3 * 1024)});
+    EXPECT_TRUE(again.Names().empty());
 }
 
 // par2, the reference reader, on sets we wrote: each row loses or damages

@@ -95,8 +95,16 @@ inline std::string DamagedPieceMessage(const std::string& name) {
 // any piece is written.
 inline constexpr const char* kMsgRecoveryTooManyPieces =
     "分割ファイルが 32768 個を超えるため、回復データを作成できません。";
-inline constexpr const char* kMsgRecoveryOnFloppy =
-    "フロッピーへの分割では回復データを作成できません。";
+// On the removable destination: one recovery volume with the set's
+// description is larger than a whole medium; the numbers are KB of 1000
+// bytes, the volume's rounded up and the medium's down. When a smaller
+// piece size leaves room, the second line names the largest, in bytes.
+inline constexpr const char* kMsgVolumeTooLargePattern =
+    "回復ファイルが 1 枚のディスクに入りません。回復ファイル 1 個に %d KB "
+    "必要ですが、ディスク全体で "
+    "%d KB です。";
+inline constexpr const char* kMsgVolumePieceSizePattern =
+    "分割サイズを %d バイト以下にすれば入ります。";
 // One volume's accumulator alone passes the memory budget; the memory it
 // would need follows, in MB of 1,000,000 bytes, rounded up.
 inline constexpr const char* kMsgRecoveryNeedsMemory =

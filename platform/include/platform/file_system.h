@@ -134,6 +134,8 @@ struct [[nodiscard]] SpaceInfo {
     std::int64_t freeBytes = 0;  // what an unprivileged writer may still fill
     std::int64_t blockSize = 0;  // a file takes whole blocks of this size
     std::uint64_t device = 0;    // the medium: another one mounted there has another
+    // The whole medium, empty: what no one file can pass (0: unknown).
+    std::int64_t totalBytes = 0;
     bool ok() const { return error == 0; }
 };
 
