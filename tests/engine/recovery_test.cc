@@ -70,13 +70,19 @@ class RecoveryTest : public EngineFixture {
 
     // A split of `data` in `folder` (the fixture's by default).
     int SplitWithRecovery(const std::string& data, std::int64_t pieceSize, RecoveryAmount amount,
-                          const TempFolder* folder = nullptr, const std::string& key = "") {
+                          const TempFolder* folder = nullptr, const std::string& key = "",
+                          bool removable = false) {
         const TempFolder& in = folder ? *folder : dir;
         WriteBytes(in / "src.bin", data);
         JobRequest job = SplitJob("src.bin", pieceSize);
         job.workDir = in.path();
         job.files = {in / "src.bin"};
         job.recovery = amount;
+        if (removable) {
+            // The same folder as the medium, which never fills.
+            settings.floppyRoot = in.path();
+            job.destination = Destination::FloppyRoot;
+        }
         if (!key.empty()) {
             job.noPassword = false;
             job.keyText = key;
@@ -165,14 +171,21 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
         std::int64_t volumes;
         std::int64_t blockSize;
         std::int64_t memory;
-        const char* key;
+        std::string key;
+        bool removable;
     };
+    // Longer than the keystream that is precomputed.
+    const std::string longKey = PatternBytes(30000, 7);
     const Row rows[] = {
-        {"plain, many pieces side by side", 40 * 20000 + 999, 20000, 5, kEngineBlockSize, 0, ""},
-        {"odd pieces, odd buffers", 30 * 1001 + 7, 1001, 4, 333, 0, ""},
-        {"heads shorter than 16 KiB", 9 * 5000 + 1, 5000, 3, 4096, 0, ""},
-        {"encrypted, scrambled names", 25 * 30001, 30001, 3, kEngineBlockSize, 0, "secret"},
-        {"the rest after the pieces", 20 * 2003, 2003, 5, 1000, 2 * 2048, "k"},
+        {"plain, many pieces side by side", 40 * 20000 + 999, 20000, 5, kEngineBlockSize, 0, "",
+         false},
+        {"odd pieces, odd buffers", 30 * 1001 + 7, 1001, 4, 333, 0, "", false},
+        {"heads shorter than 16 KiB", 9 * 5000 + 1, 5000, 3, 4096, 0, "", false},
+        {"encrypted, scrambled names", 25 * 30001, 30001, 3, kEngineBlockSize, 0, "secret", false},
+        {"the rest after the pieces", 20 * 2003, 2003, 5, 1000, 2 * 2048, "k", false},
+        {"removable destination, odd blocks", 12 * 20001 + 3, 20001, 3, 7001, 0, "", true},
+        {"removable destination, encrypted", 10 * 30000, 30000, 2, 4096, 0, "secret", true},
+        {"removable destination, long key", 6 * 40000 + 9, 40000, 2, 65536, 0, longKey, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -180,7 +193,7 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
         blockSize = r.blockSize;
         memory = r.memory;
         ASSERT_EQ(SplitWithRecovery(PatternBytes(r.size, 4), r.pieceSize, {r.volumes, false},
-                                    &folder, r.key),
+                                    &folder, r.key, r.removable),
                   0)
             << ::testing::PrintToString(notices.Texts());
         const ChecksumParse parsed = ParseChecksumText(ReadBytes(folder / kChecksumFileName));
