@@ -11,6 +11,7 @@
 #include "common/translation.h"
 #include "engine/messages.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/small_media.h"
 
 namespace cleavix {
@@ -56,20 +57,29 @@ TEST_P(MediumFillsTest, PieceIsWrittenAgainFromItsStartOnTheNextMedium) {
     WriteBytes(dir / "src.bin", original);
     JobRequest job = SplitJob("src.bin", 40000);
     job.destination = Destination::FloppyRoot;
+    // The volume takes the rewritten piece's bytes once.
+    job.recovery = {1, false};
     if (c.encrypted) {
         job.noPassword = false;
         job.keyText = "medium key";
     }
     ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(roomPrompts, 1);
-    EXPECT_EQ(NamesIn(media.medium(1)), (Names{"data2", "data3", "info.set", "info.sha256"}));
+    const Names second = {"data2",    "data3",       "info.par2",
+                          "info.set", "info.sha256", "info.vol00+01.par2"};
+    EXPECT_EQ(NamesIn(media.medium(1)), second);
     EXPECT_EQ(progress.bytesDone.load(), 100000) << "the rewritten bytes count once";
 
-    // Every piece in one folder again: the join checks each digest.
-    for (const std::string& name : Names{"data2", "data3", "info.set", "info.sha256"})
+    // Every piece in one folder again: the join checks each digest, and
+    // par2 the volume.
+    for (const std::string& name : second)
         std::filesystem::copy_file(media.medium(1) + name, dir / name);
     std::filesystem::copy_file(media.medium(0) + "data1", dir / "data1");
     std::filesystem::remove(dir / "src.bin");
+    std::string out;
+    if (RunIn(dir.path(), "command -v par2", &out) == 0) {
+        EXPECT_EQ(RunIn(dir.path(), "par2 verify -q info.par2", &out), 0) << out;
+    }
     notices.Clear();
     ASSERT_EQ(Join(JoinJob(c.encrypted ? "medium key" : "")), 0)
         << ::testing::PrintToString(notices.Texts());
