@@ -218,11 +218,9 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     choices.numberedNames = state.numberedNames;
     if (!state.numberedNames) choices.seed = ui.GetText(dialog, kSeedField);
     choices.files = ListedPaths(ui, state.list);
-    // The settings' recovery volumes; a floppy split, whose pieces leave
-    // with each disk, cannot have them and goes without.
-    if (state.destination == Destination::WorkDir) {
-        choices.recovery.value = RecoveryVolumesOf(app.settings, kRecoveryVolumeLimit);
-    }
+    // The settings' recovery volumes, for a floppy split too, where each
+    // volume goes onto a disk of its own after the last piece.
+    choices.recovery.value = RecoveryVolumesOf(app.settings, kRecoveryVolumeLimit);
     const SplitJobPlan plan = PlanSplitJob(choices, [&](std::string_view question) {
         return ui.MessageBox(dialog, kCaption, question, MessageButtons::YesNo) ==
                MessageAnswer::Yes;
