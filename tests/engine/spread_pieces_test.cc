@@ -80,6 +80,28 @@ TEST_F(SpreadSplitTest, FailedPieceLeavesThePiecesBeforeIt) {
     }
 }
 
+// With recovery volumes a thread takes several pieces side by side; a
+// piece that fails still leaves the pieces before it whole, also those of
+// its own thread, and takes away those after it. No volume is written.
+TEST_F(SplitTest, WithRecoveryAFailedPieceLeavesThePiecesBeforeIt) {
+    // Enough pieces that each thread takes four, of a buffer that holds them.
+    const std::string data = PatternBytes(64 * kPieceSize, 3);
+    WriteBytes(dir / "src.bin", data);
+    JobRequest job = SplitJob("src.bin", kPieceSize);
+    job.recovery = {2, false};
+    files.Arm({FaultOp::kWrite, "data6", 1, 300, EIO});
+    EXPECT_EQ(Split(job), 1);
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    Names left = PieceNames(1, 6);
+    left.push_back("src.bin");
+    EXPECT_EQ(dir.Names(), left);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(ReadBytes(dir / NumberedName(n)), data.substr((n - 1) * kPieceSize, kPieceSize));
+    }
+    // The failed piece went in one write, which took nothing.
+    EXPECT_EQ(progress.bytesDone.load(), 5 * kPieceSize);
+}
+
 class SpreadJoinTest : public JoinTest {
   public:
     SpreadJoinTest() { blockSize = kSmallBuffer; }
