@@ -18,8 +18,10 @@
 #include "joined_pieces.h"
 #include "keystream_cipher.h"
 #include "media_gather.h"
+#include "piece_crew.h"
 #include "piece_digester.h"
 #include "piece_failure.h"
+#include "piece_hash_ahead.h"
 #include "recovery_rebuild.h"
 #include "work_folder.h"
 
@@ -28,6 +30,9 @@ namespace {
 
 // Blocks in flight between the reader, the digest threads and the writer.
 constexpr std::size_t kPoolBlocks = 8;
+// A stream's pieces hashed side by side ahead of the copy: with the copy's
+// own thread, enough to keep up with a pipe on most machines.
+constexpr int kHashAheadThreads = 4;
 
 class Joiner {
   public:
@@ -80,7 +85,7 @@ class Joiner {
             if (digests == ExpectedDigests()) break;
             if (RebuildDamaged(digests) != 0) return 1;
         }
-        if (sums_ && CheckDigests() != 0) return 1;
+        if (sums_ && !hashAhead_ && CheckDigests() != 0) return 1;
         if (joinedDigest_ && CheckJoinedDigest() != 0) return 1;
         if (FinishOutput() != 0) return 1;
         if (deleting_ && DeleteSet() != 0) return 1;
@@ -353,10 +358,19 @@ class Joiner {
             return SpreadPieces();
         }
         BlockPool pool(kPoolBlocks, static_cast<std::size_t>(ctx_.blockSize));
-        if (sums_ || joinedDigest_) digester_.emplace();
+        if (sums_ && checkEachPiece_ && !onMedia_ && !joinedDigest_) {
+            HashAhead();
+        } else if (sums_ || joinedDigest_) {
+            digester_.emplace();
+        }
         for (std::size_t i = 0; i < pieces_.size() || NextPieceOnMedia(); ++i) {
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
             if (onMedia_ && WaitForMedium(i) != 0) return 1;
+            if (hashAhead_) {
+                // Nothing of a piece goes out before the one ahead of it matched.
+                if (CheckAheadDigests(i, /*wait=*/true) != 0) return 1;
+                hashAhead_->Reached(i);
+            }
             const Piece& piece = pieces_[i];
             const std::string path = piecesFolder_ + piece.name;
             OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(path);
@@ -364,9 +378,40 @@ class Joiner {
             if (CopyPiece(*opened.file, piece, pool) != 0) return 1;
             const IoStatus closed = opened.file->Close();
             if (!closed.ok()) return Fail(kMsgCannotClose, piece.name, closed.error);
+            if (hashAhead_) copiedModifiedNs_.push_back(ctx_.files.Stat(path).modifiedNs);
             // The whole file's digest takes every piece as one stream.
-            if (sums_) digests_.push_back(digester_->EndPiece());
+            if (sums_ && digester_) digests_.push_back(digester_->EndPiece());
             ++outcome_.pieces;
+        }
+        if (hashAhead_) return CheckAheadDigests(pieces_.size(), /*wait=*/true);
+        return 0;
+    }
+
+    // A stream goes out in order while the pieces' digests are computed
+    // from their files on other threads, several pieces side by side.
+    void HashAhead() {
+        std::vector<AheadPiece> ahead;
+        ahead.reserve(pieces_.size());
+        for (const Piece& piece : pieces_) ahead.push_back({piece.name, piece.size});
+        hashAhead_.emplace(ctx_.files, piecesFolder_, std::move(ahead), ctx_.progress.cancelled,
+                           CrewThreadCount(kHashAheadThreads));
+    }
+
+    // The pieces before `end` that were copied, against the checksum file:
+    // all of them (`wait`), or those already hashed. A piece whose file
+    // changed after its hashing began did not go out as it was hashed.
+    int CheckAheadDigests(std::size_t end, bool wait) {
+        for (; checked_ < end; ++checked_) {
+            if (!wait && !hashAhead_->Ready(checked_)) return 0;
+            const HashedPiece& hashed = hashAhead_->Wait(checked_);
+            if (hashed.stopped) return Interrupted();
+            if (hashed.failure.failed()) {
+                ReportPieceFailure(ctx_, hashed.failure, nullptr);
+                return 1;
+            }
+            const PieceDigest& listed = sums_->pieces[checked_];
+            if (hashed.digest != listed.digest || hashed.modifiedNs != copiedModifiedNs_[checked_])
+                return Fail(DamagedPieceMessage(listed.name));
         }
         return 0;
     }
@@ -456,28 +501,36 @@ class Joiner {
     // reading them) to the joined file.
     int CopyPiece(ReadableFile& file, const Piece& piece, BlockPool& pool) {
         const auto blockSize = static_cast<std::int64_t>(pool.blockSize());
-        // A plain set without digests: the system moves the bytes itself
-        // where it can.
+        // With digests the piece's size is known: no read is spent to find
+        // its end, and a piece grown since is read no further.
+        const bool sized = digester_ || hashAhead_;
+        std::int64_t pieceBytes = 0;
+        // Plain bytes that no digest thread needs to see: the system moves
+        // them itself where it can.
         while (!cipher_ && !digester_ && transfers_) {
+            std::int64_t want = blockSize;
+            if (sized) want = std::min(want, piece.size - pieceBytes);
+            if (want == 0) return 0;
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-            const TransferResult moved = out_->TransferFrom(file, blockSize);
+            if (hashAhead_ && CheckAheadDigests(outcome_.pieces, false) != 0) return 1;
+            const TransferResult moved = out_->TransferFrom(file, want);
             Joined(moved.count);
+            pieceBytes += moved.count;
             if (moved.error != 0) return WriteFailed(moved.error);
             if (moved.unsupported) {
                 transfers_ = false;  // and Read and Write go on from here
             } else if (moved.count == 0) {
+                if (sized) return Fail(DamagedPieceMessage(piece.name));
                 return 0;
             }
         }
-        std::int64_t pieceBytes = 0;
         for (;;) {
-            // With digests the piece's size is known: no read is spent to
-            // find its end.
             std::int64_t want = blockSize;
-            if (digester_) want = std::min(want, piece.size - pieceBytes);
+            if (sized) want = std::min(want, piece.size - pieceBytes);
             if (want == 0) break;
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-            if (checkEachPiece_ && CheckHashedPieces() != 0) return 1;
+            if (hashAhead_ && CheckAheadDigests(outcome_.pieces, false) != 0) return 1;
+            if (digester_ && checkEachPiece_ && CheckHashedPieces() != 0) return 1;
             std::shared_ptr<char> stored = pool.Acquire();
             const ReadResult read = file.Read(stored.get(), want);
             if (!read.ok()) return Fail(kMsgReadError, piece.name, read.error);
@@ -503,7 +556,7 @@ class Joiner {
             Joined(read.count);
         }
         // Shorter than when it was looked at: changed since.
-        if (digester_ && pieceBytes != piece.size) return Fail(DamagedPieceMessage(piece.name));
+        if (sized && pieceBytes != piece.size) return Fail(DamagedPieceMessage(piece.name));
         return 0;
     }
 
@@ -656,6 +709,10 @@ class Joiner {
     std::optional<KeystreamCipher> cipher_;
     std::optional<PieceDigester> digester_;
     std::vector<std::int64_t> digests_;  // the digester's index of each piece
+    // A stream's digests, from the pieces' files; and each piece's file as
+    // it was found once copied.
+    std::optional<PieceHashAhead> hashAhead_;
+    std::vector<std::int64_t> copiedModifiedNs_;
     // Each piece's digest when the pieces went side by side.
     std::optional<std::vector<Sha256Digest>> spreadDigests_;
 };

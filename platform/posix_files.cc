@@ -6,7 +6,8 @@
 // copied once. Only small requests pass through the buffer, which is
 // allocated on first use.
 // Between two regular files the writer can also have the system move the
-// bytes itself (copy_file_range), so they are not copied at all.
+// bytes itself (copy_file_range), so they are not copied at all; from a
+// regular file into a pipe likewise (splice).
 // Both also read and write at given offsets (pread, pwrite), for jobs that
 // move several parts of one file on several threads at once.
 
@@ -29,6 +30,11 @@ namespace {
 bool IsRegular(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsPipe(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 class PosixReadableFile : public ReadableFile {
@@ -175,14 +181,20 @@ class PosixWritableFile : public WritableFile {
     TransferResult TransferFrom(ReadableFile& source, std::int64_t size) override {
         auto* reader = dynamic_cast<PosixReadableFile*>(&source);
         const int in = reader != nullptr ? reader->UnbufferedDescriptor() : -1;
-        // Only between regular files: some special files report no data to
-        // an in-system copy although they have some.
-        if (fd_ < 0 || in < 0 || !IsRegular(in) || !IsRegular(fd_)) return {0, 0, true};
+        // Only from a regular file, into another or into a pipe: some
+        // special files report no data to an in-system copy although they
+        // have some.
+        if (fd_ < 0 || in < 0 || !IsRegular(in)) return {0, 0, true};
+        const bool intoPipe = IsPipe(fd_);
+        if (!intoPipe && !IsRegular(fd_)) return {0, 0, true};
         if (IoStatus s = Flush(); !s.ok()) return {0, s.error, false};
         std::int64_t done = 0;
         while (done < size) {
-            const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr,
-                                                static_cast<std::size_t>(size - done), 0);
+            const auto want = static_cast<std::size_t>(size - done);
+            // Into a pipe the system hands on the file's cached pages
+            // themselves, which the reader at the other end then copies out.
+            const ssize_t n = intoPipe ? ::splice(in, nullptr, fd_, nullptr, want, SPLICE_F_MOVE)
+                                       : ::copy_file_range(in, nullptr, fd_, nullptr, want, 0);
             if (n > 0) {
                 done += n;
             } else if (n == 0) {

@@ -2,7 +2,10 @@
 // output, from pieces spread over several media, and joins interrupted by
 // the user.
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "common/path_helpers.h"
 #include "engine/messages.h"
@@ -71,19 +74,59 @@ TEST_F(JoinStreamTest, PlainAndEncryptedSetsGoOutWholeAndNothingIsAskedOrLeft) {
     }
 }
 
-// The damaged piece's bytes, and those read while it was hashed, may be
-// out already; the stream ends in failure all the same.
-TEST_F(JoinStreamTest, ADamagedPieceStopsTheStreamWithItsName) {
+// The damaged piece's bytes may be out already, but nothing of the piece
+// after it: the stream ends in failure there, for a plain and an encrypted
+// set, whichever piece it is.
+TEST_F(JoinStreamTest, ADamagedPieceStopsTheStreamAtItsEndWithItsName) {
+    for (const std::string key : {"", "secret"}) {
+        for (int damaged = 1; damaged <= 3; ++damaged) {
+            SplitHere(key);
+            const std::string name = "data" + std::to_string(damaged);
+            std::string bytes = ReadBytes(dir / name);
+            bytes[10] ^= 1;
+            WriteBytes(dir / name, bytes);
+            sink.bytes.clear();
+            EXPECT_EQ(JoinToSink(JoinJob(key)), 1) << name << key;
+            const auto end = static_cast<std::size_t>(std::min(damaged * 1000, 2500));
+            EXPECT_EQ(sink.bytes.size(), end) << name << key;
+            const std::size_t before = end - (damaged == 3 ? 500 : 1000);
+            EXPECT_EQ(sink.bytes.substr(0, before), kJoinData.substr(0, before)) << name << key;
+            EXPECT_EQ(Errors(), Names{DamagedPieceMessage(name)}) << key;
+            EXPECT_EQ(dir.Names(), (Names{"data1", "data2", "data3", "info.set", "info.sha256"}));
+            for (const std::string& left : dir.Names()) ASSERT_TRUE(real.Delete(dir / left).ok());
+            notices.Clear();
+        }
+    }
+}
+
+// The pieces are hashed from their files beside the copy that reads them
+// out; a piece whose file changes in between did not go out as hashed.
+class ChangingFileSystem : public PosixFileSystem {
+  public:
+    // The copy's look at data2 once it has read it shows another time.
+    FileInfo Stat(const std::string& path) override {
+        FileInfo info = PosixFileSystem::Stat(path);
+        if (BaseName(path) == "data2" && std::this_thread::get_id() == job_ && opened_) {
+            info.modifiedNs += 1;
+        }
+        return info;
+    }
+    OpenResult<ReadableFile> OpenExisting(const std::string& path) override {
+        if (BaseName(path) == "data2" && std::this_thread::get_id() == job_) opened_ = true;
+        return PosixFileSystem::OpenExisting(path);
+    }
+
+  private:
+    std::thread::id job_ = std::this_thread::get_id();
+    std::atomic<bool> opened_ = false;
+};
+
+TEST_F(JoinStreamTest, APieceChangedWhileItGoesOutStopsTheStream) {
     SplitHere();
-    std::string second = ReadBytes(dir / "data2");
-    second[10] ^= 1;
-    WriteBytes(dir / "data2", second);
+    layer = std::make_unique<ChangingFileSystem>();
     EXPECT_EQ(JoinToSink(JoinJob()), 1);
-    ASSERT_GE(sink.bytes.size(), 1000u);
-    EXPECT_LE(sink.bytes.size(), kJoinData.size());
-    EXPECT_EQ(sink.bytes.substr(0, 1000), kJoinData.substr(0, 1000));
+    EXPECT_EQ(sink.bytes, kJoinData.substr(0, 2000));
     EXPECT_EQ(Errors(), Names{DamagedPieceMessage("data2")});
-    EXPECT_EQ(dir.Names(), (Names{"data1", "data2", "data3", "info.set", "info.sha256"}));
 }
 
 // Each medium in turn holds one piece; the last holds the set file too.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 
@@ -147,6 +148,39 @@ TEST(PosixFileSystemTest, TransferMovesBytesBetweenRegularFiles) {
     EXPECT_EQ(out.file->TransferFrom(*in.file, 60000).count, 0);
     ASSERT_TRUE(out.file->Close().ok());
     EXPECT_EQ(ReadBytes(dir / "dst"), "head" + data);
+}
+
+// Into a pipe (standard output of a join): the buffered bytes first, then
+// what the system moves, and the file's position moves on with them.
+TEST(PosixFileSystemTest, TransferMovesBytesFromAFileIntoAPipe) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    const std::string data = PatternBytes(200000);
+    WriteBytes(dir / "src", data);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string received;
+    std::thread drain([&] {
+        char chunk[8192];
+        for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, n);
+        ::close(ends[0]);
+    });
+    {
+        // No early return here: the draining thread must be joined.
+        std::unique_ptr<WritableFile> out = AdoptWritableDescriptor(ends[1], 4096);
+        OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+        EXPECT_TRUE(out->Write("head", 4).ok());
+        const TransferResult moved = out->TransferFrom(*in.file, 150000);
+        EXPECT_FALSE(moved.unsupported);
+        EXPECT_EQ(moved.count, 150000);
+        std::string rest(60000, '\0');
+        const ReadResult read = in.file->Read(rest.data(), 60000);
+        EXPECT_EQ(read.count, 50000);
+        EXPECT_TRUE(out->Write(rest.data(), read.count).ok());
+        EXPECT_TRUE(out->Close().ok());
+    }
+    drain.join();
+    EXPECT_EQ(received, "head" + data);
 }
 
 TEST(PosixFileSystemTest, TransferDeclinesWhatItCannotMove) {
