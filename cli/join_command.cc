@@ -98,7 +98,7 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     }
     job.settings = settings;
     job.fallbackKey = LoadInstalledFallbackKey(files);
-    progress.totalBytes = SetPiecesTotal(files, options.file);
+    progress.totalBytes = SetPiecesTotal(files, options.file, options.fromMedia);
     job.progress = &progress;
     job.files = &files;
     CliJobOwner owner(console, notices, options.quiet);

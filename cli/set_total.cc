@@ -1,5 +1,7 @@
 #include "set_total.h"
 
+#include <algorithm>
+
 #include "common/path_helpers.h"
 #include "engine/part_set.h"
 #include "engine/set_reader.h"
@@ -7,11 +9,14 @@
 
 namespace cleavix::cli {
 
-std::int64_t SetPiecesTotal(FileSystem& files, const std::string& setFilePath) {
+std::int64_t SetPiecesTotal(FileSystem& files, const std::string& setFilePath, bool onMedia) {
     if (IsFirstPartName(BaseName(setFilePath)))
         return ScanPartSet(files, DirectoryPart(setFilePath), BaseName(setFilePath)).bytes;
     const SetFileRead set = ReadSetFile(files, setFilePath);
     if (set.status != SetReadStatus::Read && set.status != SetReadStatus::Malformed) return 0;
+    if (onMedia)
+        return std::max<std::int64_t>(
+            0, ChecksumJoinedSize(files, DirectoryPart(setFilePath), set.record));
     return ScanSet(files, DirectoryPart(setFilePath), set.record).bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum_load.h"
 #include "engine/piece_names.h"
 #include "engine/size_rule.h"
 
@@ -105,6 +106,12 @@ SizeRuleScan ScanBySizeRule(FileSystem& files, const std::string& folder,
         outcome.endsFull || (scan.names.size() == 1 && ScanSet(files, folder, record).gap);
     if (scan.incomplete) scan.missingName = names.name();
     return scan;
+}
+
+std::int64_t ChecksumJoinedSize(FileSystem& files, const std::string& folder,
+                                const SetFileRecord& record) {
+    const LoadedChecksums loaded = LoadChecksums(files, folder, record);
+    return loaded.state == ChecksumLoad::kLoaded ? loaded.record.joinedSize : -1;
 }
 
 }  // namespace cleavix

@@ -34,6 +34,12 @@ std::int64_t SequenceLimit(const SetFileRecord& record);
 // scrambled one among the rest of its names.
 SetScan ScanSet(FileSystem& files, const std::string& folder, const SetFileRecord& record);
 
+// The joined size that the checksum file beside the set file counts, for a
+// set whose pieces are not all in one folder (several media); -1 when there
+// is no checksum file of this set that can be read.
+std::int64_t ChecksumJoinedSize(FileSystem& files, const std::string& folder,
+                                const SetFileRecord& record);
+
 // A set without a checksum file, judged by its sizes: every piece as large
 // as the first but the last, which is shorter. Every piece found in a row
 // from the first is judged; a file beyond a missing name after a short
