@@ -24,8 +24,10 @@
 #include "engine_files.h"
 #include "keystream_cipher.h"
 #include "medium_room.h"
+#include "piece_crew.h"
 #include "piece_digester.h"
 #include "piece_failure.h"
+#include "piece_hash_behind.h"
 #include "recovery_writer.h"
 #include "slice_hasher.h"
 #include "source_pieces.h"
@@ -38,6 +40,9 @@ namespace {
 // enciphers and writes them, and the digest threads: enough that each side
 // finds work waiting, few enough that a job's memory stays small.
 constexpr std::size_t kPoolBlocks = 4;
+// A pipe's pieces hashed from their files side by side: with the reading
+// and the writing thread, enough to keep up with a pipe on most machines.
+constexpr int kHashBehindThreads = 4;
 
 // The number of a numbered piece name ("data" and a decimal number without
 // leading zeros), or 0 for any other name.
@@ -78,7 +83,15 @@ class Splitter {
         ShowNotice(ctx_.notices, ctx_.settings, kMsgSplitStart);
         if (encrypted) cipher_.emplace(key_);
         if (request_.writeChecksum) {
-            digester_.emplace();
+            // A piece on a removable medium may be begun again, which only
+            // the digests computed beside the copy can follow.
+            if (streaming_ && !floppy_) {
+                behind_.emplace(ctx_.files, ctx_.progress.cancelled,
+                                CrewThreadCount(kHashBehindThreads));
+                behind_->Begin(folder_ + names_->name(), names_->name());
+            } else {
+                digester_.emplace();
+            }
             // The password hash takes its time beside the copy, not before it.
             if (encrypted) {
                 passwordCheck_ =
@@ -93,6 +106,7 @@ class Splitter {
         // Pieces of a file that changed meanwhile hold parts of neither
         // version; a set of them must not look whole.
         if (SourceChanged()) return Fail(kMsgReadError);
+        if (behind_ && HashedBehind() != 0) return Stopped();
         if (volumes_ > 0 && WriteRecovery() != 0) return Stopped();
         if (floppy_ && MakeRoomForSetFiles() != 0) return Stopped();
         if (request_.writeChecksum && WriteChecksumFile() != 0) return Stopped();
@@ -360,6 +374,9 @@ class Splitter {
         piece_ = std::move(created.file);
         made_.push_back(names_->name());
         outcome_.pieces = names_->number();
+        // (The first piece is made before the hashing is set up, and
+        // handed to it there.)
+        if (behind_) behind_->Begin(folder_ + names_->name(), names_->name());
         return 0;
     }
 
@@ -376,7 +393,7 @@ class Splitter {
             room_ = request_.pieceSize;
             // A piece on a removable medium may have to be written again
             // from its start, which only the streamed copy can.
-            if (!cipher_ && !digester_ && !floppy_) {
+            if (!cipher_ && !digester_ && !behind_ && !floppy_) {
                 const int moved = TransferPieces();
                 if (moved == 0) return FinishPiece();
                 if (moved != kFallBack) return moved;
@@ -455,12 +472,15 @@ class Splitter {
                 const std::int64_t n = std::min(left, room_);
                 if (digester_) digester_->Add(block.data, data, static_cast<std::size_t>(n));
                 if (firstPass_) AddToVolumes(data, n);
-                const IoStatus written = piece_->Write(data, n);
+                IoStatus written = piece_->Write(data, n);
+                // What the hashing threads read must be in the file.
+                if (written.ok() && behind_) written = piece_->Flush();
                 if (!written.ok()) {
                     if (floppy_ && written.error == ENOSPC) return kRewrite;
                     ReportWriteFailure(ctx_, *piece_, names_->name(), written.error);
                     return 1;
                 }
+                if (behind_) behind_->Written(n);
                 Written(n);
                 data += n;
                 left -= n;
@@ -585,7 +605,24 @@ class Splitter {
         ctx_.progress.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
     }
 
-    std::int64_t EndPiece() { return digester_ ? digester_->EndPiece() : 0; }
+    std::int64_t EndPiece() {
+        if (behind_) behind_->End();
+        return digester_ ? digester_->EndPiece() : 0;
+    }
+
+    // A pipe's pieces, hashed from their files: 0 when every digest is
+    // known, 1 after the first failure's notice or an interruption.
+    int HashedBehind() {
+        std::vector<Sha256Digest> digests;
+        const PieceFailure* failed = behind_->Finish(&digests);
+        if (Cancelled()) return 1;
+        if (failed != nullptr) {
+            ReportPieceFailure(ctx_, *failed, nullptr);
+            return 1;
+        }
+        spreadDigests_ = std::move(digests);
+        return 0;
+    }
 
     // Ends the current piece once all its bytes are written. On a floppy
     // disk the piece must be on the disk before the user takes the disk
@@ -810,7 +847,8 @@ class Splitter {
     // What this run created on the medium in the drive, in order: what an
     // interruption takes away again.
     std::vector<std::string> made_;
-    // The pieces' digests when they were made side by side.
+    // The pieces' digests when they were made side by side, or hashed
+    // from their files.
     std::optional<std::vector<Sha256Digest>> spreadDigests_;
     std::set<std::int64_t> abandonedDigests_;
     std::optional<std::string> checksumText_;
@@ -818,7 +856,8 @@ class Splitter {
     std::int64_t room_ = 0;  // bytes the current piece still takes
     std::optional<KeystreamCipher> cipher_;
     std::optional<PieceDigester> digester_;
-    std::int64_t volumes_ = 0;  // recovery volumes to write
+    std::optional<PieceHashBehind> behind_;  // a pipe's digests, from the pieces' files
+    std::int64_t volumes_ = 0;               // recovery volumes to write
     std::int64_t recoveryMemory_ = 0;
     std::int64_t recoverySlice_ = 0;
     // What the pieces' own pass made of the volumes, when it made them.
