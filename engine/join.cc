@@ -368,7 +368,7 @@ class Joiner {
             if (onMedia_ && WaitForMedium(i) != 0) return 1;
             if (hashAhead_) {
                 // Nothing of a piece goes out before the one ahead of it matched.
-                if (CheckAheadDigests(i, /*wait=*/true) != 0) return 1;
+                if (CheckAheadDigests(i) != 0) return 1;
                 hashAhead_->Reached(i);
             }
             const Piece& piece = pieces_[i];
@@ -383,7 +383,7 @@ class Joiner {
             if (sums_ && digester_) digests_.push_back(digester_->EndPiece());
             ++outcome_.pieces;
         }
-        if (hashAhead_) return CheckAheadDigests(pieces_.size(), /*wait=*/true);
+        if (hashAhead_) return CheckAheadDigests(pieces_.size());
         return 0;
     }
 
@@ -397,12 +397,11 @@ class Joiner {
                            CrewThreadCount(kHashAheadThreads));
     }
 
-    // The pieces before `end` that were copied, against the checksum file:
-    // all of them (`wait`), or those already hashed. A piece whose file
-    // changed after its hashing began did not go out as it was hashed.
-    int CheckAheadDigests(std::size_t end, bool wait) {
+    // The pieces before `end`, all copied, against the checksum file, once
+    // their digests are known. A piece whose file changed after its
+    // hashing began did not go out as it was hashed.
+    int CheckAheadDigests(std::size_t end) {
         for (; checked_ < end; ++checked_) {
-            if (!wait && !hashAhead_->Ready(checked_)) return 0;
             const HashedPiece& hashed = hashAhead_->Wait(checked_);
             if (hashed.stopped) return Interrupted();
             if (hashed.failure.failed()) {
@@ -512,7 +511,6 @@ class Joiner {
             if (sized) want = std::min(want, piece.size - pieceBytes);
             if (want == 0) return 0;
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-            if (hashAhead_ && CheckAheadDigests(outcome_.pieces, false) != 0) return 1;
             const TransferResult moved = out_->TransferFrom(file, want);
             Joined(moved.count);
             pieceBytes += moved.count;
@@ -529,7 +527,6 @@ class Joiner {
             if (sized) want = std::min(want, piece.size - pieceBytes);
             if (want == 0) break;
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-            if (hashAhead_ && CheckAheadDigests(outcome_.pieces, false) != 0) return 1;
             if (digester_ && checkEachPiece_ && CheckHashedPieces() != 0) return 1;
             std::shared_ptr<char> stored = pool.Acquire();
             const ReadResult read = file.Read(stored.get(), want);

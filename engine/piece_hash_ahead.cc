@@ -57,11 +57,6 @@ bool PieceHashAhead::MayBegin(std::size_t index) const {
     return starts_[index] - starts_[at] < kAheadBytes;
 }
 
-bool PieceHashAhead::Ready(std::size_t index) {
-    std::lock_guard lock(mutex_);
-    return done_[index];
-}
-
 const HashedPiece& PieceHashAhead::Wait(std::size_t index) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return done_[index]; });

@@ -50,7 +50,6 @@ class PieceHashAhead {
     // buffers' worth of small ones, beyond it, so that a set larger than
     // the memory is not read twice from the disk.
     void Reached(std::size_t index);
-    bool Ready(std::size_t index);
     // Waits until piece `index` is hashed, or failed.
     const HashedPiece& Wait(std::size_t index);
 
