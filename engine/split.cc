@@ -83,9 +83,13 @@ class Splitter {
         ShowNotice(ctx_.notices, ctx_.settings, kMsgSplitStart);
         if (encrypted) cipher_.emplace(key_);
         if (request_.writeChecksum) {
-            // A piece on a removable medium may be begun again, which only
-            // the digests computed beside the copy can follow.
-            if (streaming_ && !floppy_) {
+            // A piece longer than the pool would hold the copy to the pace
+            // of its one digest; shorter ones are hashed side by side
+            // from the blocks as they are, without a file opened and read
+            // again for each. A piece on a removable medium may be begun
+            // again, which only the digests beside the copy can follow.
+            const auto pool = static_cast<std::int64_t>(kPoolBlocks) * ctx_.blockSize;
+            if (streaming_ && !floppy_ && request_.pieceSize > pool) {
                 behind_.emplace(ctx_.files, ctx_.progress.cancelled,
                                 CrewThreadCount(kHashBehindThreads));
                 behind_->Begin(folder_ + names_->name(), names_->name());

@@ -36,6 +36,8 @@ struct PipeCase {
     const char* name;
     std::string options;  // for the split; a password file for both
     Names pieces;         // empty: the names the seed "abc" gives
+    // Pieces longer than the copy's blocks in flight are hashed otherwise.
+    std::int64_t pieceBytes = 1'000'000;
 };
 
 class CliPipeRoundTripTest : public CliPipeTest, public ::testing::WithParamInterface<PipeCase> {};
@@ -43,14 +45,15 @@ class CliPipeRoundTripTest : public CliPipeTest, public ::testing::WithParamInte
 TEST_P(CliPipeRoundTripTest, PipedDataJoinBackUnderTheirName) {
     const PipeCase& c = GetParam();
     WriteBytes(scratch_ / "pw", "pipe word\n");
-    const std::string original = PatternBytes(2'600'000, 9);
+    const std::string original = PatternBytes(c.pieceBytes * 26 / 10, 9);
     WriteBytes(scratch_ / "src", original);
     std::string options = c.options;
     if (const auto at = options.find("PW"); at != std::string::npos)
         options.replace(at, 2, scratch_ / "pw");
     // Through a real pipe, whose size nothing can tell in advance.
-    const CliRun s = Shell(job_.path(), "cat '" + scratch_ / "src" + "' | CLI split --size 1MB " +
-                                            options + " --name 'photos.tar' -");
+    const CliRun s = Shell(job_.path(), "cat '" + scratch_ / "src" + "' | CLI split --size " +
+                                            std::to_string(c.pieceBytes) + "B " + options +
+                                            " --name 'photos.tar' -");
     ASSERT_EQ(s.exitCode, 0) << s.err;
     EXPECT_NE(s.err.find(kMsgSplitDone), std::string::npos) << s.err;
     Names expected = c.pieces;
@@ -74,11 +77,14 @@ TEST_P(CliPipeRoundTripTest, PipedDataJoinBackUnderTheirName) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CliPipeRoundTripTest,
-    ::testing::Values(PipeCase{"Plain", "", {"data1", "data2", "data3"}},
-                      PipeCase{
-                          "PlainWithoutChecksum", "--no-checksum", {"data1", "data2", "data3"}},
-                      PipeCase{"Encrypted", "--password-file PW", {"data1", "data2", "data3"}},
-                      PipeCase{"EncryptedScrambled", "--password-file PW --scramble abc", {}}),
+    ::testing::Values(
+        PipeCase{"Plain", "", {"data1", "data2", "data3"}},
+        PipeCase{"PlainWithoutChecksum", "--no-checksum", {"data1", "data2", "data3"}},
+        PipeCase{"Encrypted", "--password-file PW", {"data1", "data2", "data3"}},
+        PipeCase{"EncryptedScrambled", "--password-file PW --scramble abc", {}},
+        PipeCase{"PlainLargePieces", "", {"data1", "data2", "data3"}, 5'000'000},
+        PipeCase{
+            "EncryptedLargePieces", "--password-file PW", {"data1", "data2", "data3"}, 5'000'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliPipeTest, PipeOfAnExactMultipleEndsWithAnEmptyPiece) {
