@@ -283,13 +283,26 @@ class RecoveryWriter {
     // synced like a piece; its digest goes to the checksum file.
     int WriteFile(const std::string& name, std::initializer_list<std::string_view> parts,
                   const Sha256Digest& digest) {
-        const std::string path = job_.folder + name;
-        if (job_.beforeFile) {
-            std::int64_t bytes = 0;
-            for (const std::string_view part : parts)
-                bytes += static_cast<std::int64_t>(part.size());
-            if (job_.beforeFile(name, bytes) != 0) return 1;
+        std::int64_t bytes = 0;
+        for (const std::string_view part : parts) bytes += static_cast<std::int64_t>(part.size());
+        if (job_.beforeFile && job_.beforeFile(name, bytes) != 0) return 1;
+        for (;;) {
+            const int written = WriteOnce(name, parts);
+            if (written != kNoRoom) {
+                if (written != 0) return 1;
+                written_->push_back({name, digest});
+                return 0;
+            }
+            if (job_.afterNoRoom(name, bytes) != 0) return 1;
         }
+    }
+
+    // A medium that filled while the file was written or synced, where
+    // another medium may be asked for; the partial file is gone.
+    static constexpr int kNoRoom = 2;
+
+    int WriteOnce(const std::string& name, std::initializer_list<std::string_view> parts) {
+        const std::string path = job_.folder + name;
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
         if (!out.ok()) return Fail(kMsgCannotCreate, name, out.error);
         IoStatus status;
@@ -297,18 +310,25 @@ class RecoveryWriter {
             if (status.ok())
                 status = out.file->Write(part.data(), static_cast<std::int64_t>(part.size()));
         }
+        if (status.ok() && job_.sync) status = out.file->Sync();
         // A file cut short is this job's own and would only mislead a
         // rebuild.
         if (!status.ok()) {
+            if (status.error == ENOSPC && job_.afterNoRoom) {
+                (void)out.file->Close();  // it goes; a close on a full medium says nothing new
+                const IoStatus removed = ctx_.files.Delete(path);
+                if (!removed.ok() && removed.error != ENOENT)
+                    return Fail(kMsgCannotDelete, name, removed.error);
+                return kNoRoom;
+            }
             ReportWriteFailure(ctx_, *out.file, name, status.error);
             (void)ctx_.files.Delete(path);
             return 1;
         }
-        if (FinishWrittenFile(ctx_, *out.file, name, job_.sync) != 0) {
+        if (FinishWrittenFile(ctx_, *out.file, name, false) != 0) {
             (void)ctx_.files.Delete(path);
             return 1;
         }
-        written_->push_back({name, digest});
         return 0;
     }
 

@@ -741,6 +741,9 @@ class Splitter {
             job.beforeFile = [this](const std::string& name, std::int64_t bytes) {
                 return MakeRoomForRecoveryFile(name, bytes);
             };
+            job.afterNoRoom = [this](const std::string& name, std::int64_t bytes) {
+                return MakeRoomAfterFullMedium(name, bytes);
+            };
         }
         PieceSequence names = request_.numberedNames ? PieceSequence::Numbered()
                                                      : PieceSequence::Scrambled(request_.nameSeed);
@@ -769,6 +772,17 @@ class Splitter {
         }
         bool changed = false;
         if (MediumRoom(ctx_, folder_).Ensure({bytes}, false, &changed) != 0) return 1;
+        if (changed) made_.clear();
+        made_.push_back(name);
+        return 0;
+    }
+
+    // A volume or the index that filled the medium was removed from it; it
+    // goes again, whole, onto another medium.
+    int MakeRoomAfterFullMedium(const std::string& name, std::int64_t bytes) {
+        if (!made_.empty() && made_.back() == name) made_.pop_back();
+        bool changed = false;
+        if (MediumRoom(ctx_, folder_).Ensure({bytes}, true, &changed) != 0) return 1;
         if (changed) made_.clear();
         made_.push_back(name);
         return 0;

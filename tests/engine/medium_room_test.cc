@@ -1,5 +1,6 @@
 // The removable destination on media that fill up: a piece cut short by a
-// full medium is written again, whole, on the next one.
+// full medium is written again, whole, on the next one, and so is a
+// recovery volume.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,58 @@ TEST_P(MediumFillsTest, PieceIsWrittenAgainFromItsStartOnTheNextMedium) {
     for (const std::string& name : second)
         std::filesystem::copy_file(media.medium(1) + name, dir / name);
     std::filesystem::copy_file(media.medium(0) + "data1", dir / "data1");
+    std::filesystem::remove(dir / "src.bin");
+    std::string out;
+    if (RunIn(dir.path(), "command -v par2", &out) == 0) {
+        EXPECT_EQ(RunIn(dir.path(), "par2 verify -q info.par2", &out), 0) << out;
+    }
+    notices.Clear();
+    ASSERT_EQ(Join(JoinJob(c.encrypted ? "medium key" : "")), 0)
+        << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "src.bin"), original);
+}
+
+TEST_P(MediumFillsTest, VolumeThatFillsTheMediumGoesWholeOntoTheNext) {
+    const FillCase& c = GetParam();
+    SmallMedia media(128 * 1024, 1024 * 1024);
+    if (!media.mounted()) GTEST_SKIP() << media.problem();
+    real.SetBufferSize(c.fileBuffer);
+    // The pieces fill the first medium to 100 KiB of its 128; it claims
+    // room for the volume as well, which runs out while it is written.
+    const std::uint64_t first = real.FreeSpace(media.medium(0)).device;
+    files.FakeFreeSpace([&](const std::string& folder) {
+        SpaceInfo space = real.FreeSpace(folder);
+        if (space.ok() && space.device == first) space.freeBytes += 1 << 20;
+        return space;
+    });
+    settings.floppyRoot = media.drive();
+    settings.guideNotices = kSwitchOff;
+    int roomPrompts = 0;
+    notices.onShow = [&](const RecordedNotice& n) {
+        if (!IsRoomPrompt(n)) return;  // the next-floppy prompts: the disk still seems to have room
+        ++roomPrompts;
+        EXPECT_EQ(NamesIn(media.medium(0)), (Names{"data1", "data2", "data3"}))
+            << "the partial volume is gone";
+        media.Swap();
+    };
+    const std::string original = PatternBytes(100000, 6);
+    WriteBytes(dir / "src.bin", original);
+    JobRequest job = SplitJob("src.bin", 40000);
+    job.destination = Destination::FloppyRoot;
+    job.recovery = {1, false};
+    if (c.encrypted) {
+        job.noPassword = false;
+        job.keyText = "medium key";
+    }
+    ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(roomPrompts, 1);
+    const Names second = {"info.par2", "info.set", "info.sha256", "info.vol00+01.par2"};
+    EXPECT_EQ(NamesIn(media.medium(1)), second);
+
+    for (const std::string& name : second)
+        std::filesystem::copy_file(media.medium(1) + name, dir / name);
+    for (const char* name : {"data1", "data2", "data3"})
+        std::filesystem::copy_file(media.medium(0) + name, dir / name);
     std::filesystem::remove(dir / "src.bin");
     std::string out;
     if (RunIn(dir.path(), "command -v par2", &out) == 0) {
