@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef struct evp_md_ctx_st EVP_MD_CTX;
+#include "engine/evp_digest.h"
 
 namespace cleavix {
 
@@ -15,20 +15,25 @@ using Md5Digest = std::array<std::uint8_t, 16>;
 class Md5 {
   public:
     Md5();
-    ~Md5();
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
 
-    void Update(const void* data, std::size_t size);
+    void Update(const void* data, std::size_t size) { stream_.Update(data, size); }
     // The digest of everything so far; the stream goes on, so one file's
     // digest and that of the same file padded can come from one pass.
-    Md5Digest Peek() const;
+    Md5Digest Peek() const {
+        Md5Digest digest;
+        stream_.Peek(digest.data());
+        return digest;
+    }
     // The digest of everything since construction or the last Final; the
     // object then starts a new stream.
-    Md5Digest Final();
+    Md5Digest Final() {
+        Md5Digest digest;
+        stream_.Final(digest.data());
+        return digest;
+    }
 
   private:
-    EVP_MD_CTX* ctx_;
+    EvpDigest stream_;
 };
 
 Md5Digest Md5Of(const void* data, std::size_t size);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-typedef struct evp_md_ctx_st EVP_MD_CTX;
+#include "engine/evp_digest.h"
 
 namespace cleavix {
 
@@ -18,17 +18,18 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 class Sha256 {
   public:
     Sha256();
-    ~Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
 
-    void Update(const void* data, std::size_t size);
+    void Update(const void* data, std::size_t size) { stream_.Update(data, size); }
     // The digest of everything since construction or the last Final; the
     // object then starts a new stream.
-    Sha256Digest Final();
+    Sha256Digest Final() {
+        Sha256Digest digest;
+        stream_.Final(digest.data());
+        return digest;
+    }
 
   private:
-    EVP_MD_CTX* ctx_;
+    EvpDigest stream_;
 };
 
 Sha256Digest Sha256Of(std::string_view bytes);
