@@ -30,113 +30,94 @@ struct FillCase {
     bool encrypted;
 };
 
-class MediumFillsTest : public EngineFixture, public ::testing::WithParamInterface<FillCase> {};
+class MediumFillsTest : public EngineFixture, public ::testing::WithParamInterface<FillCase> {
+  protected:
+    // The first medium claims a MiB more room than it has, so that a file
+    // meets the full medium only while it is written; each prompt for room
+    // finds `onFirst` there (the partial file gone) and swaps the media.
+    void FillFirstMedium(SmallMedia& media, const Names& onFirst) {
+        real.SetBufferSize(GetParam().fileBuffer);
+        const std::uint64_t first = real.FreeSpace(media.medium(0)).device;
+        files.FakeFreeSpace([this, first](const std::string& folder) {
+            SpaceInfo space = real.FreeSpace(folder);
+            if (space.ok() && space.device == first) space.freeBytes += 1 << 20;
+            return space;
+        });
+        settings.floppyRoot = media.drive();
+        settings.guideNotices = kSwitchOff;
+        notices.onShow = [this, &media, onFirst](const RecordedNotice& n) {
+            // The next-floppy prompts: the disk still seems to have room.
+            if (!IsRoomPrompt(n)) return;
+            ++roomPrompts;
+            EXPECT_EQ(NamesIn(media.medium(0)), onFirst) << "the partial file is gone";
+            media.Swap();
+        };
+    }
+
+    // 100,000 bytes in pieces of 40,000 with one volume, to the removable
+    // destination.
+    int SplitOntoMedia(const std::string& original) {
+        WriteBytes(dir / "src.bin", original);
+        JobRequest job = SplitJob("src.bin", 40000);
+        job.destination = Destination::FloppyRoot;
+        job.recovery = {1, false};
+        if (GetParam().encrypted) {
+            job.noPassword = false;
+            job.keyText = "medium key";
+        }
+        return Split(job);
+    }
+
+    // Every file of both media in one folder again: the join checks each
+    // digest, and par2 the volume.
+    void JoinBack(const SmallMedia& media, const std::string& original) {
+        for (int m = 0; m < 2; ++m) {
+            for (const std::string& name : NamesIn(media.medium(m)))
+                std::filesystem::copy_file(media.medium(m) + name, dir / name);
+        }
+        std::filesystem::remove(dir / "src.bin");
+        std::string out;
+        if (RunIn(dir.path(), "command -v par2", &out) == 0) {
+            EXPECT_EQ(RunIn(dir.path(), "par2 verify -q info.par2", &out), 0) << out;
+        }
+        notices.Clear();
+        ASSERT_EQ(Join(JoinJob(GetParam().encrypted ? "medium key" : "")), 0)
+            << ::testing::PrintToString(notices.Texts());
+        EXPECT_EQ(ReadBytes(dir / "src.bin"), original);
+    }
+
+    int roomPrompts = 0;
+};
 
 TEST_P(MediumFillsTest, PieceIsWrittenAgainFromItsStartOnTheNextMedium) {
-    const FillCase& c = GetParam();
     SmallMedia media(64 * 1024, 1024 * 1024);
     if (!media.mounted()) GTEST_SKIP() << media.problem();
-    real.SetBufferSize(c.fileBuffer);
-    // The first medium claims more room than it has, so that the second
-    // piece meets the full medium only while it is written.
-    const std::uint64_t first = real.FreeSpace(media.medium(0)).device;
-    files.FakeFreeSpace([&](const std::string& folder) {
-        SpaceInfo space = real.FreeSpace(folder);
-        if (space.ok() && space.device == first) space.freeBytes += 1 << 20;
-        return space;
-    });
-    settings.floppyRoot = media.drive();
-    settings.guideNotices = kSwitchOff;
-    int roomPrompts = 0;
-    notices.onShow = [&](const RecordedNotice& n) {
-        if (!IsRoomPrompt(n)) return;  // the next-floppy prompts: the disk still seems to have room
-        ++roomPrompts;
-        EXPECT_EQ(NamesIn(media.medium(0)), Names{"data1"}) << "the partial piece is gone";
-        media.Swap();
-    };
+    // The second piece meets the full medium.
+    FillFirstMedium(media, Names{"data1"});
     const std::string original = PatternBytes(100000, 5);
-    WriteBytes(dir / "src.bin", original);
-    JobRequest job = SplitJob("src.bin", 40000);
-    job.destination = Destination::FloppyRoot;
     // The volume takes the rewritten piece's bytes once.
-    job.recovery = {1, false};
-    if (c.encrypted) {
-        job.noPassword = false;
-        job.keyText = "medium key";
-    }
-    ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
+    ASSERT_EQ(SplitOntoMedia(original), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(roomPrompts, 1);
     const Names second = {"data2",    "data3",       "info.par2",
                           "info.set", "info.sha256", "info.vol00+01.par2"};
     EXPECT_EQ(NamesIn(media.medium(1)), second);
     EXPECT_EQ(progress.bytesDone.load(), 100000) << "the rewritten bytes count once";
-
-    // Every piece in one folder again: the join checks each digest, and
-    // par2 the volume.
-    for (const std::string& name : second)
-        std::filesystem::copy_file(media.medium(1) + name, dir / name);
-    std::filesystem::copy_file(media.medium(0) + "data1", dir / "data1");
-    std::filesystem::remove(dir / "src.bin");
-    std::string out;
-    if (RunIn(dir.path(), "command -v par2", &out) == 0) {
-        EXPECT_EQ(RunIn(dir.path(), "par2 verify -q info.par2", &out), 0) << out;
-    }
-    notices.Clear();
-    ASSERT_EQ(Join(JoinJob(c.encrypted ? "medium key" : "")), 0)
-        << ::testing::PrintToString(notices.Texts());
-    EXPECT_EQ(ReadBytes(dir / "src.bin"), original);
+    JoinBack(media, original);
 }
 
 TEST_P(MediumFillsTest, VolumeThatFillsTheMediumGoesWholeOntoTheNext) {
-    const FillCase& c = GetParam();
     SmallMedia media(128 * 1024, 1024 * 1024);
     if (!media.mounted()) GTEST_SKIP() << media.problem();
-    real.SetBufferSize(c.fileBuffer);
-    // The pieces fill the first medium to 100 KiB of its 128; it claims
-    // room for the volume as well, which runs out while it is written.
-    const std::uint64_t first = real.FreeSpace(media.medium(0)).device;
-    files.FakeFreeSpace([&](const std::string& folder) {
-        SpaceInfo space = real.FreeSpace(folder);
-        if (space.ok() && space.device == first) space.freeBytes += 1 << 20;
-        return space;
-    });
-    settings.floppyRoot = media.drive();
-    settings.guideNotices = kSwitchOff;
-    int roomPrompts = 0;
-    notices.onShow = [&](const RecordedNotice& n) {
-        if (!IsRoomPrompt(n)) return;  // the next-floppy prompts: the disk still seems to have room
-        ++roomPrompts;
-        EXPECT_EQ(NamesIn(media.medium(0)), (Names{"data1", "data2", "data3"}))
-            << "the partial volume is gone";
-        media.Swap();
-    };
+    // The pieces fill the first medium to 100 KiB of its 128; the volume
+    // meets the full medium.
+    FillFirstMedium(media, Names{"data1", "data2", "data3"});
     const std::string original = PatternBytes(100000, 6);
-    WriteBytes(dir / "src.bin", original);
-    JobRequest job = SplitJob("src.bin", 40000);
-    job.destination = Destination::FloppyRoot;
-    job.recovery = {1, false};
-    if (c.encrypted) {
-        job.noPassword = false;
-        job.keyText = "medium key";
-    }
-    ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
+    ASSERT_EQ(SplitOntoMedia(original), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(roomPrompts, 1);
+    EXPECT_EQ(NamesIn(media.medium(0)), (Names{"data1", "data2", "data3"}));
     const Names second = {"info.par2", "info.set", "info.sha256", "info.vol00+01.par2"};
     EXPECT_EQ(NamesIn(media.medium(1)), second);
-
-    for (const std::string& name : second)
-        std::filesystem::copy_file(media.medium(1) + name, dir / name);
-    for (const char* name : {"data1", "data2", "data3"})
-        std::filesystem::copy_file(media.medium(0) + name, dir / name);
-    std::filesystem::remove(dir / "src.bin");
-    std::string out;
-    if (RunIn(dir.path(), "command -v par2", &out) == 0) {
-        EXPECT_EQ(RunIn(dir.path(), "par2 verify -q info.par2", &out), 0) << out;
-    }
-    notices.Clear();
-    ASSERT_EQ(Join(JoinJob(c.encrypted ? "medium key" : "")), 0)
-        << ::testing::PrintToString(notices.Texts());
-    EXPECT_EQ(ReadBytes(dir / "src.bin"), original);
+    JoinBack(media, original);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MediumFillsTest,
