@@ -86,6 +86,14 @@ class JobDialogsGuiTest : public GuiFixture {
                          [this](int value) { highest = std::max(highest, value); });
     }
 
+    // Types 1 KB as the piece size, as the user would, and starts the split.
+    static void SplitIntoKilobytePieces(QWidget* dialog) {
+        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
+        size->setFocus();
+        QTest::keyClicks(size, "1");
+        Click(dialog, 1009);
+    }
+
     bool Said(const std::string& text) const {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
@@ -110,10 +118,7 @@ TEST_F(JobDialogsGuiTest, SplitOfThreeFilesFromTwoFoldersGoesThroughTheArchive) 
         WatchBar(dialog);
         DropOn(dialog, {work / "a"});
         DropOn(dialog, {work / "b/three.txt"});
-        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
-        size->setFocus();
-        QTest::keyClicks(size, "1");
-        Click(dialog, 1009);
+        SplitIntoKilobytePieces(dialog);
         closed = WaitFor([&] { return !dialog->isVisible(); });
     });
     EXPECT_TRUE(closed) << "a split that succeeded closes its dialog";
@@ -139,10 +144,7 @@ TEST_F(JobDialogsGuiTest, SplitWritesTheRecoveryVolumesOfTheSettings) {
     AnswerBoxes();
     InDialog("■ 分割(&B)", "d106", [&](QWidget* dialog) {
         DropOn(dialog, {work / "f"});
-        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
-        size->setFocus();
-        QTest::keyClicks(size, "1");
-        Click(dialog, 1009);
+        SplitIntoKilobytePieces(dialog);
         closed = WaitFor([&] { return !dialog->isVisible(); });
     });
     EXPECT_TRUE(closed) << ::testing::PrintToString(texts);
@@ -169,10 +171,7 @@ TEST_F(JobDialogsGuiTest, AFailedSplitsBoxNamesThePieceAndTheReasonUnderItsText)
     AnswerBoxes();
     InDialog("■ 分割(&B)", "d106", [&](QWidget* dialog) {
         DropOn(dialog, {work / "f"});
-        QLineEdit* size = Child<QLineEdit>(dialog, 1003);
-        size->setFocus();
-        QTest::keyClicks(size, "1");
-        Click(dialog, 1009);
+        SplitIntoKilobytePieces(dialog);
         ended = WaitFor([] { return !JobIsRunning(); });
         stayed = dialog->isVisible();
         Click(dialog, 1010);
