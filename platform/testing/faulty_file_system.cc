@@ -245,6 +245,24 @@ IoStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to
     return inner_.Rename(from, to);
 }
 
+IoStatus FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+    if (const int error = state_->Trips(FaultOp::kRename, to)) return {error};
+    return inner_.RenameNoReplace(from, to);
+}
+
+OpenResult<WritableFile> FaultyFileSystem::CreateTemporary(const std::string& folder,
+                                                           const std::string& forName,
+                                                           unsigned mode, std::string* made) {
+    const std::string standsFor = folder + forName;
+    if (const int error = state_->Trips(FaultOp::kCreate, standsFor)) return {nullptr, error};
+    OpenResult<WritableFile> opened = inner_.CreateTemporary(folder, forName, mode, made);
+    if (!opened.ok()) return opened;
+    const int chosen = state_->Chooses(FaultOp::kWrite, standsFor);
+    opened.file =
+        std::make_unique<FaultyWritable>(std::move(opened.file), state_, standsFor, chosen);
+    return opened;
+}
+
 IoStatus FaultyFileSystem::MakeFolder(const std::string& path, unsigned mode) {
     if (const int error = state_->Trips(FaultOp::kMakeFolder, path)) return {error};
     return inner_.MakeFolder(path, mode);

@@ -166,6 +166,27 @@ class FileSystem {
     virtual IoStatus ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
     // Replaces `to` atomically when it exists.
     virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+    // Gives `from` the name `to` only while nothing has that name; EEXIST
+    // otherwise. This layer's fallback checks first, so a name taken in
+    // between may still be replaced; the real one asks the system.
+    virtual IoStatus RenameNoReplace(const std::string& from, const std::string& to) {
+        if (Lstat(to).exists()) return {EEXIST};
+        return Rename(from, to);
+    }
+    // Creates, for writing, a hidden file of a new name in `folder` (ending
+    // with '/') that stands for `forName` until it is whole: "." and the
+    // name, ".cleavix-" and six random characters. The real layer holds a
+    // lock on it while the handle is open, which tells
+    // RemoveAbandonedTemporaries that its owner is alive. `made` is set to
+    // its path.
+    virtual OpenResult<WritableFile> CreateTemporary(const std::string& folder,
+                                                     const std::string& forName, unsigned mode,
+                                                     std::string* made);
+    // Deletes the temporaries of that naming in `folder` whose owner has
+    // gone (killed, or the machine stopped); never a live one, a link or
+    // anything but a regular file. A failure to look is no failure of the
+    // caller's: the names are left.
+    virtual void RemoveAbandonedTemporaries(const std::string& folder) { (void)folder; }
     virtual IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) = 0;
     // Creates a folder of a new name, `prefix` followed by six random
     // characters, that only the user may enter (mode 0700), and sets

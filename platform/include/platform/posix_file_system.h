@@ -26,6 +26,10 @@ class PosixFileSystem : public FileSystem {
     FileInfo Lstat(const std::string& path) override;
     IoStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
     IoStatus Rename(const std::string& from, const std::string& to) override;
+    IoStatus RenameNoReplace(const std::string& from, const std::string& to) override;
+    OpenResult<WritableFile> CreateTemporary(const std::string& folder, const std::string& forName,
+                                             unsigned mode, std::string* made) override;
+    void RemoveAbandonedTemporaries(const std::string& folder) override;
     IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) override;
     IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) override;
     IoStatus RemoveFolder(const std::string& path) override;

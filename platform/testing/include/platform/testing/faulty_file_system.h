@@ -73,6 +73,15 @@ class FaultyFileSystem : public FileSystem {
     FileInfo Lstat(const std::string& path) override { return inner_.Lstat(path); }
     IoStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
     IoStatus Rename(const std::string& from, const std::string& to) override;
+    // kRename is matched against `to`, the name that is wanted.
+    IoStatus RenameNoReplace(const std::string& from, const std::string& to) override;
+    // Faults are matched against `folder` + `forName`, the name the file
+    // stands for: a test arms them by the name it knows.
+    OpenResult<WritableFile> CreateTemporary(const std::string& folder, const std::string& forName,
+                                             unsigned mode, std::string* made) override;
+    void RemoveAbandonedTemporaries(const std::string& folder) override {
+        inner_.RemoveAbandonedTemporaries(folder);
+    }
     IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) override;
     IoStatus SyncFolder(const std::string& folder) override;
     IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) override;
