@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/piece_names.h"
+#include "engine/recovery.h"
 #include "hex_text.h"
 
 namespace cleavix {
@@ -219,6 +220,12 @@ class Parser {
             std::string_view line;
             if (!lines_.Next(&line)) return Fail(ChecksumError::kTruncated);
             if (!ReadPiece(line, &result_.record.recovery)) return false;
+            // Only the names a split gives its volumes and their index: a
+            // join deletes these, and must never be led to another file.
+            const std::string expected =
+                n + 1 < count ? RecoveryVolumeName(n, count - 1) : kRecoveryIndexName;
+            if (result_.record.recovery.back().name != expected)
+                return Fail(ChecksumError::kBadName);
         }
         return true;
     }

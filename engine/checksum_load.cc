@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "batch_file.h"
+#include "engine/set_file.h"
 #include "engine/set_scan.h"
 #include "small_file.h"
 
@@ -21,10 +23,29 @@ bool BelongsToSet(const ChecksumRecord& sums, const SetFileRecord& record) {
     return true;
 }
 
+// No name it lists may be one of the files the join keeps or writes: the
+// joined file, the set file or the checksum file itself. A join deletes
+// what the checksum file lists, so such a name would take the result with
+// it.
+bool ListsOwnFiles(const ChecksumRecord& sums, const SetFileRecord& record,
+                   const std::string& setFileName) {
+    const auto own = [&](const std::string& name) {
+        return name == record.fileName || name == setFileName || name == kSetFileName ||
+               name == kBatchFileName || name == kChecksumFileName;
+    };
+    for (const PieceDigest& piece : sums.pieces) {
+        if (own(piece.name)) return true;
+    }
+    for (const PieceDigest& file : sums.recovery) {
+        if (own(file.name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LoadedChecksums LoadChecksums(FileSystem& files, const std::string& folder,
-                              const SetFileRecord& record) {
+                              const SetFileRecord& record, const std::string& setFileName) {
     LoadedChecksums loaded;
     const std::string path = folder + kChecksumFileName;
     // A link that leads nowhere is a checksum file that cannot be read, not
@@ -40,6 +61,11 @@ LoadedChecksums LoadChecksums(FileSystem& files, const std::string& folder,
         loaded.state = ChecksumLoad::kDamaged;
         loaded.error = parsed.error;
         loaded.line = parsed.line;
+        return loaded;
+    }
+    if (ListsOwnFiles(parsed.record, record, setFileName)) {
+        loaded.state = ChecksumLoad::kDamaged;
+        loaded.error = ChecksumError::kBadName;
         return loaded;
     }
     if (!BelongsToSet(parsed.record, record)) {

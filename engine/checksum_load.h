@@ -25,8 +25,11 @@ struct LoadedChecksums {
     ChecksumRecord record;  // kLoaded
 };
 
-// The checksum file in `folder` (ending with '/') for the set `record`.
+// The checksum file in `folder` (ending with '/') for the set `record`,
+// read from the set file named `setFileName` (a base name). One that lists
+// the joined file, a set file or itself is damaged.
 LoadedChecksums LoadChecksums(FileSystem& files, const std::string& folder,
-                              const SetFileRecord& record);
+                              const SetFileRecord& record,
+                              const std::string& setFileName = kSetFileName);
 
 }  // namespace cleavix

@@ -9,6 +9,7 @@
 #include "block_pool.h"
 #include "checksum_load.h"
 #include "common/path_helpers.h"
+#include "common/translation.h"
 #include "engine/messages.h"
 #include "engine/part_set.h"
 #include "engine/password_check.h"
@@ -21,8 +22,8 @@
 #include "piece_crew.h"
 #include "piece_digester.h"
 #include "piece_failure.h"
-#include "piece_hash_ahead.h"
 #include "recovery_rebuild.h"
+#include "set_deletion.h"
 #include "work_folder.h"
 
 namespace cleavix {
@@ -30,9 +31,6 @@ namespace {
 
 // Blocks in flight between the reader, the digest threads and the writer.
 constexpr std::size_t kPoolBlocks = 8;
-// A stream's pieces hashed side by side ahead of the copy: with the copy's
-// own thread, enough to keep up with a pipe on most machines.
-constexpr int kHashAheadThreads = 4;
 
 class Joiner {
   public:
@@ -40,6 +38,7 @@ class Joiner {
 
     JobOutcome Run() {
         outcome_.result = Join();
+        if (outcome_.result != 0) DropTemporary();
         // The work folder goes whatever happened: links, rebuilt pieces,
         // par2's leftovers and gathered copies are no part of the result.
         rebuild_.reset();
@@ -85,10 +84,10 @@ class Joiner {
             if (digests == ExpectedDigests()) break;
             if (RebuildDamaged(digests) != 0) return 1;
         }
-        if (sums_ && !hashAhead_ && CheckDigests() != 0) return 1;
+        if (sums_ && CheckDigests() != 0) return 1;
         if (joinedDigest_ && CheckJoinedDigest() != 0) return 1;
         if (FinishOutput() != 0) return 1;
-        if (deleting_ && DeleteSet() != 0) return 1;
+        if (deleting_) DeleteSet();
         ShowNotice(ctx_.notices, ctx_.settings, kMsgJoinDone);
         return 0;
     }
@@ -118,7 +117,8 @@ class Joiner {
 
         // Everything that can be known before the joined file exists is
         // checked first: the set whole, and the password.
-        LoadedChecksums loaded = LoadChecksums(ctx_.files, request_.workDir, record_);
+        LoadedChecksums loaded =
+            LoadChecksums(ctx_.files, request_.workDir, record_, BaseName(request_.targetName));
         if (loaded.state == ChecksumLoad::kDamaged || loaded.state == ChecksumLoad::kOtherSet) {
             return Fail(kMsgChecksumDamaged);
         }
@@ -186,20 +186,72 @@ class Joiner {
             const FileInfo first = ctx_.files.Stat(piecesFolder_ + pieces_.front().name);
             if (first.exists()) mode = first.mode & 0777;
         }
+        // What a join killed here before left is in the way of no one.
+        ctx_.files.RemoveAbandonedTemporaries(OutputFolder());
+        if (ctx_.files.Lstat(FinalPath()).exists())
+            return Fail(kMsgCannotCreate, record_.fileName, EEXIST);
+        if (CheckRoom() != 0) return 1;
+        // Written under a temporary name and named only once whole: a join
+        // that is killed or fails leaves nothing under the joined name.
         OpenResult<WritableFile> created =
-            ctx_.files.CreateNew(OutputFolder() + record_.fileName, mode);
+            ctx_.files.CreateTemporary(OutputFolder(), record_.fileName, mode, &temporaryPath_);
         if (!created.ok()) return Fail(kMsgCannotCreate, record_.fileName, created.error);
         joined_ = std::move(created.file);
         out_ = joined_.get();
+        named_ = false;
         return 0;
+    }
+
+    std::string FinalPath() const { return OutputFolder() + record_.fileName; }
+
+    // The joined size is known before the first byte is written (from the
+    // checksum file, or the pieces' sizes): a disk too small says so at
+    // once instead of after filling up.
+    int CheckRoom() {
+        std::int64_t needed = 0;
+        if (sums_ && !partSet_) {
+            needed = sums_->joinedSize;
+        } else {
+            for (const Piece& piece : pieces_) {
+                if (piece.size < 0) return 0;  // on media: known one at a time
+                needed += piece.size;
+            }
+        }
+        const SpaceInfo space = ctx_.files.FreeSpace(OutputFolder());
+        if (!space.ok() || space.freeBytes >= needed) return 0;
+        return Fail(
+            FillNumbers(kMsgNoRoomPattern, {(needed + 999) / 1000, space.freeBytes / 1000}));
     }
 
     // A stream is handed on, not closed: its owner closes it.
     int FinishOutput() {
-        if (!ctx_.joinedSink) return FinishWrittenFile(ctx_, *joined_, record_.fileName, deleting_);
+        if (!ctx_.joinedSink) return NameJoinedFile();
         const IoStatus flushed = out_->Flush();
         if (!flushed.ok()) return Fail(kMsgWriteError, OutputName(), flushed.error);
         return 0;
+    }
+
+    // The joined file, whole and checked, on stable storage and then
+    // under its name; the lock on the temporary holds until it is named.
+    int NameJoinedFile() {
+        const IoStatus synced = joined_->Sync();
+        if (!synced.ok()) {
+            closed_ = true;
+            ReportWriteFailure(ctx_, *joined_, record_.fileName, synced.error);
+            return 1;
+        }
+        const IoStatus named = ctx_.files.RenameNoReplace(temporaryPath_, FinalPath());
+        if (!named.ok()) return Fail(kMsgCannotCreate, record_.fileName, named.error);
+        named_ = true;
+        closed_ = true;
+        const IoStatus closed = joined_->Close();
+        if (!closed.ok()) {
+            // Named, yet not known to be whole: it goes as a failed join's.
+            named_ = false;
+            temporaryPath_ = FinalPath();
+            return Fail(kMsgCannotClose, record_.fileName, closed.error);
+        }
+        return SyncFolderEntries(ctx_, OutputFolder());
     }
 
     int Fail(std::string_view message) {
@@ -301,7 +353,7 @@ class Joiner {
     int RebuildDamaged(const std::vector<Sha256Digest>& digests) {
         rebuilt_ = true;
         (void)joined_->Close();
-        (void)ctx_.files.Delete(OutputFolder() + record_.fileName);
+        (void)ctx_.files.Delete(temporaryPath_);
         joined_.reset();
         if (rebuild_->Rebuild(&digests) != 0) return 1;
         piecesFolder_ = rebuild_->piecesFolder();
@@ -358,19 +410,15 @@ class Joiner {
             return SpreadPieces();
         }
         BlockPool pool(kPoolBlocks, static_cast<std::size_t>(ctx_.blockSize));
-        if (sums_ && checkEachPiece_ && !onMedia_ && !joinedDigest_) {
-            HashAhead();
-        } else if (sums_ || joinedDigest_) {
-            digester_.emplace();
-        }
+        // The digest threads hash the very blocks that are written, read
+        // once: what goes out is what was checked.
+        if (sums_ || joinedDigest_) digester_.emplace();
         for (std::size_t i = 0; i < pieces_.size() || NextPieceOnMedia(); ++i) {
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
             if (onMedia_ && WaitForMedium(i) != 0) return 1;
-            if (hashAhead_) {
-                // Nothing of a piece goes out before the one ahead of it matched.
-                if (CheckAheadDigests(i) != 0) return 1;
-                hashAhead_->Reached(i);
-            }
+            // Into a stream, nothing of a piece goes out before the one
+            // ahead of it matched.
+            if (ctx_.joinedSink && sums_ && CheckStreamedPieces(i) != 0) return 1;
             const Piece& piece = pieces_[i];
             const std::string path = piecesFolder_ + piece.name;
             OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(path);
@@ -378,46 +426,25 @@ class Joiner {
             if (CopyPiece(*opened.file, piece, pool) != 0) return 1;
             const IoStatus closed = opened.file->Close();
             if (!closed.ok()) return Fail(kMsgCannotClose, piece.name, closed.error);
-            if (hashAhead_) copiedModifiedNs_.push_back(ctx_.files.Stat(path).modifiedNs);
             // The whole file's digest takes every piece as one stream.
             if (sums_ && digester_) digests_.push_back(digester_->EndPiece());
             ++outcome_.pieces;
         }
-        if (hashAhead_) return CheckAheadDigests(pieces_.size());
         return 0;
     }
 
-    // A stream goes out in order while the pieces' digests are computed
-    // from their files on other threads, several pieces side by side.
-    void HashAhead() {
-        std::vector<AheadPiece> ahead;
-        ahead.reserve(pieces_.size());
-        for (const Piece& piece : pieces_) ahead.push_back({piece.name, piece.size});
-        hashAhead_.emplace(ctx_.files, piecesFolder_, std::move(ahead), ctx_.progress.cancelled,
-                           CrewThreadCount(kHashAheadThreads));
-    }
-
-    // The pieces before `end`, all copied, against the checksum file, once
-    // their digests are known. A piece whose file changed after its
-    // hashing began did not go out as it was hashed.
-    int CheckAheadDigests(std::size_t end) {
-        for (; checked_ < end; ++checked_) {
-            const HashedPiece& hashed = hashAhead_->Wait(checked_);
-            if (hashed.stopped) return Interrupted();
-            if (hashed.failure.failed()) {
-                ReportPieceFailure(ctx_, hashed.failure, nullptr);
-                return 1;
-            }
-            const PieceDigest& listed = sums_->pieces[checked_];
-            if (hashed.digest != listed.digest || hashed.modifiedNs != copiedModifiedNs_[checked_])
-                return Fail(DamagedPieceMessage(listed.name));
+    // The pieces before `end`, all written into the stream, against the
+    // checksum file: each digest waited for.
+    int CheckStreamedPieces(std::size_t end) {
+        for (; checked_ < end && checked_ < digests_.size(); ++checked_) {
+            if (digester_->Wait(digests_[checked_]) == sums_->pieces[checked_].digest) continue;
+            return Fail(DamagedPieceMessage(sums_->pieces[checked_].name));
         }
         return 0;
     }
 
     // Each piece on a thread of its own. A piece that fails stops the
-    // pieces after it; the first failure in piece order is told, and the
-    // joined file keeps what a copy that stopped there would have written.
+    // pieces after it, and the first failure in piece order is told.
     int SpreadPieces() {
         // Each thread's buffer: the job's block, up to what stays in the
         // processor's cache.
@@ -439,9 +466,6 @@ class Joiner {
             spreadDigests_ = pieces.Digests();
             return 0;
         }
-        // Later pieces may have been written beside the failed one. Should
-        // the cut fail, the file is still a failed join's, and said to be.
-        (void)joined_->Truncate(outcome_.bytes);
         ReportPieceFailure(ctx_, *failed, joined_.get());
         if (failed->write) closed_ = true;
         return 1;
@@ -470,7 +494,6 @@ class Joiner {
             ask += kMsgNextFloppy;
             if (!ctx_.notices.AskForMedium(NoticeOwner::Job, ask)) {
                 if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
-                discard_ = true;
                 return Fail(kMsgCannotOpen, piece.name, info.error);
             }
             if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
@@ -491,7 +514,6 @@ class Joiner {
 
     int Interrupted() {
         interrupted_ = true;
-        discard_ = true;
         return 1;
     }
 
@@ -502,7 +524,7 @@ class Joiner {
         const auto blockSize = static_cast<std::int64_t>(pool.blockSize());
         // With digests the piece's size is known: no read is spent to find
         // its end, and a piece grown since is read no further.
-        const bool sized = digester_ || hashAhead_;
+        const bool sized = digester_.has_value();
         std::int64_t pieceBytes = 0;
         // Plain bytes that no digest thread needs to see: the system moves
         // them itself where it can.
@@ -589,7 +611,8 @@ class Joiner {
         std::string message = DamagedPieceMessage(name);
         if (!ctx_.joinedSink) {
             (void)joined_->Close();
-            (void)ctx_.files.Delete(OutputFolder() + record_.fileName);
+            closed_ = true;
+            (void)ctx_.files.Delete(temporaryPath_);
             message += "\n";
             message += kMsgPiecesKept;
         }
@@ -602,7 +625,6 @@ class Joiner {
     int CheckHashedPieces() {
         for (; checked_ < digests_.size() && digester_->Ready(digests_[checked_]); ++checked_) {
             if (digester_->Wait(digests_[checked_]) == sums_->pieces[checked_].digest) continue;
-            discard_ = true;
             std::string message = DamagedPieceMessage(sums_->pieces[checked_].name);
             if (!ctx_.joinedSink) {
                 message += "\n";
@@ -620,60 +642,49 @@ class Joiner {
         return FailDamaged(record_.fileName);
     }
 
-    // The joined file is whole and on stable storage, and its name in the
-    // folder with it. The pieces go first, then the checksum file, and the
-    // set file, which a retry starts from, last. A piece that cannot go (a
-    // read-only disc, a folder of someone else's) keeps the files that
-    // describe the set, and the join still succeeds: its file is whole.
-    int DeleteSet() {
-        if (SyncFolderEntries(ctx_, OutputFolder()) != 0) return 1;
-        const IoStatus writable = ctx_.files.CheckWriteAccess(request_.workDir);
-        if (!writable.ok()) {
-            ctx_.notices.ShowWithDetail(NoticeKind::Always, NoticeOwner::Job, kMsgPiecesNotDeleted,
-                                        FailureDetail{request_.workDir, writable.error});
-            return 0;
-        }
-        for (const Piece& piece : pieces_) {
-            const IoStatus deleted = ctx_.files.Delete(request_.workDir + piece.name);
-            // A piece already gone harms nothing.
-            if (deleted.ok() || deleted.error == ENOENT) continue;
-            ctx_.notices.ShowWithDetail(NoticeKind::Always, NoticeOwner::Job, kMsgPiecesNotDeleted,
-                                        FailureDetail{piece.name, deleted.error});
-            return 0;
-        }
-        // par2's copies of the pieces this join had it replace.
-        if (rebuild_) {
-            for (const std::string& name : rebuild_->backups())
-                (void)ctx_.files.Delete(request_.workDir + name);
-        }
+    // The joined file is whole, on stable storage and under its name. The
+    // set goes as far as each of its files proves to be what the set
+    // says; a piece that stays (a read-only disc, a folder of someone
+    // else's, other bytes than listed) keeps the files that describe the
+    // set, and the join still succeeds: its file is whole.
+    void DeleteSet() {
+        SetDeletion set;
+        set.folder = request_.workDir;
         // Another splitter's set has no files of ours beside it.
-        if (partSet_) return 0;
-        if (sums_) {
-            for (const PieceDigest& file : sums_->recovery)
-                (void)ctx_.files.Delete(request_.workDir + file.name);
-            (void)ctx_.files.Delete(request_.workDir + kChecksumFileName);
+        if (!partSet_) set.setFile = request_.targetName;
+        // Pieces read from a work folder were not read where they go from.
+        const bool readHere = piecesFolder_ == request_.workDir;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            SetDeletion::Piece piece{pieces_[i].name, pieces_[i].size, std::nullopt, readHere};
+            if (sums_ && i < sums_->pieces.size()) piece.digest = sums_->pieces[i].digest;
+            set.pieces.push_back(std::move(piece));
         }
-        (void)ctx_.files.Delete(request_.targetName);
-        return 0;
+        if (sums_ && !partSet_) {
+            set.recovery = sums_->recovery;
+            set.checksumFile = true;
+        }
+        if (rebuild_) set.madeByJoin = rebuild_->backups();
+        DeleteJoinedSet(ctx_, set);
     }
 
-    // After a failure: the joined file is closed; when it holds nothing of
-    // the set it is removed, since it would only block the next attempt.
-    // An interrupted join, or one whose pieces could not all be had,
-    // removes what it wrote: a part of the file is of no use, and the
-    // pieces are all still there.
+    // After a failure: the joined file is closed (DropTemporary then
+    // removes it: a part of the file is of no use, and the pieces are all
+    // still there).
     void Abandon() {
         if (interrupted_) ShowAlways(ctx_.notices, kMsgJoinInterrupted);
-        if (ctx_.joinedSink) return;
-        if (!closed_) {
-            const IoStatus closed = joined_->Close();
-            if (!closed.ok())
-                ReportFileError(ctx_, kMsgCannotClose, record_.fileName, closed.error);
-        }
-        // An empty file that cannot go is in the way of the next attempt,
-        // which then says so itself.
-        if (outcome_.bytes == 0 || discard_)
-            (void)ctx_.files.Delete(OutputFolder() + record_.fileName);
+        if (ctx_.joinedSink || closed_ || !joined_) return;
+        closed_ = true;
+        const IoStatus closed = joined_->Close();
+        if (!closed.ok()) ReportFileError(ctx_, kMsgCannotClose, record_.fileName, closed.error);
+    }
+
+    // Whatever made the join fail, what it wrote goes; only a whole,
+    // checked file is ever named.
+    void DropTemporary() {
+        if (ctx_.joinedSink || !joined_ || named_) return;
+        if (!closed_) (void)joined_->Close();
+        closed_ = true;
+        (void)ctx_.files.Delete(temporaryPath_);
     }
 
     EngineContext& ctx_;
@@ -684,6 +695,8 @@ class Joiner {
     std::optional<ChecksumRecord> sums_;
     std::vector<Piece> pieces_;
     std::unique_ptr<WritableFile> joined_;  // the joined file, when not a stream
+    std::string temporaryPath_;             // its name until it is whole
+    bool named_ = false;                    // under its own name: the join's result
     WritableFile* out_ = nullptr;           // where the joined bytes go
     bool closed_ = false;
     bool partSet_ = false;  // another splitter's NAME.001, ...
@@ -697,7 +710,6 @@ class Joiner {
     bool checkEachPiece_ = false;           // each piece's digest as soon as it is ready
     std::size_t checked_ = 0;               // pieces whose digests have matched
     bool interrupted_ = false;
-    bool discard_ = false;  // what was written is of no use
     std::optional<Sha256Digest> joinedDigest_;
     std::optional<PieceSequence> mediaNames_;  // pieces on media, without digests
     bool mediaEnded_ = false;
@@ -706,10 +718,6 @@ class Joiner {
     std::optional<KeystreamCipher> cipher_;
     std::optional<PieceDigester> digester_;
     std::vector<std::int64_t> digests_;  // the digester's index of each piece
-    // A stream's digests, from the pieces' files; and each piece's file as
-    // it was found once copied.
-    std::optional<PieceHashAhead> hashAhead_;
-    std::vector<std::int64_t> copiedModifiedNs_;
     // Each piece's digest when the pieces went side by side.
     std::optional<std::vector<Sha256Digest>> spreadDigests_;
 };

@@ -28,7 +28,7 @@ class Verifier {
         report_.setFileRead = true;
         const bool encrypted = !record_.noPassword;
         report_.password = encrypted ? PasswordState::kNoCheck : PasswordState::kNotEncrypted;
-        LoadedChecksums loaded = LoadChecksums(files_, folder_, record_);
+        LoadedChecksums loaded = LoadChecksums(files_, folder_, record_, BaseName(setPath_));
         switch (loaded.state) {
             case ChecksumLoad::kAbsent:
                 report_.checksum = ChecksumState::kAbsent;

@@ -94,7 +94,15 @@ class VirtualFileSystem : public FileSystem {
     }
     FileInfo Lstat(const std::string& path) override { return Stat(path); }
     IoStatus ListFolder(const std::string&, std::vector<std::string>*) override { return {ENOSYS}; }
-    IoStatus Rename(const std::string&, const std::string&) override { return {ENOSYS}; }
+    // The node moves whole, so a writer still open keeps its file.
+    IoStatus Rename(const std::string& from, const std::string& to) override {
+        auto node = files.extract(from);
+        if (node.empty()) return {ENOENT};
+        files.erase(to);
+        node.key() = to;
+        files.insert(std::move(node));
+        return {};
+    }
     IoStatus MakeFolder(const std::string&, unsigned) override { return {ENOSYS}; }
     IoStatus SyncFolder(const std::string&) override { return {}; }
     IoStatus CheckWriteAccess(const std::string&) override { return {}; }

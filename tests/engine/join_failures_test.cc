@@ -33,7 +33,8 @@ void PrintTo(const JoinFailure& c, std::ostream* os) {
 class JoinFailureTest : public JoinTest, public ::testing::WithParamInterface<JoinFailure> {};
 
 // The user says Yes to deleting: a join that fails deletes nothing all the
-// same.
+// same, and leaves nothing under the joined file's name either (what it
+// wrote went under a temporary name, which goes too).
 TEST_P(JoinFailureTest, FailsWithItsNoticeAndKeepsWhatMustStay) {
     const JoinFailure& c = GetParam();
     MakeSet();
@@ -43,6 +44,7 @@ TEST_P(JoinFailureTest, FailsWithItsNoticeAndKeepsWhatMustStay) {
     EXPECT_EQ(Join(job), 1);
     EXPECT_EQ(Errors(), c.errors);
     EXPECT_EQ(ErrorDetails(), c.details);
+    // Hidden names included: no temporary is left behind.
     EXPECT_EQ(dir.Names(), c.left);
     if (c.joinedBytes >= 0) {
         EXPECT_EQ(ReadBytes(dir / "src.bin"), kJoinData.substr(0, c.joinedBytes));
@@ -96,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {kMsgWriteError},
                                   {FailureDetail{"src.bin", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  1500},
+                                  kSet,
+                                  -1},
                       JoinFailure{"write fails and so does the close",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kWrite, "src.bin", 1, 1500});
@@ -105,32 +107,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {kMsgWriteError, kMsgCannotClose},
                                   {FailureDetail{"src.bin", EIO}, FailureDetail{"src.bin", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  1500},
+                                  kSet,
+                                  -1},
                       JoinFailure{"piece cannot be closed",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kClose, "data2"});
                                   },
                                   {kMsgCannotClose},
                                   {FailureDetail{"data2", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  2000},
+                                  kSet,
+                                  -1},
                       JoinFailure{"joined file cannot be closed at the end",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kClose, "src.bin"});
                                   },
                                   {kMsgCannotClose},
                                   {FailureDetail{"src.bin", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  2500},
+                                  kSet,
+                                  -1},
                       JoinFailure{"read fails inside a piece",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kRead, "data2", 1, 100});
                                   },
                                   {kMsgReadError},
                                   {FailureDetail{"data2", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  1100},
+                                  kSet,
+                                  -1},
                       // Nothing joined: the empty joined file would only block a retry.
                       JoinFailure{"read fails at the first byte",
                                   [](JoinTest& t) {
@@ -146,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {kMsgCannotOpen},
                                   {FailureDetail{"data2", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  1000},
+                                  kSet,
+                                  -1},
                       JoinFailure{"first piece missing",
                                   [](JoinTest& t) { std::remove((t.dir / "data1").c_str()); },
                                   {kMsgCannotOpen},
@@ -189,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {kMsgWriteError},
                                   {FailureDetail{"src.bin", EIO}},
-                                  {"data1", "data2", "data3", "info.set", "src.bin"},
-                                  2500},
+                                  kSet,
+                                  -1},
                       JoinFailure{"folder sync before the first deletion fails",
                                   [](JoinTest& t) {
                                       t.files.Arm({FaultOp::kSyncFolder, ""});

@@ -99,34 +99,46 @@ TEST_F(JoinStreamTest, ADamagedPieceStopsTheStreamAtItsEndWithItsName) {
     }
 }
 
-// The pieces are hashed from their files beside the copy that reads them
-// out; a piece whose file changes in between did not go out as hashed.
-class ChangingFileSystem : public PosixFileSystem {
+// A piece whose bytes read back differently each time it is opened (a
+// medium whose cache was dropped): what goes out must be what was hashed.
+class RereadingFileSystem : public PosixFileSystem {
   public:
-    // The copy's look at data2 once it has read it shows another time.
-    FileInfo Stat(const std::string& path) override {
-        FileInfo info = PosixFileSystem::Stat(path);
-        if (BaseName(path) == "data2" && std::this_thread::get_id() == job_ && opened_) {
-            info.modifiedNs += 1;
-        }
-        return info;
-    }
     OpenResult<ReadableFile> OpenExisting(const std::string& path) override {
-        if (BaseName(path) == "data2" && std::this_thread::get_id() == job_) opened_ = true;
-        return PosixFileSystem::OpenExisting(path);
+        OpenResult<ReadableFile> opened = PosixFileSystem::OpenExisting(path);
+        if (!opened.ok() || BaseName(path) != "data2" || opens_++ == 0) return opened;
+        opened.file = std::make_unique<Flipped>(std::move(opened.file));
+        return opened;
     }
 
   private:
-    std::thread::id job_ = std::this_thread::get_id();
-    std::atomic<bool> opened_ = false;
+    class Flipped : public ReadableFile {
+      public:
+        explicit Flipped(std::unique_ptr<ReadableFile> inner) : inner_(std::move(inner)) {}
+        ReadResult Read(char* data, std::int64_t size) override {
+            const ReadResult read = inner_->Read(data, size);
+            for (std::int64_t i = 0; i < read.count; ++i) data[i] = static_cast<char>(~data[i]);
+            return read;
+        }
+        IoStatus Close() override { return inner_->Close(); }
+
+      private:
+        std::unique_ptr<ReadableFile> inner_;
+    };
+    std::atomic<int> opens_ = 0;
 };
 
-TEST_F(JoinStreamTest, APieceChangedWhileItGoesOutStopsTheStream) {
-    SplitHere();
-    layer = std::make_unique<ChangingFileSystem>();
-    EXPECT_EQ(JoinToSink(JoinJob()), 1);
-    EXPECT_EQ(sink.bytes, kJoinData.substr(0, 2000));
-    EXPECT_EQ(Errors(), Names{DamagedPieceMessage("data2")});
+TEST_F(JoinStreamTest, WhatGoesOutIsWhatWasHashed) {
+    for (const std::string key : {"", "pass"}) {
+        SCOPED_TRACE(key);
+        SplitHere(key);
+        layer = std::make_unique<RereadingFileSystem>();
+        sink.bytes.clear();
+        ASSERT_EQ(JoinToSink(JoinJob(key)), 0);
+        EXPECT_EQ(sink.bytes, kJoinData);
+        layer.reset();
+        for (const std::string& left : dir.Names()) ASSERT_TRUE(real.Delete(dir / left).ok());
+        notices.Clear();
+    }
 }
 
 // Each medium in turn holds one piece; the last holds the set file too.

@@ -513,9 +513,21 @@ TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
             EXPECT_EQ(ReadBytes(out / "src.bin"), data);
             EXPECT_EQ(out.Names(), Names{"src.bin"});
             EXPECT_EQ(Contents(set), before);
-        } else {
+        } else if (r.damaged.empty() || r.damaged.front().rfind("info.", 0) != 0) {
             EXPECT_EQ(ReadBytes(set / "src.bin"), data);
             EXPECT_EQ(set.Names(), Names{"src.bin"});
+        } else {
+            // A volume of other bytes than listed is not the set's to
+            // delete, and nothing goes: the set stays whole beside the file.
+            EXPECT_EQ(ReadBytes(set / "src.bin"), data);
+            Names left = {"info.par2",          "info.set",           "info.sha256",
+                          "info.vol00+01.par2", "info.vol01+01.par2", "src.bin"};
+            for (int n = 1; n <= 5; ++n) left.push_back("data" + std::to_string(n));
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(set.Names(), left);
+            EXPECT_EQ(notices.TextsOf(NoticeKind::Always),
+                      Names{std::string(kMsgPiecesNotDeleted) + "\n" + kMsgChecksumDiffers + "\n" +
+                            r.damaged.front()});
         }
     }
 }

@@ -123,7 +123,6 @@ struct SpreadJoinFailure {
     std::int64_t afterBytes;
     std::string error;
     std::optional<FailureDetail> detail;
-    std::int64_t joinedBytes;  // -1: no joined file
 };
 
 void PrintTo(const SpreadJoinFailure& c, std::ostream* os) {
@@ -134,8 +133,10 @@ class SpreadJoinFailureTest : public SpreadJoinTest,
                               public ::testing::WithParamInterface<SpreadJoinFailure> {};
 
 // Pieces longer than a buffer go a buffer at a time; shorter ones are
-// gathered, several in one write.
-TEST_P(SpreadJoinFailureTest, JoinedFileHoldsWhatCameBeforeTheFailure) {
+// gathered, several in one write. Whatever the threads had written when
+// one failed goes: the set is left as it was, with no joined file and no
+// temporary beside it.
+TEST_P(SpreadJoinFailureTest, FailsAndLeavesTheSetAsItWas) {
     const SpreadJoinFailure& c = GetParam();
     MakeSpreadSet();
     notices.defaultAnswer = true;
@@ -149,26 +150,21 @@ TEST_P(SpreadJoinFailureTest, JoinedFileHoldsWhatCameBeforeTheFailure) {
         EXPECT_EQ(ErrorDetails(), std::vector<std::optional<FailureDetail>>{c.detail});
         Names left = PieceNames(1, kPieces);
         left.insert(left.end(), {"info.set", "info.sha256"});
-        if (c.joinedBytes >= 0) {
-            left.push_back("src.bin");
-            EXPECT_EQ(ReadBytes(dir / "src.bin"), kData.substr(0, c.joinedBytes));
-        }
         std::sort(left.begin(), left.end());
         EXPECT_EQ(dir.Names(), left) << "a failed join deletes no piece";
-        std::remove((dir / "src.bin").c_str());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SpreadJoinFailureTest,
     ::testing::Values(SpreadJoinFailure{"read fails inside a piece", FaultOp::kRead, "data4", 100,
-                                        kMsgReadError, FailureDetail{"data4", EIO}, 3100},
+                                        kMsgReadError, FailureDetail{"data4", EIO}},
                       SpreadJoinFailure{"piece cannot be opened", FaultOp::kOpen, "data4", 0,
-                                        kMsgCannotOpen, FailureDetail{"data4", EIO}, 3000},
+                                        kMsgCannotOpen, FailureDetail{"data4", EIO}},
                       SpreadJoinFailure{"piece cannot be closed", FaultOp::kClose, "data4", 0,
-                                        kMsgCannotClose, FailureDetail{"data4", EIO}, 4000},
+                                        kMsgCannotClose, FailureDetail{"data4", EIO}},
                       SpreadJoinFailure{"read fails at the first byte", FaultOp::kRead, "data1", 0,
-                                        kMsgReadError, FailureDetail{"data1", EIO}, -1}),
+                                        kMsgReadError, FailureDetail{"data1", EIO}}),
     [](const ::testing::TestParamInfo<SpreadJoinFailure>& info) {
         return RowName(info.param.what);
     });
