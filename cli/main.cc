@@ -13,6 +13,7 @@
 #include "join_command.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
+#include "platform/standard_descriptors.h"
 #include "settings_command.h"
 #include "split_command.h"
 #include "standard_output.h"
@@ -54,6 +55,9 @@ int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
 
 int main(int argc, char** argv) {
     using namespace cleavix::cli;
+    // Before anything opens a file: a closed standard error would otherwise
+    // be the first file opened, and the notices would go into it.
+    if (!cleavix::OpenClosedStandardDescriptors()) return kExitJobFailed;
     // The user's locale for the system's own texts (the reasons of a
     // failure), then the program's language and its catalog.
     std::setlocale(LC_ALL, "");

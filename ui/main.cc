@@ -6,6 +6,7 @@
 #include "platform/installation_config.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
+#include "platform/standard_descriptors.h"
 #include "ui/app_state.h"
 #include "ui/join_dialog.h"
 #include "ui/qt/qt_controls.h"
@@ -17,6 +18,10 @@
 #include "workers/job_runner.h"
 
 int main(int argc, char** argv) {
+    // Before Qt, the settings or any file: a closed standard error would
+    // otherwise be the first file opened, and Qt's and our notices would go
+    // into it.
+    if (!cleavix::OpenClosedStandardDescriptors()) return 1;
     // Every argument is a path to open. Qt sees none of them, so a file whose
     // name looks like one of Qt's options is still a file.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
