@@ -1,6 +1,7 @@
 // cleavix-lha: the archiver library from the command line. The commands and
 // their options are in UsageText; exit status 0 when all of it succeeded, 1
 // when some or all of it failed, 2 when the command line was refused.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,25 @@ namespace {
 using namespace cleavix::lha;
 
 constexpr int kUsageError = 2;
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, before any
+// file is opened: otherwise an archive or an extracted file would take the
+// place of standard output or error, and the listing or the report would be
+// written into it. The library stands alone, so the programs' own helper is
+// not used here. False when /dev/null cannot be opened.
+bool OpenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0) return false;
+        if (opened != fd) {
+            const bool moved = dup2(opened, fd) == fd;
+            close(opened);
+            if (!moved) return false;
+        }
+    }
+    return true;
+}
 
 const char* UsageText() {
     return "Usage:\n"
@@ -164,6 +184,7 @@ int RunCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OpenClosedStandardDescriptors()) return 1;
     const int status = RunCommandLine(argc, argv);
     if (!CloseOutput() && status == 0) return 1;
     return status;

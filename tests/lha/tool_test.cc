@@ -72,5 +72,20 @@ TEST(Tool, FailedAppendPutsTheArchiveBack) {
                 (test::Bytes{'p', 'l', 'a', 'i', 'n'}));
 }
 
+// Started with its standard descriptors closed, the tool must not let the
+// archive take one of them: the listing and the report would go into it, or
+// the run fail on a descriptor it never wrote to.
+TEST(Tool, ClosedStandardDescriptorsAreNotTakenByTheArchive) {
+    test::TempDir dir;
+    const test::Bytes data = test::TextBytes(5000, 5);
+    test::WriteWholeFile(dir.path() + "f", data);
+    const std::string arc = "'" + dir.path() + "x.lzh'", closed = " <&- >&- 2>&-";
+    ASSERT_EQ(test::Run(std::string(LHA_TOOL) + " a " + arc + " '" + dir.path() + "f'" + closed),
+              0);
+    EXPECT_EQ(test::Run(std::string(LHA_TOOL) + " l " + arc + closed), 0);
+    EXPECT_EQ(test::Run(std::string(LHA_TOOL) + " t " + arc + closed), 0);
+    EXPECT_EQ(Tool("t " + arc), 0);
+}
+
 }  // namespace
 }  // namespace cleavix::lha
