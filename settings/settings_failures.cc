@@ -55,6 +55,10 @@ std::string FolderTighteningNotice(FolderTightening tightening) {
         case FolderTightening::Failed:
             return "the settings folder " + SettingsFolder() +
                    " is open to other users and could not be closed to them";
+        case FolderTightening::Link:
+            return "the settings folder " + SettingsFolder() +
+                   " is a symbolic link; it is left alone, and no settings are read from it or "
+                   "saved into it";
         case FolderTightening::Unchanged:
             break;
     }

@@ -150,14 +150,27 @@ FolderTightening TightenSettingsFolder() {
     return TightenFolder(SettingsFolder());
 }
 
+namespace {
+
+// A link in the settings folder's place may lead into a folder others can
+// write, where they could plant settings or replace the file: the settings
+// stay out of it. True, with the detail, when that is so.
+bool SettingsFolderIsLink(FailureDetail* detail) {
+    if (TightenSettingsFolder() != FolderTightening::Link) return false;
+    if (detail != nullptr) *detail = {SettingsFolder(), ELOOP};
+    return true;
+}
+
+}  // namespace
+
 SettingsIoResult LoadSettings(SettingsRecord& record, FailureDetail* detail) {
-    TightenSettingsFolder();
+    if (SettingsFolderIsLink(detail)) return SettingsIoResult::OpenFailed;
     PosixFileSystem fs;
     return LoadSettings(record, fs, SettingsFilePath(), detail);
 }
 
 std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FailureDetail* detail) {
-    TightenSettingsFolder();
+    if (SettingsFolderIsLink(detail)) return {SettingsIoResult::OpenFailed};
     PosixFileSystem fs;
     return SaveSettings(record, fs, SettingsFilePath(), detail);
 }

@@ -1,9 +1,11 @@
 #include "settings_location.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -48,14 +50,29 @@ std::string SettingsFilePath() {
 }
 
 FolderTightening TightenFolder(const std::string& folder) {
+    // Without its final '/', which would have a link there followed.
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     struct stat info {};
-    if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return FolderTightening::Unchanged;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return FolderTightening::Unchanged;
+    if (S_ISLNK(info.st_mode)) return FolderTightening::Link;
+    if (!S_ISDIR(info.st_mode)) return FolderTightening::Unchanged;
+    // The mode is changed on the folder opened, never by its name: a link
+    // put in its place meanwhile is met as a link, not followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) return FolderTightening::Link;
+        return (info.st_mode & 07077) == 0 ? FolderTightening::Unchanged : FolderTightening::Failed;
     }
-    const mode_t mode = info.st_mode & 07777;
-    if ((mode & ~mode_t{0700}) == 0) return FolderTightening::Unchanged;
-    if (::chmod(folder.c_str(), mode & 0700) != 0) return FolderTightening::Failed;
-    return FolderTightening::Tightened;
+    FolderTightening result = FolderTightening::Unchanged;
+    if (::fstat(fd, &info) != 0) {
+        result = FolderTightening::Failed;
+    } else if (const mode_t mode = info.st_mode & 07777; (mode & ~mode_t{0700}) != 0) {
+        result =
+            ::fchmod(fd, mode & 0700) == 0 ? FolderTightening::Tightened : FolderTightening::Failed;
+    }
+    ::close(fd);
+    return result;
 }
 
 }  // namespace cleavix

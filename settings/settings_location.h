@@ -20,7 +20,8 @@ std::string SettingsFilePath();
 
 // Takes every access of the group and of others (and the set-id and sticky
 // bits) from `folder` when it exists as a folder; the owner's bits stay.
-// A link to a folder tightens the folder it leads to, where the file is.
+// A symbolic link in the folder's place is left alone (Link): its target
+// may be anyone's folder, such as /tmp.
 FolderTightening TightenFolder(const std::string& folder);
 
 }  // namespace cleavix

@@ -167,6 +167,47 @@ TEST_F(SettingsCommandTest, SettingsFolderOpenToOthersIsClosedWithANotice) {
     EXPECT_EQ(Run({}).err, "");  // said once, when it was changed
 }
 
+// A link in the settings folder's place leads anywhere, here to a folder
+// everyone may write: its mode stays, and no settings are read or saved
+// through it, even when the file is there.
+TEST_F(SettingsCommandTest, SettingsFolderThatIsALinkIsLeftAloneAndReported) {
+    const std::string shared = temp / "shared", link = scratch + ".config/cleavix";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(scratch + ".config");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    WriteBytes(shared + "/cleavixset", "1desu 1desu 1desu 1desu planted /media/floppy/");
+    ASSERT_EQ(symlink(shared.c_str(), link.c_str()), 0);
+    const std::string notice = "cleavix-cli: the settings folder " + link +
+                               "/ is a symbolic link; it is left alone, and no settings are read "
+                               "from it or saved into it\n";
+    const std::string reason = ": Too many levels of symbolic links\n";
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{},
+         0,
+         notice + "設定ファイルが開けません。\nまず初めに設定をして下さい。\ncleavix-cli: " + link +
+             "/" + reason},
+        {{"--set", "guideNotices=off"},
+         1,
+         notice + "ファイルがオープンできません。\ncleavix-cli: " + link + "/" + reason},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.find("planted"), std::string::npos) << run.out;
+        struct stat st {};
+        ASSERT_EQ(stat(shared.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 01777u);
+        EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"cleavixset"});
+        EXPECT_EQ(ReadBytes(shared + "/cleavixset"),
+                  "1desu 1desu 1desu 1desu planted /media/floppy/");
+    }
+}
+
 TEST_F(SettingsCommandTest, ReportsTheFilesFailuresInTheProgramsWords) {
     // The settings folder's place taken by a file: the save cannot open.
     WriteBytes(scratch + ".config", "not a folder");

@@ -180,6 +180,15 @@ TEST_F(SettingsFileTest, FolderOpenToOthersIsTightened) {
     ::chmod((temp / "plain").c_str(), 0644);
     EXPECT_EQ(TightenFolder(temp / "plain"), FolderTightening::Unchanged);
     EXPECT_EQ(ModeOf(temp / "plain"), 0644u);
+    // A link is left alone, with or without the final '/', which would
+    // have it followed: its target may be anyone's.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(folder.c_str(), (temp / "link").c_str()), 0);
+    for (const char* name : {"link", "link/", "link//"}) {
+        EXPECT_EQ(TightenFolder(temp / name), FolderTightening::Link) << name;
+        EXPECT_EQ(ModeOf(folder), 0755u) << name;
+    }
+    ::chmod(folder.c_str(), 0700);
 }
 
 TEST_F(SettingsFileTest, RealLoadAndSaveTightenTheFolderFirst) {

@@ -41,6 +41,7 @@ enum class FolderTightening {
     Unchanged,  // missing, or already closed to others
     Tightened,  // it was open to others and is now closed to them
     Failed,     // it is open to others and could not be changed
+    Link,       // a symbolic link: left alone, and no settings go through it
 };
 
 // Closes the settings folder to others when it exists open to them. The two
@@ -49,7 +50,8 @@ enum class FolderTightening {
 FolderTightening TightenSettingsFolder();
 
 // The same on the real file system at SettingsFilePath(), after the settings
-// folder has been tightened.
+// folder has been tightened. A settings folder that is a symbolic link is
+// neither read nor written through: OpenFailed (ELOOP on the folder).
 SettingsIoResult LoadSettings(SettingsRecord& record, FailureDetail* detail = nullptr);
 [[nodiscard]] std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record,
                                                          FailureDetail* detail = nullptr);
