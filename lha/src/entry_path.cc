@@ -28,6 +28,13 @@ bool IsSjisTrail(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
+// A drive letter and its colon, at the start of a component.
+bool IsDrive(const std::string& component) {
+    const auto letter = static_cast<unsigned char>(component.empty() ? 0 : component[0]);
+    return component.size() >= 2 && component[1] == ':' &&
+           ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
 }  // namespace
 
 void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates,
@@ -41,8 +48,10 @@ void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates
             if (separator && atStart) parts->rooted = true;
             return;
         }
-        // A drive counts after a root too: "\\C:\\x" is no safer than "C:\\x".
-        if (atStart && current.size() == 2 && current[1] == ':') parts->drive = true;
+        // A drive counts after a root too: "\\C:\\x" is no safer than "C:\\x";
+        // and without a separator after it: "C:x" is x in drive C's current
+        // folder.
+        if (atStart && IsDrive(current)) parts->drive = true;
         parts->components.push_back(current);
         current.clear();
         atStart = false;

@@ -301,6 +301,32 @@ TEST(ForeignExtract, PathsFromTheRootLandBeneathTheDestination) {
     EXPECT_NE(x.report.find("absolute path refused"), std::string::npos) << x.report;
 }
 
+// "C:evil" names a file on drive C's current folder: a drive, though no
+// separator follows it. Refused at every level, in both forms, from Unix
+// and from DOS alike; a colon further on is an ordinary byte of a name.
+TEST(ForeignExtract, DriveNamesAreRefusedAtEveryLevel) {
+    for (int level = 0; level <= 3; ++level) {
+        for (uint8_t os : {'U', 'M'}) {
+            for (bool withFolders : {false, true}) {
+                SCOPED_TRACE(std::to_string(level) + " " + char(os) + " " +
+                             std::to_string(withFolders));
+                test::TempDir dir;
+                ExtractOptions options;
+                options.withFolders = withFolders;
+                const RawEntry drive = Stored(level, "C:evil", 1, os);
+                const RawEntry plain = Stored(level, "notes:1", 2, os);
+                Extracted x = ExtractBytes(test::BuildArchive({drive, plain}), dir.path(), options);
+                EXPECT_EQ(x.rc, 1);
+                EXPECT_EQ(x.counts.failed, 1u);
+                EXPECT_EQ(x.report, "C:evil: absolute path refused\n");
+                EXPECT_EQ(test::FileExists(dir.path() + "out/evil"), false);
+                EXPECT_EQ(test::FileExists(dir.path() + "out/C:evil"), false);
+                EXPECT_TRUE(test::ReadWholeFile(dir.path() + "out/notes:1") == plain.data);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cleavix::lha
 
