@@ -16,8 +16,6 @@ bool IsValidUtf8(const std::string& s) {
     return true;
 }
 
-namespace {
-
 bool IsSjisLead(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -27,6 +25,8 @@ bool IsSjisLead(unsigned char c) {
 bool IsSjisTrail(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
+
+namespace {
 
 // A drive letter and its colon, at the start of a component.
 bool IsDrive(const std::string& component) {

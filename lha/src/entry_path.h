@@ -22,6 +22,10 @@ void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates
 
 bool IsValidUtf8(const std::string& s);
 
+// The first and second bytes of a Shift-JIS (code page 932) pair.
+bool IsSjisLead(unsigned char c);
+bool IsSjisTrail(unsigned char c);
+
 // Old DOS archivers stored names in capitals: when no component holds a
 // small ASCII letter, the capitals become small, as other readers show such
 // names. Bytes of Shift-JIS pairs (in names that are not UTF-8) are kept.

@@ -17,6 +17,7 @@
 #include "lha/lha.h"
 #include "lha/streams.h"
 #include "safe_folder.h"
+#include "shown_name.h"
 
 namespace cleavix::lha {
 namespace {
@@ -46,7 +47,7 @@ const char* Refusal(const EntryInfo& e) {
 std::string EntryLabel(const EntryInfo& e) {
     if (e.level > kMaxHeaderLevel || (e.name.empty() && e.folder.empty()))
         return "entry at offset " + std::to_string(e.headerOffset);
-    return e.folder + e.name;
+    return ShownName(e.folder + e.name);
 }
 
 std::string UnsupportedText(const EntryInfo& e) {

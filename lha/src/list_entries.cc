@@ -9,6 +9,7 @@
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "shown_name.h"
 
 namespace cleavix::lha {
 namespace {
@@ -67,8 +68,8 @@ int ListAll(const std::string& archive, bool verbose, std::string* listing, std:
             std::snprintf(line, sizeof line, "%-8s L%d ", OsName(e.osId), e.level);
             *listing += line;
         }
-        *listing += e.folder + e.name + "\n";
-        if (!e.comment.empty()) *listing += "    : " + e.comment + "\n";
+        *listing += ShownName(e.folder + e.name) + "\n";
+        if (!e.comment.empty()) *listing += "    : " + ShownName(e.comment) + "\n";
         original += e.originalSize;
         packed += e.compressedSize;
         ++count;

@@ -10,6 +10,7 @@
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "shown_name.h"
 
 namespace cleavix::lha {
 namespace {
@@ -52,7 +53,7 @@ int PrintEntries(const std::string& archive, const std::vector<std::string>& nam
             ++counts->done;
             continue;
         }
-        AddLine(report, StoredPath(e), StatusText(st));
+        AddLine(report, ShownName(StoredPath(e)), StatusText(st));
         ++counts->failed;
         if (st == Status::kWriteError) return 1;  // the reader has gone away
     }

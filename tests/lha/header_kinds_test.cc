@@ -102,6 +102,49 @@ TEST(HeaderKinds, ListingOfEachKind) {
     }
 }
 
+// A name or comment from the archive reaches the terminal through the
+// listing: controls are shown escaped, readable text stays as it is.
+TEST(HeaderKinds, ListingEscapesControlsInNamesAndComments) {
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"escape sequence", "\x1b]0;owned\x07x.txt", "\\x1b]0;owned\\x07x.txt"},
+        {"line break and DEL", "a\nb\x7f", "a\\x0ab\\x7f"},
+        {"C1 control in UTF-8",
+         "\xc2\x9b"
+         "31mred",
+         "\\xc2\\x9b31mred"},
+        {"UTF-8 text", "日本語 ü.txt", "日本語 ü.txt"},
+        // 0x83 0x41 and 0x93 0xfa are Shift-JIS pairs, 0xb1 a half-width katakana.
+        {"Shift-JIS text", "\x83\x41\x93\xfa\xb1.txt", "\x83\x41\x93\xfa\xb1.txt"},
+        {"stray bytes beside Shift-JIS", "\x83\x41\x1b[2J\x80", "\x83\x41\\x1b[2J\\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        RawEntry named = Entry(2, c.stored);
+        RawEntry commented = Entry(2, "plain.txt");
+        commented.exts.push_back({0x3F, test::TextOf(c.stored)});
+        test::WriteWholeFile(dir.path() + "a.lzh", test::BuildArchive({named, commented}));
+        std::string listing, report;
+        ASSERT_EQ(ListAll(dir.path() + "a.lzh", false, &listing, &report), 0) << report;
+        EXPECT_NE(listing.find(" " + c.shown + "\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("    : " + c.shown + "\n"), std::string::npos) << listing;
+        if (c.shown != c.stored) {
+            EXPECT_EQ(listing.find(c.stored), std::string::npos) << listing;
+        }
+    }
+    // The tool's own listing goes the same way.
+    test::TempDir dir;
+    test::WriteWholeFile(dir.path() + "a.lzh",
+                         test::BuildArchive({Entry(2, "\x1b[2Jwiped\x1b[0m")}));
+    EXPECT_EQ(test::Run(std::string(LHA_TOOL) + " l '" + dir.path() + "a.lzh' | grep -qF '" +
+                        "\\x1b[2Jwiped\\x1b[0m'"),
+              0);
+}
+
 TEST(HeaderKinds, OwnerPermissionsAndSystemAreListed) {
     RawEntry e = Entry(2, "owned");
     e.exts = {{0x50, test::Le16Bytes(0100755)},
