@@ -1,14 +1,18 @@
 // Adding files and folders to a new or existing archive. An existing
 // archive is appended to only when it is whole (see archive_end.h), so a
-// file that merely carries the name is never damaged. Any failure puts the
-// archive back as it was.
+// file that merely carries the name is never damaged. The new archive is
+// written beside the old one and takes its name only when whole, so that
+// neither a failure nor a kill leaves a damaged archive behind.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "add_inputs.h"
+#include "archive_copy.h"
 #include "archive_end.h"
 #include "archive_report.h"
 #include "entry_pool.h"
@@ -103,17 +107,30 @@ Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
     return writer.Finish();
 }
 
-}  // namespace
-
-int AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts,
-             std::string* report) {
-    return AddFiles(archive, files, AddOptions{}, counts, report);
+// The entries of `inputs` after the archive's first end.offset bytes into
+// `fd` at that offset; the status that stops the add, or kOk.
+Status WriteFrom(int fd, const ArchiveEnd& end, const std::vector<AddInput>& inputs,
+                 const struct stat& self, const AddOptions& options, Counts* counts,
+                 std::string* report, uint64_t* finalEnd) {
+    FileOutput out(dup(fd), end.offset);
+    ArchiveWriter writer(out);
+    Status s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), options.cancelled,
+                            counts, report);
+    *finalEnd = out.Position();
+    if (out.Close() != 0 && s == Status::kOk) s = Status::kWriteError;
+    return s;
 }
 
-int AddFiles(const std::string& archive, const std::vector<std::string>& files,
-             const AddOptions& options, Counts* counts, std::string* report) {
-    const std::vector<AddInput> inputs =
-        ExpandAddInputs(files, options.recursive, options.method, &counts->failed, report);
+// Counts a status that stopped the add.
+void CountStop(Status s, Counts* counts) {
+    if (s != Status::kEnd) ++counts->failed;
+    if (s == Status::kWriteError) counts->archiveWriteFailed = true;
+    if (s == Status::kCancelled) counts->cancelled = true;
+}
+
+// Appends in the archive itself, which a failure cuts back to what it was.
+int AddInPlace(const std::string& archive, const std::vector<AddInput>& inputs,
+               const AddOptions& options, Counts* counts, std::string* report) {
     bool created = false;
     int fd = open(archive.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
@@ -132,24 +149,14 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files,
         close(fd);
         return AddLine(report, archive, ErrnoText()), 1;
     }
-    Status s;
     uint64_t finalEnd = 0;
-    {
-        FileOutput out(dup(fd), end.offset);
-        ArchiveWriter writer(out);
-        s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), options.cancelled,
-                         counts, report);
-        finalEnd = out.Position();
-        if (out.Close() != 0 && s == Status::kOk) s = Status::kWriteError;
-    }
+    Status s = WriteFrom(fd, end, inputs, self, options, counts, report, &finalEnd);
     // A new archive that received nothing is not left behind.
     if (s == Status::kOk && created && counts->done == 0) s = Status::kEnd;
     if (s == Status::kOk) {
         RememberArchiveEnd(fd, finalEnd - 1);
     } else {
-        if (s != Status::kEnd) ++counts->failed;
-        if (s == Status::kWriteError) counts->archiveWriteFailed = true;
-        if (s == Status::kCancelled) counts->cancelled = true;
+        CountStop(s, counts);
         if (created) {
             unlink(archive.c_str());
         } else if (ftruncate(fd, static_cast<off_t>(end.offset)) != 0 ||
@@ -160,6 +167,72 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files,
     }
     close(fd);
     return counts->failed == 0 ? 0 : 1;
+}
+
+// Writes the old archive's entries and the new ones into a file beside it,
+// syncs it and renames it over the old one (or, for a new archive, to the
+// name, unless something has taken it meanwhile).
+int AddBeside(const std::string& archive, const std::vector<AddInput>& inputs,
+              const AddOptions& options, Counts* counts, std::string* report) {
+    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool created = in < 0 && errno == ENOENT;
+    if (in < 0 && !created) return AddLine(report, archive, ErrnoText()), 1;
+    if (created && inputs.empty()) return 1;  // nothing to put in a new archive
+    FileInput closesIn(in);
+    ArchiveEnd end;
+    struct stat self {};
+    // The rename replaces the file a link points at, not the link.
+    std::string target = archive;
+    if (!created) {
+        char real[PATH_MAX];
+        if (fstat(in, &self) != 0 || realpath(archive.c_str(), real) == nullptr)
+            return AddLine(report, archive, ErrnoText()), 1;
+        target = real;
+        if (FindArchiveEnd(in, &end, report, archive) != 0) return 1;
+    }
+    BesideFile temp;
+    if (CreateBeside(target, created ? 0666 : 0600, &temp) != 0)
+        return AddLine(report, target.substr(0, target.find_last_of('/') + 1), ErrnoText()), 1;
+    if (created) {
+        if (fstat(temp.fd, &self) != 0) return AddLine(report, temp.path, ErrnoText()), 1;
+    } else if (fchmod(temp.fd, self.st_mode & 07777) != 0 ||
+               CopyRange(in, 0, end.offset, temp.fd) != 0) {
+        counts->archiveWriteFailed = true;
+        return ++counts->failed, AddLine(report, archive, ErrnoText()), 1;
+    }
+    uint64_t finalEnd = 0;
+    Status s = WriteFrom(temp.fd, end, inputs, self, options, counts, report, &finalEnd);
+    if (s == Status::kOk && created && counts->done == 0) s = Status::kEnd;
+    if (s == Status::kOk && fsync(temp.fd) != 0) {
+        AddLine(report, archive, ErrnoText());
+        s = Status::kWriteError;
+    }
+    if (s != Status::kOk) return CountStop(s, counts), counts->failed == 0 ? 0 : 1;
+    const int renamed =
+        created ? RenameNoReplace(temp.path, target) : rename(temp.path.c_str(), target.c_str());
+    if (renamed != 0) {
+        AddLine(report, archive, ErrnoText());
+        ++counts->failed;
+        return 1;
+    }
+    temp.Keep();
+    RememberArchiveEnd(temp.fd, finalEnd - 1);
+    return counts->failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts,
+             std::string* report) {
+    return AddFiles(archive, files, AddOptions{}, counts, report);
+}
+
+int AddFiles(const std::string& archive, const std::vector<std::string>& files,
+             const AddOptions& options, Counts* counts, std::string* report) {
+    const std::vector<AddInput> inputs =
+        ExpandAddInputs(files, options.recursive, options.method, &counts->failed, report);
+    return options.inPlace ? AddInPlace(archive, inputs, options, counts, report)
+                           : AddBeside(archive, inputs, options, counts, report);
 }
 
 }  // namespace cleavix::lha

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "archive_copy.h"
 #include "archive_report.h"
 #include "entry_names.h"
 #include "lha/archive_files.h"
@@ -17,38 +18,6 @@
 #include "lha/streams.h"
 
 namespace cleavix::lha {
-namespace {
-
-// Copies [from, to) of in to out at its end.
-int CopyRange(int in, uint64_t from, uint64_t to, int out) {
-    std::vector<uint8_t> buf(256 * 1024);
-    while (from < to) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(to - from, buf.size()));
-        ssize_t n = pread(in, buf.data(), want, static_cast<off_t>(from));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 1;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return 1;
-            done += w;
-        }
-        from += static_cast<uint64_t>(n);
-    }
-    return 0;
-}
-
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    ~TempFile() {
-        if (fd >= 0) close(fd);
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
-}  // namespace
-
 int DeleteEntries(const std::string& archive, const std::vector<std::string>& names, Counts* counts,
                   std::string* report) {
     // The rename replaces the file a link points at, not the link.
@@ -65,15 +34,9 @@ int DeleteEntries(const std::string& archive, const std::vector<std::string>& na
     FileInput input(in);  // owns `in`; pread below leaves its position alone
 
     NameSelection selection(names, true);
-    TempFile temp;
-    const std::string folder = target.substr(0, target.find_last_of('/') + 1);
-    const std::string base = target.substr(folder.size());
-    temp.path = folder + "." + base + ".XXXXXX";
-    temp.fd = mkostemp(temp.path.data(), O_CLOEXEC);
-    if (temp.fd < 0) {
-        temp.path.clear();
-        return AddLine(report, folder, ErrnoText()), 1;
-    }
+    BesideFile temp;
+    if (CreateBeside(target, 0600, &temp) != 0)
+        return AddLine(report, target.substr(0, target.find_last_of('/') + 1), ErrnoText()), 1;
     bool ioFailed = fchmod(temp.fd, st.st_mode & 07777) != 0;
 
     // An entry this library cannot read ends the walk, so nothing is
@@ -110,7 +73,7 @@ int DeleteEntries(const std::string& archive, const std::vector<std::string>& na
     temp.fd = -1;
     if (rename(temp.path.c_str(), target.c_str()) != 0)
         return AddLine(report, archive, ErrnoText()), 1;
-    temp.path.clear();
+    temp.Keep();
     return counts->failed == 0 ? 0 : 1;
 }
 

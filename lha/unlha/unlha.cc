@@ -107,6 +107,10 @@ int Run(const char* command, std::string* report) {
         std::string archive = ResolveArchive(w[1], false);
         AddOptions options;
         options.cancelled = tCancelFlag;
+        // The archive step appends each file in turn to one archive in its
+        // own private folder, which goes whole when the step fails: a copy
+        // of the growing archive for each file would only cost time.
+        options.inPlace = true;
         int rc = AddFiles(archive, {w[2]}, options, &counts, report);
         *report = InProgramsWords(*report);
         if (rc == 0) return 0;

@@ -40,13 +40,22 @@ struct AddOptions {
     // When given and set (from any thread), the add stops within one read of
     // the file it is compressing and leaves the archive as it was.
     const std::atomic<bool>* cancelled = nullptr;
+    // Append in the archive itself instead of writing a new one beside it
+    // that takes its place. Cheaper for a long run of small appends to one
+    // growing archive (each append beside copies what is there), but a
+    // process killed meanwhile leaves an archive that cannot be appended to.
+    bool inPlace = false;
 };
 
 // Adds each file under its base name (and, with `recursive`, each folder
 // under its own name with everything in it). An existing archive is
 // appended to (it must be a whole LHA archive, or nothing is changed); a
 // missing one is created. A file that cannot be opened is reported and
-// passed over; any other failure leaves the archive exactly as it was.
+// passed over; any other failure leaves the archive exactly as it was. The
+// new archive is written beside the old one (a hidden ".NAME.XXXXXX" with
+// the old one's permission bits), synced and renamed over it, so a process
+// killed meanwhile leaves the old archive whole too; a link named ARCHIVE
+// keeps pointing at the archive.
 int AddFiles(const std::string& archive, const std::vector<std::string>& files,
              const AddOptions& options, Counts* counts, std::string* report);
 int AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts,
