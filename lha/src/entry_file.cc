@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,19 @@ int CreateTemp(int dir, const std::string& name, unsigned mode, std::string* tem
         for (unsigned char r : random) *temp += kChars[r % (sizeof kChars - 1)];
         int fd =
             openat(dir, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno != EEXIST) return fd;
+        if (fd < 0) continue;
+        // Locked for the writer's life, so that another extraction's sweep
+        // (stale_temporaries.h) passes it by. A sweep may have taken the new
+        // file in the moment before the lock: it then holds the lock, or has
+        // removed the file, and another name is tried. A file system without
+        // such locks still gets its temporary; no sweep can lock it either.
+        const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct stat st;
+        if (!taken && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -115,6 +127,15 @@ int WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir, Status* s
         *why = std::strerror(errno);
         return 1;
     }
+    // The lock lives as long as any descriptor of the file: this one keeps
+    // it until the file has its name (or is removed).
+    const int lock = dup(fd);
+    if (lock < 0) {
+        *why = std::strerror(errno);
+        close(fd);
+        unlinkat(dir, temp.c_str(), 0);
+        return 1;
+    }
     Status st;
     {
         FileOutput out(fd, 0);
@@ -126,13 +147,18 @@ int WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir, Status* s
             struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(e.mtime), 0}};
             futimens(fd, times);
         }
+        // On the disk before it takes its name: a crash after the rename
+        // must not leave an empty or partial file under the stored name.
+        if (st == Status::kOk && fsync(fd) != 0) st = Status::kWriteError;
         if (out.Close() != 0 && st == Status::kOk) st = Status::kWriteError;
     }
     if (st == Status::kOk && RenameNoReplace(dir, temp, e.name) != 0) {
         *why = errno == EEXIST ? "exists, not overwritten" : std::strerror(errno);
         unlinkat(dir, temp.c_str(), 0);
+        close(lock);
         return 1;
     }
+    close(lock);
     if (st == Status::kOk) return 0;
     unlinkat(dir, temp.c_str(), 0);
     *status = st;

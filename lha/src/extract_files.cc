@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "archive_report.h"
 #include "entry_file.h"
@@ -18,6 +19,7 @@
 #include "lha/streams.h"
 #include "safe_folder.h"
 #include "shown_name.h"
+#include "stale_temporaries.h"
 
 namespace cleavix::lha {
 namespace {
@@ -70,8 +72,12 @@ struct MadeFolder {
 
 class Extraction {
   public:
+    // What an extraction killed here left goes first: from the destination
+    // now, from a folder beneath it before the first file goes into it.
     Extraction(const ExtractOptions& options, int dest, Counts* counts, std::string* report)
-        : options_(options), dest_(dest), counts_(counts), report_(report) {}
+        : options_(options), dest_(dest), counts_(counts), report_(report), swept_{""} {
+        RemoveStaleTemporaries(dest_);
+    }
 
     void Entry(ArchiveReader& reader, const EntryInfo& e) {
         const std::string label = EntryLabel(e);
@@ -88,6 +94,7 @@ class Extraction {
         // A file straight in the destination needs no descriptor of its own.
         int dir = folders.empty() ? dest_ : OpenFolderBeneath(dest_, folders, true, &made_);
         if (dir < 0) return Fail(label, ErrnoText());
+        if (swept_.insert(options_.withFolders ? e.folder : "").second) RemoveStaleTemporaries(dir);
         Status st;
         std::string why;
         int rc = WriteEntryFile(reader, e, dir, &st, &why);
@@ -167,6 +174,7 @@ class Extraction {
     std::string* report_;
     std::vector<std::string> made_;
     std::vector<MadeFolder> stored_;
+    std::set<std::string> swept_;  // the folders written in, by stored path
 };
 
 ReadOptions ReaderOptions(bool strict) {

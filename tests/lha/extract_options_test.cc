@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "header_builder.h"
 #include "lha/archive_files.h"
 #include "lha_test_util.h"
 
@@ -153,6 +154,77 @@ TEST(ExtractAll, AKilledExtractionLeavesNoPartialFileUnderTheRealName) {
     close(w);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_FALSE(test::FileExists(folder + "big.bin"));
+}
+
+// The next extraction into a folder removes the temporaries that killed
+// extractions left there, in every folder it writes in, but never one that
+// a live extraction is writing, a link, or a name that is not ours.
+TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
+    test::TempDir dir;
+    const test::Bytes archive = test::MakeArchive({{"big.bin", test::RandomBytes(300000, 5)}});
+    const std::string fifo = dir.path() + "a.lzh", folder = dir.path() + "out/";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder + "sub").c_str(), 0700), 0);
+    // A live extraction, waiting for the rest of its entry.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Counts counts;
+        std::string report;
+        _exit(ExtractAll(fifo, folder, &counts, &report));
+    }
+    int w = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(write(w, archive.data(), archive.size() / 2),
+              static_cast<ssize_t>(archive.size() / 2));
+    std::string live;
+    for (int i = 0; i < 1000 && live.empty(); ++i) {
+        live = FindStartingWith(folder, ".big.bin.cleavix-");
+        if (live.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(live.empty());
+
+    const test::Bytes mine{'m', 'i', 'n', 'e'};
+    const std::string stale = ".old.txt.cleavix-AbC123", staleInSub = "sub/.x.cleavix-9zZ9zz";
+    const char* const kept[] = {".notes", ".old.txt.cleavix-AbC12", "old.txt.cleavix-AbC123",
+                                ".old.txt.cleavix-AbC-23"};
+    test::WriteWholeFile(folder + stale, mine);
+    test::WriteWholeFile(folder + staleInSub, mine);
+    for (const char* name : kept) test::WriteWholeFile(folder + name, mine);
+    test::WriteWholeFile(dir.path() + "target", mine);
+    const std::string link = folder + ".lnk.cleavix-Lnk123";
+    ASSERT_EQ(symlink((dir.path() + "target").c_str(), link.c_str()), 0);
+
+    test::RawEntry inSub;
+    inSub.name = "new.txt";
+    inSub.folder = "sub\xff";
+    inSub.data = test::TextBytes(500, 9);
+    test::WriteWholeFile(dir.path() + "b.lzh", test::BuildArchive({inSub}));
+    Counts counts;
+    std::string report;
+    EXPECT_EQ(ExtractArchiveWithFolders(dir.path() + "b.lzh", folder, &counts, &report), 0)
+        << report;
+    EXPECT_TRUE(test::ReadWholeFile(folder + "sub/new.txt") == inSub.data);
+    EXPECT_FALSE(test::FileExists(folder + stale));
+    EXPECT_FALSE(test::FileExists(folder + staleInSub));
+    EXPECT_TRUE(test::FileExists(folder + live)) << "a live writer's file was removed";
+    for (const char* name : kept) EXPECT_TRUE(test::ReadWholeFile(folder + name) == mine) << name;
+    struct stat st;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(test::ReadWholeFile(dir.path() + "target") == mine);
+
+    // Once its writer is gone, the next extraction takes it away.
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(w);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(test::FileExists(folder + live));
+    test::WriteWholeFile(dir.path() + "c.lzh", test::MakeArchive({{"third.txt", mine}}));
+    EXPECT_EQ(ExtractAll(dir.path() + "c.lzh", folder, &counts, &report), 0) << report;
+    EXPECT_FALSE(test::FileExists(folder + live));
+    EXPECT_TRUE(test::ReadWholeFile(folder + "third.txt") == mine);
 }
 
 // Strict extraction fails every archive that is not whole, where the
