@@ -40,7 +40,16 @@ OpenResult<WritableFile> PosixFileSystem::CreateTemporary(const std::string& fol
         // system when the process dies, however it dies. A file system
         // without such locks still gets its temporary; only the sweep
         // cannot tell its owner is gone, and leaves it.
-        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // A sweep may have taken the new file between its creation and
+        // the lock: then the name is no longer this file, and another goes.
+        struct stat opened {};
+        struct stat named {};
+        if (locked && (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+                       opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)) {
+            ::close(fd);
+            continue;
+        }
         *made = path;
         return {AdoptWritableDescriptor(fd, BufferSize()), 0};
     }
@@ -59,7 +68,8 @@ void PosixFileSystem::RemoveAbandonedTemporaries(const std::string& folder) {
         struct stat named {};
         // The lock is free only when no process holds the file open for
         // writing it; the name must still be the file that was locked.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        // One name only: a hard link to another file is not a temporary.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
             (void)::unlink(path.c_str());

@@ -51,8 +51,13 @@ TEST(TemporaryFilesTest, TheSweepLeavesLiveTemporaries) {
     fs.RemoveAbandonedTemporaries(dir.path());
     EXPECT_TRUE(fs.Lstat(path).exists());
     ASSERT_TRUE(live.file->Close().ok());
+    // A second name of someone's file in our shape is no temporary of ours.
+    WriteBytes(dir / "mine", "the user's own");
+    const std::string linked = dir / TemporaryName("mine", "Xy12Zw");
+    ASSERT_EQ(link((dir / "mine").c_str(), linked.c_str()), 0);
     fs.RemoveAbandonedTemporaries(dir.path());
     EXPECT_FALSE(fs.Lstat(path).exists());
+    EXPECT_TRUE(fs.Lstat(linked).exists());
 }
 
 }  // namespace
