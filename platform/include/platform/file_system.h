@@ -139,6 +139,12 @@ struct [[nodiscard]] SpaceInfo {
     bool ok() const { return error == 0; }
 };
 
+// A lock held on a folder until the object goes.
+class FolderLock {
+  public:
+    virtual ~FolderLock() = default;
+};
+
 template <typename File>
 struct [[nodiscard]] OpenResult {
     std::unique_ptr<File> file;  // null on failure
@@ -194,6 +200,21 @@ class FileSystem {
     virtual IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) = 0;
     // Removes a folder, which must be empty.
     virtual IoStatus RemoveFolder(const std::string& path) = 0;
+    // Removes a folder with everything in it. A symbolic link anywhere in
+    // it, the folder itself included, is removed as a link: nothing
+    // outside the tree is ever reached.
+    virtual IoStatus RemoveTree(const std::string& path) {
+        (void)path;
+        return {ENOTSUP};
+    }
+    // An exclusive lock on a real folder (never through a link), taken
+    // without waiting: EWOULDBLOCK while another holder has it, ENOENT
+    // when the folder went before the lock was had. Another open of the
+    // same folder, in this process too, is another holder.
+    virtual OpenResult<FolderLock> LockFolder(const std::string& path) {
+        (void)path;
+        return {nullptr, ENOTSUP};
+    }
     // Creates a symbolic link at `link` that points at `target`; `link` must
     // not exist yet.
     virtual IoStatus MakeSymlink(const std::string& target, const std::string& link) = 0;

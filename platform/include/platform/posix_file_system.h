@@ -33,6 +33,8 @@ class PosixFileSystem : public FileSystem {
     IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) override;
     IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) override;
     IoStatus RemoveFolder(const std::string& path) override;
+    IoStatus RemoveTree(const std::string& path) override;
+    OpenResult<FolderLock> LockFolder(const std::string& path) override;
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     IoStatus SyncFolder(const std::string& folder) override;
     SpaceInfo FreeSpace(const std::string& folder) override;

@@ -86,6 +86,10 @@ class FaultyFileSystem : public FileSystem {
     IoStatus SyncFolder(const std::string& folder) override;
     IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) override;
     IoStatus RemoveFolder(const std::string& path) override;
+    IoStatus RemoveTree(const std::string& path) override { return inner_.RemoveTree(path); }
+    OpenResult<FolderLock> LockFolder(const std::string& path) override {
+        return inner_.LockFolder(path);
+    }
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     SpaceInfo FreeSpace(const std::string& folder) override;
     IoStatus CheckWriteAccess(const std::string& folder) override;

@@ -1,0 +1,106 @@
+// Whole folders of the POSIX file layer: the removal of a tree and the
+// lock that tells a live owner of a work folder from a dead one.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+
+namespace cleavix {
+namespace {
+
+// The folder `name` of the open folder `parent`, emptied and removed; a
+// name that is no real folder (a link to one included) is unlinked. Every
+// step goes through the descriptor of the folder above, so a link met
+// anywhere is never followed.
+int RemoveTreeAt(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOTDIR && errno != ELOOP) return errno;
+        return ::unlinkat(parent, name, 0) == 0 ? 0 : errno;
+    }
+    // A folder made without write permission would keep its entries.
+    (void)::fchmod(fd, S_IRWXU);  // a failure shows in the unlinks below
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    // The names first: the listing is not disturbed by the removals.
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string entryName = entry->d_name;
+        if (entryName != "." && entryName != "..") names.push_back(entryName);
+    }
+    int error = errno;
+    for (const std::string& entry : names) {
+        struct stat st {};
+        int removed = 0;
+        if (::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            removed = errno;
+        } else if (S_ISDIR(st.st_mode)) {
+            removed = RemoveTreeAt(fd, entry.c_str());
+        } else if (::unlinkat(fd, entry.c_str(), 0) != 0) {
+            removed = errno;
+        }
+        if (error == 0) error = removed;
+    }
+    ::closedir(dir);
+    if (::unlinkat(parent, name, AT_REMOVEDIR) != 0 && error == 0) error = errno;
+    return error;
+}
+
+class PosixFolderLock : public FolderLock {
+  public:
+    explicit PosixFolderLock(int fd) : fd_(fd) {}
+    ~PosixFolderLock() override { ::close(fd_); }
+    PosixFolderLock(const PosixFolderLock&) = delete;
+    PosixFolderLock& operator=(const PosixFolderLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+IoStatus PosixFileSystem::RemoveTree(const std::string& path) {
+    std::string plain = path;
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    return {RemoveTreeAt(AT_FDCWD, plain.c_str())};
+}
+
+OpenResult<FolderLock> PosixFileSystem::LockFolder(const std::string& path) {
+    std::string plain = path;
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    // O_CLOEXEC: a program the job starts must not hold the lock on.
+    const int fd = ::open(plain.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {nullptr, errno};
+    int error = 0;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+    } else if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (st.st_nlink == 0) {
+        // Removed by the one who held it before us.
+        error = ENOENT;
+    }
+    if (error != 0) {
+        ::close(fd);
+        return {nullptr, error};
+    }
+    return {std::make_unique<PosixFolderLock>(fd), 0};
+}
+
+}  // namespace cleavix
