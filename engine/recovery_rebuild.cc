@@ -13,15 +13,23 @@
 #include "engine/messages.h"
 #include "engine/recovery.h"
 #include "engine_files.h"
+#include "par2_reader.h"
+#include "platform/program_lookup.h"
 
 extern char** environ;
 
 namespace cleavix {
 namespace {
 
-// par2's exit status, or -1 with `error` set when it could not be run. It
-// runs in `folder`, where it finds the pieces beside the file it is given.
-int RunPar2(const std::string& folder, const std::vector<std::string>& args, int* error) {
+// NAME.1, NAME.2, ... are tried for a damaged piece kept aside; past this
+// many the folder is not one to keep more in.
+constexpr int kBackupNumbers = 10000;
+
+// par2's exit status, or -1 with `error` set when it could not be run.
+// `program` is its absolute path; it runs in `folder`, where it finds the
+// pieces beside the file it is given.
+int RunPar2(const std::string& program, const std::string& folder,
+            const std::vector<std::string>& args, int* error) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -33,7 +41,9 @@ int RunPar2(const std::string& folder, const std::vector<std::string>& args, int
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // Not posix_spawnp: a search after the change of folder would find a
+    // par2 of the set's through a relative PATH entry.
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         *error = spawned;
@@ -47,23 +57,6 @@ int RunPar2(const std::string& folder, const std::vector<std::string>& args, int
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::optional<std::set<std::string>> Listing(FileSystem& files, const std::string& folder) {
-    std::vector<std::string> names;
-    if (!files.ListFolder(folder, &names).ok()) return std::nullopt;
-    return std::set<std::string>(names.begin(), names.end());
-}
-
-// par2 keeps a piece it replaces under the name with the first free
-// number after it.
-bool IsBackupOf(const std::string& name, const std::string& piece) {
-    if (name.size() <= piece.size() + 1 || name.compare(0, piece.size(), piece) != 0 ||
-        name[piece.size()] != '.') {
-        return false;
-    }
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(piece.size()) + 1, name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -98,16 +91,53 @@ int PieceRebuild::Rebuild(const std::vector<Sha256Digest>* known) {
                   TooFewVolumesMessage(lost, count - survey.intactVolumes));
         return 1;
     }
-    if (!workParent_.empty() && MakeWorkFolder(survey) != 0) return 1;
-    return RunRepair(lost);
+    // Volumes that match the checksum file but describe other files came
+    // with a checksum file made for them: not this set's.
+    if (!DescribesOnlyThePieces(survey)) {
+        ShowError(ctx_.notices, ctx_.settings, kMsgChecksumDamaged);
+        return 1;
+    }
+    // Looked up before any change of folder, and never inside the set.
+    const std::string program = FindProgram("par2", ProgramSearchPath(), setFolder_);
+    if (program.empty()) {
+        ShowError(ctx_.notices, ctx_.settings, kMsgPar2Missing);
+        return 1;
+    }
+    if (MakeWorkFolder(survey) != 0) return 1;
+    if (RunRepair(program, survey, lost) != 0) return 1;
+    if (workParent_.empty()) {
+        if (MoveIntoSet(lost) != 0) return 1;
+        work_.reset();
+        piecesFolder_ = setFolder_;
+    }
+    ShowNotice(ctx_.notices, ctx_.settings, RebuiltMessage(lost));
+    return 0;
+}
+
+bool PieceRebuild::DescribesOnlyThePieces(const SetSurvey& survey) const {
+    std::set<std::string> pieces;
+    for (const PieceDigest& piece : sums_.pieces) pieces.insert(piece.name);
+    std::optional<Md5Digest> setId;
+    for (const std::string& name : survey.intactRecovery) {
+        const Par2Description description = ReadPar2Description(ctx_.files, setFolder_ + name);
+        if (!description.valid) return false;
+        // par2 would take the packets of another set as well.
+        if (setId && *setId != description.setId) return false;
+        setId = description.setId;
+        for (const std::string& described : description.names) {
+            if (pieces.count(described) == 0) return false;
+        }
+    }
+    return true;
 }
 
 int PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
     // A second rebuild, after a damaged piece, starts from the set again.
     work_.reset();
-    work_ = std::make_unique<WorkFolder>(ctx_.files, workParent_);
+    const std::string& parent = workParent_.empty() ? setFolder_ : workParent_;
+    work_ = std::make_unique<WorkFolder>(ctx_.files, parent);
     if (!work_->made()) {
-        ReportFileError(ctx_, kMsgCannotCreate, workParent_, work_->error());
+        ReportFileError(ctx_, kMsgCannotCreate, parent, work_->error());
         return 1;
     }
     std::set<std::string> lost;
@@ -116,9 +146,7 @@ int PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
     for (const PieceDigest& piece : sums_.pieces) {
         if (lost.count(piece.name) == 0) reachable.push_back(piece.name);
     }
-    for (const PieceDigest& file : sums_.recovery) {
-        if (ctx_.files.Stat(setFolder_ + file.name).isRegular) reachable.push_back(file.name);
-    }
+    reachable.insert(reachable.end(), survey.intactRecovery.begin(), survey.intactRecovery.end());
     for (const std::string& name : reachable) {
         const IoStatus linked = work_->Link(setFolder_ + name, name);
         if (!linked.ok()) {
@@ -126,35 +154,19 @@ int PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
             return 1;
         }
     }
-    piecesFolder_ = work_->path();
+    if (!workParent_.empty()) piecesFolder_ = work_->path();
     return 0;
 }
 
-int PieceRebuild::RunRepair(const std::vector<std::string>& lost) {
-    const std::string& folder = work_ ? work_->path() : setFolder_;
+int PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
+                            const std::vector<std::string>& lost) {
     // Any volume holds the set's description; the index may be lost too.
-    std::string description = kRecoveryIndexName;
-    if (!ctx_.files.Stat(folder + description).isRegular) {
-        for (const PieceDigest& file : sums_.recovery) {
-            if (ctx_.files.Stat(folder + file.name).isRegular) {
-                description = file.name;
-                break;
-            }
-        }
-    }
-    const auto before = Listing(ctx_.files, setFolder_);
+    const auto& files = survey.intactRecovery;
+    const bool index = std::find(files.begin(), files.end(), kRecoveryIndexName) != files.end();
+    const std::string description = index ? std::string(kRecoveryIndexName) : files.front();
     int error = 0;
-    const int status = RunPar2(folder, {"par2", "repair", "-q", "--", description}, &error);
-    const auto after = Listing(ctx_.files, setFolder_);
-    if (!work_ && before && after) {
-        // Only what par2 made now: a NAME.1 that was there is the user's.
-        for (const std::string& name : *after) {
-            if (before->count(name) != 0) continue;
-            for (const std::string& piece : lost) {
-                if (IsBackupOf(name, piece)) backups_.push_back(name);
-            }
-        }
-    }
+    const int status =
+        RunPar2(program, work_->path(), {"par2", "repair", "-q", "--", description}, &error);
     // Ctrl-C reaches par2 too, which then stops half-way: the user's
     // answer, not a failure of the set.
     if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) {
@@ -169,8 +181,43 @@ int PieceRebuild::RunRepair(const std::vector<std::string>& lost) {
         ShowError(ctx_.notices, ctx_.settings, RebuildFailedMessage(lost));
         return 1;
     }
-    ShowNotice(ctx_.notices, ctx_.settings, RebuiltMessage(lost));
     return 0;
+}
+
+int PieceRebuild::MoveIntoSet(const std::vector<std::string>& lost) {
+    for (const std::string& name : lost) {
+        // Only a file par2 wrote counts; a link would be one of ours, or
+        // lead out of the folder.
+        const FileInfo rebuilt = ctx_.files.Lstat(work_->path() + name);
+        if (!rebuilt.isRegular || rebuilt.isSymlink) {
+            ShowError(ctx_.notices, ctx_.settings, RebuildFailedMessage(lost));
+            return 1;
+        }
+        if (ctx_.files.Lstat(setFolder_ + name).exists() && KeepAside(name) != 0) return 1;
+        const IoStatus moved = ctx_.files.RenameNoReplace(work_->path() + name, setFolder_ + name);
+        if (!moved.ok()) {
+            ReportFileError(ctx_, kMsgCannotCreate, name, moved.error);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int PieceRebuild::KeepAside(const std::string& name) {
+    for (int n = 1; n <= kBackupNumbers; ++n) {
+        const std::string backup = name + "." + std::to_string(n);
+        const IoStatus kept = ctx_.files.RenameNoReplace(setFolder_ + name, setFolder_ + backup);
+        if (kept.ok()) {
+            backups_.push_back(backup);
+            return 0;
+        }
+        if (kept.error != EEXIST) {
+            ReportFileError(ctx_, kMsgCannotCreate, name, kept.error);
+            return 1;
+        }
+    }
+    ReportFileError(ctx_, kMsgCannotCreate, name, EEXIST);
+    return 1;
 }
 
 }  // namespace cleavix

@@ -1,10 +1,15 @@
 #pragma once
 // Pieces lost, of the wrong size or damaged are rebuilt from the set's
-// recovery volumes by par2, run as a program (never through a shell). In
-// the set's folder when the join may write there; otherwise in a work
-// folder inside the output folder, where the pieces still there and the
-// par2 files are links, so that nothing is written beside the set. A set
-// whose pieces are all there never runs it.
+// recovery volumes by par2, run as a program (never through a shell, never
+// one found in the set's folder or through a relative PATH entry). par2
+// always runs in a work folder of its own, which holds links to the intact
+// pieces and the intact par2 files only, and only after every file name in
+// those par2 files proved to be one of the set's pieces: par2 creates what
+// the packets name, wherever the name leads. In place, the work folder
+// lies in the set's folder and the rebuilt pieces are moved out of it by
+// their exact names; for a join elsewhere or from a folder the join may
+// not write, it lies in the output folder and the join reads the pieces
+// from it. A set whose pieces are all there never runs par2.
 
 #include <memory>
 #include <optional>
@@ -36,21 +41,32 @@ class PieceRebuild {
     // piece's digest when a join has taken them all. 0 when the pieces
     // are whole again in piecesFolder() (or nothing needed doing); 1 after
     // the error notice, with nothing of the set changed: too few volumes
-    // (names and how many more), no par2, or par2 failing.
+    // (names and how many more), par2 files describing other files than
+    // the pieces, no par2, or par2 failing. Only a rebuilt piece that
+    // cannot be moved into the set's folder fails after a change there.
     [[nodiscard]] int Rebuild(const std::vector<Sha256Digest>* known = nullptr);
 
     // Where the join reads the pieces: the set's folder, or the work folder.
     const std::string& piecesFolder() const { return piecesFolder_; }
-    // Names in the set's folder of the pieces par2 replaced there, which it
-    // keeps as NAME.1 (NAME.2 when NAME.1 was there): made by this rebuild,
-    // to go with the set when the user asked for its deletion.
+    // Names in the set's folder of the damaged pieces a rebuild in place
+    // replaced, each kept as NAME.1 (NAME.2 when NAME.1 was there, and so
+    // on): made by this rebuild, to go with the set when the user asked for
+    // its deletion.
     const std::vector<std::string>& backups() const { return backups_; }
 
   private:
-    // The pieces still good and the par2 files, reachable in the work
-    // folder; the lost pieces are left out, for par2 to write anew.
+    // Whether every name the intact par2 files describe is a piece's.
+    bool DescribesOnlyThePieces(const SetSurvey& survey) const;
+    // The intact pieces and par2 files, reachable in the work folder; the
+    // lost pieces are left out, for par2 to write anew.
     int MakeWorkFolder(const SetSurvey& survey);
-    int RunRepair(const std::vector<std::string>& lost);
+    int RunRepair(const std::string& program, const SetSurvey& survey,
+                  const std::vector<std::string>& lost);
+    // The rebuilt pieces, from the work folder into the set's folder.
+    int MoveIntoSet(const std::vector<std::string>& lost);
+    // Keeps what lies at `name` in the set's folder under the first free
+    // NAME.N.
+    int KeepAside(const std::string& name);
 
     EngineContext& ctx_;
     const ChecksumRecord& sums_;

@@ -46,13 +46,12 @@ SetSurvey SurveySet(FileSystem& files, const std::string& folder, const Checksum
             hashed.emplace_back(n, digester.EndPiece());
         }
     }
-    // The volumes, hashed with the pieces; any volume holds what the
-    // index does.
+    // The volumes and the index, hashed with the pieces; any volume holds
+    // what the index does.
     std::vector<std::pair<std::size_t, std::int64_t>> volumes;  // entry, digester index
     for (std::size_t i = 0; i < sums.recovery.size(); ++i) {
         const std::string& name = sums.recovery[i].name;
-        if (name == kRecoveryIndexName) continue;
-        ++survey.volumes;
+        if (name != kRecoveryIndexName) ++survey.volumes;
         if (!files.Stat(folder + name).isRegular) continue;
         if (DigestFile(files, folder + name, pool, digester)) {
             volumes.emplace_back(i, digester.EndPiece());
@@ -62,8 +61,9 @@ SetSurvey SurveySet(FileSystem& files, const std::string& folder, const Checksum
     }
     const std::vector<Sha256Digest> digests = digester.Results();
     for (const auto& [i, index] : volumes) {
-        if (digests[static_cast<std::size_t>(index)] == sums.recovery[i].digest)
-            ++survey.intactVolumes;
+        if (digests[static_cast<std::size_t>(index)] != sums.recovery[i].digest) continue;
+        survey.intactRecovery.push_back(sums.recovery[i].name);
+        if (sums.recovery[i].name != kRecoveryIndexName) ++survey.intactVolumes;
     }
     for (const auto& [n, index] : hashed) {
         const PieceDigest& expected = sums.pieces[static_cast<std::size_t>(n - 1)];

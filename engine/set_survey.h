@@ -18,6 +18,9 @@ struct SetSurvey {
     std::vector<PieceProblem> problems;  // in piece order
     std::int64_t volumes = 0;            // listed; the index holds no recovery data
     std::int64_t intactVolumes = 0;      // present and matching their digests
+    // The par2 files (the index too) present and matching their digests,
+    // in the checksum file's order.
+    std::vector<std::string> intactRecovery;
 };
 
 // Reads each piece of its size and each volume in `folder` (ending with

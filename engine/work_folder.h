@@ -1,20 +1,26 @@
 #pragma once
-// A private folder that a join makes inside its output folder for a
-// rebuild it may not do in the set's own folder (a read-only disc, a join
-// into another folder, a set gathered from several media). Everything in
-// it (links, rebuilt pieces, par2's leftovers, gathered copies) goes with
-// it when the object goes, whatever the join's outcome.
+// A private folder that a join makes for a rebuild (always, so that par2
+// never writes beside the user's files) or for a set gathered from several
+// media. Everything in it (links, rebuilt pieces, par2's leftovers and
+// subfolders, gathered copies) goes with it when the object goes, whatever
+// the join's outcome. While the object lives it holds a lock on the
+// folder: a folder of this naming that nobody holds was left by a job that
+// was killed, and the next one made in that parent removes it.
 
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
 
 namespace cleavix {
 
+// The names of such folders: this, then six characters.
+inline constexpr const char* kWorkFolderPrefix = ".cleavix-rebuild-";
+
 class WorkFolder {
   public:
-    // Made in `parent` (ending with '/'); made() false, with error(), when
-    // it could not be.
+    // Made in `parent` (ending with '/'), after the leftovers there are
+    // removed; made() false, with error(), when it could not be.
     WorkFolder(FileSystem& files, const std::string& parent);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
@@ -32,7 +38,11 @@ class WorkFolder {
   private:
     FileSystem& files_;
     std::string path_;
+    std::unique_ptr<FolderLock> lock_;
     int error_ = 0;
 };
+
+// Removes the work folders in `parent` that no live job holds.
+void RemoveAbandonedWorkFolders(FileSystem& files, const std::string& parent);
 
 }  // namespace cleavix

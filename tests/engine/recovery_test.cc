@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -22,6 +21,7 @@
 #include "engine/recovery_writer.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/read_only_folder.h"
+#include "tests/support/scoped_path.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/small_media.h"
 
@@ -411,19 +411,6 @@ TEST_F(RecoveryTest, SameRecoveryDataAsPar2Create) {
 
 namespace cleavix {
 namespace {
-
-// Sets PATH for one test, so that par2 is or is not found.
-class ScopedPath {
-  public:
-    explicit ScopedPath(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
-  private:
-    std::string old_;
-};
 
 class RebuildTest : public RecoveryTest {
   public:
