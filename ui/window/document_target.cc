@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/path_helpers.h"
 #include "common/translation.h"
+#include "platform/program_lookup.h"
 
 namespace cleavix {
 
@@ -30,18 +32,26 @@ int CheckDocumentTarget(std::string_view target) {
     return stat(std::string(target).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 0 : 1;
 }
 
+std::string FindOpener(std::string_view target, const std::vector<std::string>& environment) {
+    // A document of a set on a stick may lie beside an "xdg-open" of its own.
+    const std::string avoid = IsAddress(target) ? std::string() : DirectoryPart(target);
+    return FindProgram("xdg-open", ProgramSearchPath(environment), avoid);
+}
+
 int SpawnXdgOpen(std::string_view target) {
+    std::vector<std::string> environment = UserEnvironment();
+    const std::string opener = FindOpener(target, environment);
+    if (opener.empty()) return -1;
     std::string program = "xdg-open";
     std::string argument(target);
     // A path that starts with '-' would read as an option.
     if (!IsAddress(argument) && !argument.empty() && argument[0] == '-') argument = "./" + argument;
     char* argv[] = {program.data(), argument.data(), nullptr};
-    std::vector<std::string> environment = UserEnvironment();
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     return pid;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What may be handed to the desktop's opener.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace cleavix {
 
@@ -12,10 +14,15 @@ bool IsAddress(std::string_view target);
 // document is refused here, as the opener would only report it later.
 int CheckDocumentTarget(std::string_view target);
 
-// Starts xdg-open on target without waiting for it and without a shell, so
-// nothing in target is ever read as a command, in the environment that the
-// user gave the program. The opener's process id, or -1 when it did not
-// start; the caller reaps it.
+// The absolute path of the opener (xdg-open) for target, from the PATH of
+// `environment`: only absolute entries count, and never a program in the
+// folder of the document to open. Empty when there is none.
+std::string FindOpener(std::string_view target, const std::vector<std::string>& environment);
+
+// Starts the opener found by FindOpener on target without waiting for it
+// and without a shell, so nothing in target is ever read as a command, in
+// the environment that the user gave the program. The opener's process
+// id, or -1 when it did not start; the caller reaps it.
 int SpawnXdgOpen(std::string_view target);
 
 }  // namespace cleavix
