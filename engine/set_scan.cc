@@ -1,6 +1,9 @@
 #include "engine/set_scan.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +43,42 @@ bool NumberedPieceBeyond(FileSystem& files, const std::string& folder, PieceSequ
         if (files.Stat(folder + names.name()).exists()) return true;
     }
     return false;
+}
+
+bool IsIrregular(const SizeRuleScan& scan, std::int64_t number) {
+    return std::find(scan.irregular.begin(), scan.irregular.end(), number) != scan.irregular.end();
+}
+
+// The sizes the rule judges. A FIFO or a folder has a size of its own
+// that no split made: one before the last is taken as full (the size most
+// regular pieces before the last have, which one damaged piece cannot
+// change), so that the pieces beside it are judged as if it were one; a
+// last one as the short end.
+std::vector<std::int64_t> SizesForRule(const SizeRuleScan& scan) {
+    std::vector<std::int64_t> sizes = scan.sizes;
+    if (scan.irregular.empty()) return sizes;
+    const std::size_t last = sizes.size() - 1;
+    std::map<std::int64_t, std::int64_t> counts;
+    for (std::size_t i = 0; i < last; ++i) {
+        if (!IsIrregular(scan, static_cast<std::int64_t>(i) + 1)) ++counts[sizes[i]];
+    }
+    std::optional<std::int64_t> full;
+    std::int64_t most = 0;
+    for (const auto& [size, count] : counts) {
+        if (count > most) {
+            most = count;
+            full = size;
+        }
+    }
+    for (const std::int64_t n : scan.irregular) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        if (i == last) {
+            sizes[i] = 0;
+        } else if (full) {
+            sizes[i] = *full;
+        }
+    }
+    return sizes;
 }
 
 }  // namespace
@@ -92,13 +131,18 @@ SizeRuleScan ScanBySizeRule(FileSystem& files, const std::string& folder,
     for (; names.number() <= limit && IsAcceptableName(names.name()); names.Advance()) {
         const FileInfo info = files.Stat(folder + names.name());
         if (!info.exists()) break;
-        if (!info.isRegular && scan.irregularName.empty()) scan.irregularName = names.name();
+        if (!info.isRegular) {
+            if (scan.irregularName.empty()) scan.irregularName = names.name();
+            scan.irregular.push_back(static_cast<std::int64_t>(scan.names.size()) + 1);
+        }
         scan.names.push_back(names.name());
         scan.sizes.push_back(info.size);
         scan.bytes += info.size;
     }
-    const SizeRuleOutcome outcome = ApplySizeRule(scan.sizes);
-    scan.wrongSize = outcome.wrongSize;
+    const SizeRuleOutcome outcome = ApplySizeRule(SizesForRule(scan));
+    for (const std::int64_t n : outcome.wrongSize) {
+        if (!IsIrregular(scan, n)) scan.wrongSize.push_back(n);
+    }
     // A set that ends short is whole, whatever lies beyond the missing
     // name; one piece alone may be a whole set of any size, unless a later
     // piece of the set lies beyond the missing second one.

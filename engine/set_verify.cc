@@ -99,14 +99,15 @@ class Verifier {
     void CheckSizes() {
         const SizeRuleScan scan = ScanBySizeRule(files_, folder_, record_);
         report_.pieces = static_cast<std::int64_t>(scan.names.size());
-        for (std::size_t i = 0; i < scan.names.size(); ++i) {
-            if (scan.names[i] == scan.irregularName) {
-                Problem(static_cast<std::int64_t>(i) + 1, scan.names[i], PieceFault::kUnreadable);
-            }
+        for (const std::int64_t n : scan.irregular) {
+            Problem(n, scan.names[static_cast<std::size_t>(n - 1)], PieceFault::kUnreadable);
         }
         for (const std::int64_t n : scan.wrongSize) {
             Problem(n, scan.names[static_cast<std::size_t>(n - 1)], PieceFault::kWrongSize);
         }
+        std::stable_sort(
+            report_.problems.begin(), report_.problems.end(),
+            [](const PieceProblem& a, const PieceProblem& b) { return a.number < b.number; });
         if (scan.incomplete) Problem(report_.pieces + 1, scan.missingName, PieceFault::kMissing);
     }
 

@@ -4,6 +4,7 @@
 #include "engine/set_verify.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -86,6 +87,12 @@ void Remove(VerifyTest& t, const std::string& name) {
     std::remove((t.dir / name).c_str());
 }
 
+// A piece replaced by a FIFO, whose size (0) says nothing of any bytes.
+void MakeFifo(VerifyTest& t, const std::string& name) {
+    Remove(t, name);
+    ASSERT_EQ(::mkfifo((t.dir / name).c_str(), 0600), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, VerifyTableTest,
     ::testing::Values(
@@ -162,6 +169,39 @@ INSTANTIATE_TEST_SUITE_P(
                    [](VerifyTest& t) { t.Edit("data2", [](std::string& b) { b.pop_back(); }); },
                    ChecksumState::kAbsent,
                    {{2, PieceFault::kWrongSize}},
+                   false},
+        VerifyCase{"a FIFO in the middle",
+                   true,
+                   [](VerifyTest& t) { MakeFifo(t, "data2"); },
+                   ChecksumState::kChecked,
+                   {{2, PieceFault::kUnreadable}},
+                   false},
+        VerifyCase{"without it, a FIFO in the middle",
+                   false,
+                   [](VerifyTest& t) { MakeFifo(t, "data2"); },
+                   ChecksumState::kAbsent,
+                   {{2, PieceFault::kUnreadable}},
+                   false},
+        VerifyCase{"without it, FIFOs first and last",
+                   false,
+                   [](VerifyTest& t) {
+                       MakeFifo(t, "data1");
+                       MakeFifo(t, "data3");
+                   },
+                   ChecksumState::kAbsent,
+                   {{1, PieceFault::kUnreadable}, {3, PieceFault::kUnreadable}},
+                   false},
+        VerifyCase{"without it, a FIFO beside a truncated piece",
+                   false,
+                   [](VerifyTest& t) {
+                       MakeFifo(t, "data1");
+                       t.Edit("data2", [](std::string& b) { b.pop_back(); });
+                       WriteBytes(t.dir / "data3", PatternBytes(1000));
+                       WriteBytes(t.dir / "data4", PatternBytes(1000));
+                       WriteBytes(t.dir / "data5", "end");
+                   },
+                   ChecksumState::kAbsent,
+                   {{1, PieceFault::kUnreadable}, {2, PieceFault::kWrongSize}},
                    false},
         VerifyCase{"without it, a stale later piece",
                    false,

@@ -54,6 +54,9 @@ struct SizeRuleScan {
     bool incomplete = false;
     std::string missingName;    // with `incomplete`
     std::string irregularName;  // the first piece found that is no regular file
+    // Every piece (from 1) that is no regular file. Its size says nothing
+    // of its bytes, so it is never also among `wrongSize`.
+    std::vector<std::int64_t> irregular;
     std::int64_t bytes = 0;
     bool complete() const { return !incomplete && wrongSize.empty(); }
 };
