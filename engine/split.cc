@@ -115,7 +115,12 @@ class Splitter {
         if (floppy_ && MakeRoomForSetFiles() != 0) return Stopped();
         if (request_.writeChecksum && WriteChecksumFile() != 0) return Stopped();
         if (Cancelled()) return Stopped();
-        if (WriteSetFile(ctx_, outcome_.pieces, pieceMode_) != 0) return 1;
+        if (WriteSetFile(ctx_, outcome_.pieces, pieceMode_) != 0) {
+            // Once the set file step has begun, an interruption changes
+            // nothing; a failure of a pipe's set file still leaves nothing.
+            if (streaming_) (void)RemoveMade();
+            return 1;
+        }
         ShowNotice(ctx_.notices, ctx_.settings, kMsgSplitDone);
         return 0;
     }
@@ -124,11 +129,22 @@ class Splitter {
 
     // After a step that did not go through: an interrupted split takes away
     // everything it made on the medium in the drive, so that the same
-    // command can run again; any other failure leaves the pieces, as they
-    // were reported.
+    // command can run again. Any other failure of a file's split leaves the
+    // pieces, as they were reported. A pipe's pieces are of no use: the
+    // pipe cannot be read again to complete them, and the first of them,
+    // empty or not, would stop the same command from running again.
     int Stopped() {
-        if (!Cancelled()) return 1;
+        const bool interrupted = Cancelled();
+        if (!interrupted && !streaming_) return 1;
+        if (RemoveMade() && interrupted) ShowAlways(ctx_.notices, kMsgSplitInterrupted);
+        return 1;
+    }
+
+    // Removes what this run made on the medium in the drive, the last made
+    // first; false, after naming it, when a file stays.
+    bool RemoveMade() {
         if (piece_) (void)piece_->Close();  // removed below; its errors no longer matter
+        piece_.reset();
         bool allGone = true;
         for (auto name = made_.rbegin(); name != made_.rend(); ++name) {
             const IoStatus removed = ctx_.files.Delete(folder_ + *name);
@@ -138,8 +154,7 @@ class Splitter {
             }
         }
         made_.clear();
-        if (allGone) ShowAlways(ctx_.notices, kMsgSplitInterrupted);
-        return 1;
+        return allGone;
     }
 
     int Fail(const char* message) {

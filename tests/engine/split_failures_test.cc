@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -259,6 +260,88 @@ INSTANTIATE_TEST_SUITE_P(
                      {FailureDetail{"info.set", EIO}},
                      kAllPiecesAndChecksums}),
     [](const ::testing::TestParamInfo<SplitFailure>& info) { return RowName(info.param.what); });
+
+// A pipe's data, 2500 bytes, whose read fails with EIO once `failAfter`
+// bytes have come (never when negative).
+class PipeData : public ReadableFile {
+  public:
+    explicit PipeData(std::int64_t failAfter) : failAfter_(failAfter) {}
+    ReadResult Read(char* data, std::int64_t size) override {
+        if (failAfter_ >= 0 && at_ >= failAfter_) return {0, EIO};
+        std::int64_t end = static_cast<std::int64_t>(bytes_.size());
+        if (failAfter_ >= 0) end = std::min(end, failAfter_);
+        const std::int64_t n = std::min(size, end - at_);
+        std::copy_n(bytes_.data() + at_, n, data);
+        at_ += n;
+        return {n, 0};
+    }
+    IoStatus Close() override { return {}; }
+
+  private:
+    std::string bytes_ = PatternBytes(2500);
+    std::int64_t failAfter_;
+    std::int64_t at_ = 0;
+};
+
+struct PipeFailure {
+    const char* what;
+    std::int64_t failAfter;            // bytes the pipe gives before its read fails
+    std::optional<Fault> fault;        // or a fault of the pieces' folder
+    const char* error;                 // the notice
+    std::int64_t blockSize = 1 << 20;  // small: pieces hashed from their files
+    bool withChecksum = true;
+};
+
+class PipeSplitFailureTest : public SplitTest, public ::testing::WithParamInterface<PipeFailure> {
+  protected:
+    int SplitPipe(PipeData& data, bool withChecksum) {
+        JobRequest job = SplitJob("piped.bin", 1000);
+        job.files.clear();
+        job.writeChecksum = withChecksum;
+        EngineContext ctx{job, settings, notices, progress, files, fallbackKey, blockSize, {}};
+        ctx.sourceStream = &data;
+        return RunSplit(ctx).result;
+    }
+};
+
+// A pipe cannot be read again, so its pieces could never be completed;
+// left behind, the first of them (empty when the pipe failed at once)
+// would stop the same command from running again.
+TEST_P(PipeSplitFailureTest, LeavesNothingAndTheSameSplitRunsAgain) {
+    const PipeFailure& c = GetParam();
+    WriteBytes(dir / "mine", "the user's");
+    blockSize = c.blockSize;
+    if (c.fault) files.Arm(*c.fault);
+    PipeData failing(c.failAfter);
+    EXPECT_EQ(SplitPipe(failing, c.withChecksum), 1);
+    EXPECT_EQ(Errors(), Names{c.error});
+    EXPECT_EQ(dir.Names(), Names{"mine"});
+
+    notices.Clear();
+    PipeData whole(-1);
+    ASSERT_EQ(SplitPipe(whole, c.withChecksum), 0) << ::testing::PrintToString(Errors());
+    Names expected{"data1", "data2", "data3", "info.set", "mine"};
+    if (c.withChecksum) expected.push_back("info.sha256");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Names(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PipeSplitFailureTest,
+    ::testing::Values(
+        PipeFailure{"the first read fails", 0, std::nullopt, kMsgReadError},
+        PipeFailure{"the first read fails, without checksum file", 0, std::nullopt, kMsgReadError,
+                    1 << 20, false},
+        PipeFailure{"a read fails in the third piece", 2200, std::nullopt, kMsgReadError},
+        PipeFailure{"a read fails, pieces hashed from their files", 2200, std::nullopt,
+                    kMsgReadError, 100},
+        PipeFailure{"the second piece's write fails", -1, Fault{FaultOp::kWrite, "data2", 1, 300},
+                    kMsgWriteError},
+        PipeFailure{"the checksum file cannot be created", -1,
+                    Fault{FaultOp::kCreate, "info.sha256", 1, 0, ENOSPC}, kMsgCannotCreate},
+        PipeFailure{"the set file cannot be closed", -1, Fault{FaultOp::kClose, "info.set"},
+                    kMsgCannotClose}),
+    [](const ::testing::TestParamInfo<PipeFailure>& info) { return RowName(info.param.what); });
 
 }  // namespace
 }  // namespace cleavix
