@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "args.h"
 #include "cli_job_owner.h"
+#include "common/failure_detail.h"
 #include "common/path_helpers.h"
 #include "engine/part_set.h"
 #include "interruption.h"
 #include "job_setup.h"
+#include "joined_stream.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
 #include "progress_bar.h"
@@ -90,10 +93,16 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     WipeOnExit wipeKey(job.request.keyText);
     if (options.outputDir) job.request.outputDir = *options.outputDir;
     job.request.piecesOnMedia = options.fromMedia;
-    // Standard output as the joined file, left open for CloseOutput.
+    // Standard output as the joined file, through a handle of its own
+    // (standard output itself is left open for CloseOutput). A signal stops
+    // a write that waits for a reader who has stopped reading.
     std::unique_ptr<WritableFile> stream;
     if (options.toStdout) {
-        stream = AdoptWritableDescriptor(dup(STDOUT_FILENO), kDefaultFileBufferSize);
+        stream = OpenJoinedStream(progress.cancelled);
+        if (!stream) {
+            console.Message("cleavix-cli: standard output: " + DescribeError(errno));
+            return kExitJobFailed;
+        }
         job.joinedSink = stream.get();
     }
     job.settings = settings;

@@ -10,13 +10,18 @@
 // regular file into a pipe likewise (splice).
 // Both also read and write at given offsets (pread, pwrite), for jobs that
 // move several parts of one file on several threads at once.
+// A writer over a non-blocking descriptor (a pipe of the program's own)
+// waits for room with poll, in slices between which it looks at its stop
+// flag: a reader at the other end that keeps still cannot hold the program.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -144,9 +149,14 @@ class PosixReadableFile : public ReadableFile {
     int pendingError_ = 0;
 };
 
+// How long a write waits for room before it looks at its stop flag again:
+// a stop is seen well within a second, and a wait costs few wake-ups.
+constexpr int kStopCheckMs = 150;
+
 class PosixWritableFile : public WritableFile {
   public:
-    PosixWritableFile(int fd, std::int64_t bufferSize) : fd_(fd), bufferSize_(bufferSize) {}
+    PosixWritableFile(int fd, std::int64_t bufferSize, const std::atomic<bool>* stop)
+        : fd_(fd), bufferSize_(bufferSize), stop_(stop) {}
     ~PosixWritableFile() override {
         if (fd_ >= 0) (void)Close();  // a caller that cared has closed it already
     }
@@ -199,6 +209,9 @@ class PosixWritableFile : public WritableFile {
                 done += n;
             } else if (n == 0) {
                 break;
+            } else if (intoPipe && errno == EAGAIN) {
+                // A full pipe of our own: the bytes moved so far count.
+                if (IoStatus room = WaitForRoom(); !room.ok()) return {done, room.error, false};
             } else if (errno != EINTR) {
                 // Not possible here (another file system, an old kernel), or
                 // failed: Read and Write go on from where the copy stopped
@@ -272,6 +285,10 @@ class PosixWritableFile : public WritableFile {
             const ssize_t put = ::writev(fd_, parts, count);
             if (put < 0) {
                 if (errno == EINTR) continue;
+                if (errno == EAGAIN) {
+                    if (IoStatus room = WaitForRoom(); !room.ok()) return room;
+                    continue;
+                }
                 return {errno};
             }
             const std::int64_t fromFirst = std::min<std::int64_t>(put, firstSize);
@@ -283,6 +300,18 @@ class PosixWritableFile : public WritableFile {
         return {};
     }
 
+    // Until a non-blocking descriptor takes bytes again (or reports why it
+    // cannot, which the next write then says); ECANCELED once `stop_` is set.
+    IoStatus WaitForRoom() {
+        for (;;) {
+            if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return {ECANCELED};
+            pollfd ready{fd_, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, kStopCheckMs);
+            if (polled > 0) return {};
+            if (polled < 0 && errno != EINTR) return {errno};
+        }
+    }
+
     // One writev takes at most SSIZE_MAX bytes in all; the loop sends the
     // rest of a larger request.
     static std::size_t Bytes(std::int64_t size) {
@@ -292,6 +321,7 @@ class PosixWritableFile : public WritableFile {
 
     int fd_;
     std::int64_t bufferSize_;
+    const std::atomic<bool>* stop_;  // may be null: a wait for room then lasts
     std::unique_ptr<char[]> buffer_;
     std::int64_t used_ = 0;
 };
@@ -302,8 +332,9 @@ std::unique_ptr<ReadableFile> AdoptReadableDescriptor(int fd, std::int64_t buffe
     return std::make_unique<PosixReadableFile>(fd, std::max<std::int64_t>(bufferSize, 1));
 }
 
-std::unique_ptr<WritableFile> AdoptWritableDescriptor(int fd, std::int64_t bufferSize) {
-    return std::make_unique<PosixWritableFile>(fd, std::max<std::int64_t>(bufferSize, 1));
+std::unique_ptr<WritableFile> AdoptWritableDescriptor(int fd, std::int64_t bufferSize,
+                                                      const std::atomic<bool>* stop) {
+    return std::make_unique<PosixWritableFile>(fd, std::max<std::int64_t>(bufferSize, 1), stop);
 }
 
 }  // namespace cleavix

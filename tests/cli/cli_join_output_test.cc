@@ -2,6 +2,8 @@
 // read-only one, into standard output, from several media, sets of other
 // splitters, and a join interrupted by the user.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "tests/cli/piped_cli.h"
 #include "tests/cli/pty_session.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/read_only_folder.h"
@@ -135,6 +138,54 @@ TEST_F(CliJoinOutputTest, ADamagedPieceStopsTheStreamAndVerifyFirstSendsNothing)
     EXPECT_EQ(first.out, "");
     EXPECT_NE(first.err.find("data2: does not match its checksum"), std::string::npos) << first.err;
 }
+
+struct StreamStop {
+    const char* name;
+    int signal;
+    std::vector<std::string> splitOptions;  // "PW": the password file, for both jobs
+};
+
+class CliJoinStreamStopTest : public CliJoinOutputTest,
+                              public ::testing::WithParamInterface<StreamStop> {};
+
+// Into a pipe whose reader has stopped reading: the join waits for room
+// there, and a signal still stops it. Large pieces, so that the pipe
+// (1 MiB at most, as the tool asks) fills within the first.
+TEST_P(CliJoinStreamStopTest, AJoinWaitingOnAFullPipeStopsAtTheSignal) {
+    const StreamStop& c = GetParam();
+    WriteBytes(scratch_ / "pw", "stream word\n");
+    WriteBytes(job_ / "f", PatternBytes(6'000'000, 5));
+    std::vector<std::string> split{"split", "--quiet", "--size", "2MB"};
+    std::vector<std::string> join{"join", "--stdout"};
+    for (const std::string& option : c.splitOptions) {
+        split.push_back(option == "PW" ? scratch_ / "pw" : option);
+        if (option == "PW") join.insert(join.end(), {"--password-file", scratch_ / "pw"});
+    }
+    split.push_back(job_ / "f");
+    join.push_back(job_ / "info.set");
+    ASSERT_EQ(Run(split).exitCode, 0);
+    std::remove((job_ / "f").c_str());
+    const Names set = job_.Names();
+
+    PipedCli stream(PipedCli::End::kStandardOutput, join, scratch_.path(), job_.path());
+    ASSERT_TRUE(stream.started());
+    ASSERT_TRUE(stream.WaitUntilOutputStalls(30)) << stream.err();
+    // The description it shares with whoever started it still blocks.
+    const int shared = stream.DescriptionFlags(1);
+    ASSERT_GE(shared, 0);
+    EXPECT_EQ(shared & O_NONBLOCK, 0);
+    stream.Signal(c.signal);
+    // Generous: the point is that it ends at all.
+    EXPECT_EQ(stream.Wait(10), 128 + c.signal) << stream.err();
+    EXPECT_EQ(job_.Names(), set) << "nothing made, nothing deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliJoinStreamStopTest,
+    ::testing::Values(StreamStop{"TermWhileTheSystemMovesThePieces", SIGTERM, {}},
+                      StreamStop{"CtrlCEncrypted", SIGINT, {"--password-file", "PW"}},
+                      StreamStop{"HangUpWithoutChecksum", SIGHUP, {"--no-checksum"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliJoinOutputTest, SetsOfOtherSplittersJoinVerifyAndWarnOfAFullLastPiece) {
     WriteBytes(job_ / "v.iso.001", kData.substr(0, 1000));

@@ -2,12 +2,8 @@
 // answered from a script or at a terminal, and a split interrupted by the
 // user.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +13,7 @@
 
 #include "cli/terminal_notices.h"
 #include "engine/messages.h"
+#include "tests/cli/piped_cli.h"
 #include "tests/cli/pty_session.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/small_media.h"
@@ -142,70 +139,6 @@ TEST_F(CliMediaTest, RecoveryVolumesEachGoOntoAMediumOfTheirOwn) {
     EXPECT_EQ(ReadBytes(joined / "f.bin"), original);
 }
 
-// cleavix-cli split from a pipe that this test feeds by hand.
-class PipedSplit {
-  public:
-    PipedSplit(const std::vector<std::string>& args, const std::string& scratch,
-               const std::string& folder) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        std::vector<std::string> store{CLEAVIX_CLI_PATH};
-        store.insert(store.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : store) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStore{"XDG_CONFIG_HOME=" + scratch + ".config",
-                                          "HOME=" + scratch, "PATH=/usr/bin:/bin",
-                                          "LC_ALL=C.UTF-8"};
-        std::vector<char*> envp;
-        for (std::string& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        errPath_ = scratch + ".stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[0]);
-        in_ = fds[1];
-    }
-    ~PipedSplit() {
-        if (in_ >= 0) ::close(in_);
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    void Feed(const std::string& bytes) { (void)!::write(in_, bytes.data(), bytes.size()); }
-    void Signal(int signal) { ::kill(pid_, signal); }
-    // The exit status within `seconds`, or -1 (the program is then killed).
-    int Wait(int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    std::string err() const { return ReadBytes(errPath_); }
-
-  private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    bool ended_ = false;
-    std::string errPath_;
-};
-
 // Waits up to a few seconds for `path` to appear.
 bool AppearsSoon(const std::string& path) {
     for (int i = 0; i < 500; ++i) {
@@ -232,7 +165,7 @@ TEST_P(CliInterruptTest, InterruptedSplitLeavesNothingAndRunsAgain) {
     WriteBytes(job_ / "mine", "the user's");
     const std::string data = PatternBytes(250'000, 4);
     {
-        PipedSplit split(args, scratch_.path(), job_.path());
+        PipedCli split(PipedCli::End::kStandardInput, args, scratch_.path(), job_.path());
         ASSERT_TRUE(split.started());
         // Two full pieces and part of a third, then the writer keeps still
         // with the pipe open: the stop must not wait for it.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -181,6 +183,75 @@ TEST(PosixFileSystemTest, TransferMovesBytesFromAFileIntoAPipe) {
     }
     drain.join();
     EXPECT_EQ(received, "head" + data);
+}
+
+// A pipe of the program's own made non-blocking (standard output of a
+// join): a slow reader still gets every byte, written and moved alike.
+TEST(PosixFileSystemTest, NonBlockingPipeWaitsForASlowReader) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    const std::string data = PatternBytes(300000, 3);
+    WriteBytes(dir / "src", data);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, 0), 0);  // only the writer's end
+    std::string received;
+    std::thread drain([&] {
+        char chunk[16384];
+        for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) {
+            received.append(chunk, n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(ends[0]);
+    });
+    {
+        const std::atomic<bool> stop{false};
+        std::unique_ptr<WritableFile> out = AdoptWritableDescriptor(ends[1], 4096, &stop);
+        EXPECT_TRUE(out->Write(data.data(), 150000).ok());
+        OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+        EXPECT_TRUE(in.file->Seek(150000).ok());
+        const TransferResult moved = out->TransferFrom(*in.file, 150000);
+        EXPECT_FALSE(moved.unsupported);
+        EXPECT_EQ(moved.error, 0);
+        EXPECT_EQ(moved.count, 150000);
+        EXPECT_TRUE(out->Close().ok());
+    }
+    drain.join();
+    EXPECT_EQ(received, data);
+}
+
+// The same pipe with nobody reading it: a write that waits for room gives
+// up once it is told to stop, however the bytes were to go.
+TEST(PosixFileSystemTest, WaitOnAFullNonBlockingPipeEndsAtTheStop) {
+    TempFolder dir;
+    PosixFileSystem fs(4096);
+    const std::string data = PatternBytes(1 << 20, 4);  // more than any pipe holds by default
+    WriteBytes(dir / "src", data);
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "moved by the system" : "written");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+        std::atomic<bool> stop{false};
+        std::unique_ptr<WritableFile> out = AdoptWritableDescriptor(ends[1], 4096, &stop);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop = true;
+        });
+        int error = 0;
+        if (transfer) {
+            OpenResult<ReadableFile> in = fs.OpenExisting(dir / "src");
+            const TransferResult moved = out->TransferFrom(*in.file, 1 << 20);
+            EXPECT_FALSE(moved.unsupported);
+            EXPECT_LT(moved.count, 1 << 20);
+            error = moved.error;
+        } else {
+            error = out->Write(data.data(), 1 << 20).error;
+        }
+        stopper.join();
+        EXPECT_EQ(error, ECANCELED);
+        (void)out->Close();  // its own failure is not what is looked at here
+        ::close(ends[0]);
+    }
 }
 
 TEST(PosixFileSystemTest, TransferDeclinesWhatItCannotMove) {

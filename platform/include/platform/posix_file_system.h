@@ -2,6 +2,7 @@
 // The real file layer over POSIX calls. Every handle buffers internally, so
 // that callers may move data in small steps without a system call each.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,9 +46,13 @@ class PosixFileSystem : public FileSystem {
 };
 
 // Handles over descriptors that are already open; each takes ownership of
-// its descriptor. Used by the layer itself, and by tests that need a device
-// such as /dev/full, which create-new can never open.
+// its descriptor. Used by the layer itself, by the tool for its standard
+// output, and by tests that need a device such as /dev/full, which
+// create-new can never open. A writer over a non-blocking descriptor waits
+// for room whenever the descriptor has none, looking at `stop` (when given)
+// every 150 ms; once it is set, the write fails with ECANCELED.
 std::unique_ptr<ReadableFile> AdoptReadableDescriptor(int fd, std::int64_t bufferSize);
-std::unique_ptr<WritableFile> AdoptWritableDescriptor(int fd, std::int64_t bufferSize);
+std::unique_ptr<WritableFile> AdoptWritableDescriptor(int fd, std::int64_t bufferSize,
+                                                      const std::atomic<bool>* stop = nullptr);
 
 }  // namespace cleavix
