@@ -40,6 +40,10 @@ int FinishWrittenFile(EngineContext& ctx, WritableFile& file, const std::string&
     return 0;
 }
 
+bool IsMediumFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
 int SyncFolderEntries(EngineContext& ctx, const std::string& folder) {
     const IoStatus synced = ctx.files.SyncFolder(folder);
     // Some file systems cannot sync a folder at all; they write entries

@@ -27,6 +27,12 @@ void ReportWriteFailure(EngineContext& ctx, WritableFile& file, const std::strin
 [[nodiscard]] int FinishWrittenFile(EngineContext& ctx, WritableFile& file, const std::string& name,
                                     bool sync);
 
+// Whether a failure to create or write a file says that its medium is full:
+// out of blocks (ENOSPC), out of inodes (ENOSPC at a creation while bytes
+// are free), or past the user's quota (EDQUOT). On the removable
+// destination such a medium is changed for the next, never a failed job.
+bool IsMediumFull(int error);
+
 // Makes the names in a folder durable (a new file's entry), so that its data
 // can be found after a power failure or on a disk taken out. A failure is a
 // write error. 0 or 1.

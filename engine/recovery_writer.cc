@@ -297,14 +297,18 @@ class RecoveryWriter {
         }
     }
 
-    // A medium that filled while the file was written or synced, where
+    // A medium that was full when the file was created, or filled while it
+    // was written or synced, where
     // another medium may be asked for; the partial file is gone.
     static constexpr int kNoRoom = 2;
 
     int WriteOnce(const std::string& name, std::initializer_list<std::string_view> parts) {
         const std::string path = job_.folder + name;
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
-        if (!out.ok()) return Fail(kMsgCannotCreate, name, out.error);
+        if (!out.ok()) {
+            if (IsMediumFull(out.error) && job_.afterNoRoom) return kNoRoom;
+            return Fail(kMsgCannotCreate, name, out.error);
+        }
         IoStatus status;
         for (const std::string_view part : parts) {
             if (status.ok())
@@ -314,7 +318,7 @@ class RecoveryWriter {
         // A file cut short is this job's own and would only mislead a
         // rebuild.
         if (!status.ok()) {
-            if (status.error == ENOSPC && job_.afterNoRoom) {
+            if (IsMediumFull(status.error) && job_.afterNoRoom) {
                 (void)out.file->Close();  // it goes; a close on a full medium says nothing new
                 const IoStatus removed = ctx_.files.Delete(path);
                 if (!removed.ok() && removed.error != ENOENT)

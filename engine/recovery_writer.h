@@ -50,10 +50,10 @@ struct RecoveryJob {
     // Called before each file is created with its name and size: the
     // removable destination asks for the medium it goes onto. 0 to go on.
     std::function<int(const std::string& name, std::int64_t bytes)> beforeFile;
-    // Called when a file ran out of room while written or synced, after
-    // its partial copy was removed: the removable destination asks for
-    // another medium, and the file is written again there. 0 to go on;
-    // without it the write fails.
+    // Called when a file ran out of room while created, written or synced
+    // (IsMediumFull), after any partial copy was removed: the removable
+    // destination asks for another medium, and the file is written again
+    // there. 0 to go on; without it the write fails.
     std::function<int(const std::string& name, std::int64_t bytes)> afterNoRoom;
 };
 

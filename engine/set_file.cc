@@ -23,6 +23,49 @@ std::string NameToken(std::string_view token) {
     return std::string(token.substr(0, token.find('\0')));
 }
 
+// The set file found its medium full, where another may be asked for;
+// its partial copy is gone and nothing was said.
+constexpr int kSetFileNoRoom = 2;
+
+// One attempt at the set file `name` in `folder`: 0, 1 after an error
+// notice, or kSetFileNoRoom when a full medium may be met that way
+// (`mediumMayChange`).
+int WriteSetText(EngineContext& ctx, const std::string& folder, const std::string& name,
+                 const std::string& text, unsigned mode, bool floppy, bool mediumMayChange) {
+    const std::string path = folder + name;
+    const auto noRoom = [&](int error) { return mediumMayChange && IsMediumFull(error); };
+    OpenResult<WritableFile> out = ctx.files.CreateNew(path, mode);
+    if (!out.ok()) {
+        if (noRoom(out.error)) return kSetFileNoRoom;
+        ReportFileError(ctx, kMsgCannotCreate, name, out.error);
+        return 1;
+    }
+    // A set file cut short would still be read, and could tell a join that
+    // an encrypted set is plain; the file is this job's own, so it goes.
+    // One that stays behind is reported by the next split's creation.
+    IoStatus stored = out.file->Write(text.data(), static_cast<std::int64_t>(text.size()));
+    // The set file is the last thing on a floppy disk before it is taken
+    // out, so it must be on the disk, not in a cache.
+    if (stored.ok()) stored = floppy ? out.file->Sync() : out.file->Flush();
+    if (!stored.ok()) {
+        if (noRoom(stored.error)) {
+            (void)out.file->Close();  // it goes; a close on a full medium says nothing new
+            (void)ctx.files.Delete(path);
+            return kSetFileNoRoom;
+        }
+        ReportWriteFailure(ctx, *out.file, name, stored.error);
+        (void)ctx.files.Delete(path);
+        return 1;
+    }
+    const IoStatus closed = out.file->Close();
+    if (!closed.ok()) {
+        ReportFileError(ctx, kMsgCannotClose, name, closed.error);
+        (void)ctx.files.Delete(path);  // as above
+        return 1;
+    }
+    return floppy ? SyncFolderEntries(ctx, folder) : 0;
+}
+
 }  // namespace
 
 void ParseSetText(std::string_view bytes, SetFileRecord& record) {
@@ -76,7 +119,8 @@ bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings
     return first == '0' || first == '1';
 }
 
-int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode) {
+int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
+                 const SetFileNoRoom& afterNoRoom) {
     const JobRequest& request = ctx.request;
     const bool floppy = request.destination == Destination::FloppyRoot;
     const std::string folder = SplitOutputFolder(ctx);
@@ -87,14 +131,6 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode) {
     if (BatchMayBeOffered(request, ctx.settings)) {
         const bool archived = ctx.settings.compressAlways[0] == '0';
         batch = AskYesNo(ctx.notices, archived ? kMsgAskBatchAfterArchive : kMsgAskBatch);
-    }
-
-    const std::string name = batch ? kBatchFileName : kSetFileName;
-    const std::string path = folder + name;
-    OpenResult<WritableFile> out = ctx.files.CreateNew(path, mode);
-    if (!out.ok()) {
-        ReportFileError(ctx, kMsgCannotCreate, name, out.error);
-        return 1;
     }
 
     std::string text;
@@ -112,23 +148,13 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode) {
         text = BuildSetText(record);
     }
 
-    // A set file cut short would still be read, and could tell a join that
-    // an encrypted set is plain; the file is this job's own, so it goes.
-    const IoStatus written = out.file->Write(text.data(), static_cast<std::int64_t>(text.size()));
-    if (!written.ok()) {
-        ReportWriteFailure(ctx, *out.file, name, written.error);
-        // A set file that stays behind is reported by the next split's
-        // creation; nothing more can be said of it here.
-        (void)ctx.files.Delete(path);
-        return 1;
+    const std::string name = batch ? kBatchFileName : kSetFileName;
+    for (;;) {
+        const int written =
+            WriteSetText(ctx, folder, name, text, mode, floppy, static_cast<bool>(afterNoRoom));
+        if (written != kSetFileNoRoom) return written;
+        if (afterNoRoom() != 0) return 1;
     }
-    // The set file is the last thing on a floppy disk before it is taken
-    // out, so it must be on the disk, not in a cache.
-    if (FinishWrittenFile(ctx, *out.file, name, floppy) != 0) {
-        (void)ctx.files.Delete(path);  // as above
-        return 1;
-    }
-    return floppy ? SyncFolderEntries(ctx, folder) : 0;
 }
 
 }  // namespace cleavix

@@ -115,7 +115,9 @@ class Splitter {
         if (floppy_ && MakeRoomForSetFiles() != 0) return Stopped();
         if (request_.writeChecksum && WriteChecksumFile() != 0) return Stopped();
         if (Cancelled()) return Stopped();
-        if (WriteSetFile(ctx_, outcome_.pieces, pieceMode_) != 0) {
+        SetFileNoRoom setFileNoRoom;
+        if (floppy_) setFileNoRoom = [this] { return MoveSetFilesOn(); };
+        if (WriteSetFile(ctx_, outcome_.pieces, pieceMode_, setFileNoRoom) != 0) {
             // Once the set file step has begun, an interruption changes
             // nothing; a failure of a pipe's set file still leaves nothing.
             if (streaming_) (void)RemoveMade();
@@ -379,16 +381,22 @@ class Splitter {
         }
         // A piece under a set file's name would be taken for that file.
         if (!request_.numberedNames && IsSetFileName(names_->name())) return Fail(kMsgCannotCreate);
-        if (floppy_) {
-            bool changed = false;
-            if (MediumRoom(ctx_, folder_).Ensure({PieceBytes()}, afterFull, &changed) != 0)
-                return 1;
-            // What was made on the medium taken out is no longer within reach.
-            if (changed) made_.clear();
+        OpenResult<WritableFile> created;
+        for (;;) {
+            if (floppy_) {
+                bool changed = false;
+                if (MediumRoom(ctx_, folder_).Ensure({PieceBytes()}, afterFull, &changed) != 0)
+                    return 1;
+                // What was made on the medium taken out is no longer within reach.
+                if (changed) made_.clear();
+            }
+            if (Cancelled()) return 1;
+            created = ctx_.files.CreateNew(folder_ + names_->name(), pieceMode_);
+            // A medium out of inodes, or past the quota, refuses the file
+            // however many bytes it has free: it is full all the same.
+            if (created.ok() || !floppy_ || !IsMediumFull(created.error)) break;
+            afterFull = true;
         }
-        if (Cancelled()) return 1;
-        OpenResult<WritableFile> created =
-            ctx_.files.CreateNew(folder_ + names_->name(), pieceMode_);
         if (!created.ok()) return Fail(kMsgCannotCreate, names_->name(), created.error);
         piece_ = std::move(created.file);
         made_.push_back(names_->name());
@@ -495,7 +503,7 @@ class Splitter {
                 // What the hashing threads read must be in the file.
                 if (written.ok() && behind_) written = piece_->Flush();
                 if (!written.ok()) {
-                    if (floppy_ && written.error == ENOSPC) return kRewrite;
+                    if (floppy_ && IsMediumFull(written.error)) return kRewrite;
                     ReportWriteFailure(ctx_, *piece_, names_->name(), written.error);
                     return 1;
                 }
@@ -649,7 +657,7 @@ class Splitter {
     int FinishPiece() {
         if (floppy_) {
             const IoStatus synced = piece_->Sync();
-            if (synced.error == ENOSPC) return kRewrite;
+            if (IsMediumFull(synced.error)) return kRewrite;
             if (!synced.ok()) {
                 ReportWriteFailure(ctx_, *piece_, names_->name(), synced.error);
                 return 1;
@@ -728,8 +736,9 @@ class Splitter {
     }
 
     // After the last piece, the checksum file and the set or batch file go
-    // onto the medium in the drive, or onto the next one.
-    int MakeRoomForSetFiles() {
+    // onto the medium in the drive, or onto the next one; `full`: the
+    // medium in the drive has just refused one of them.
+    int MakeRoomForSetFiles(bool full = false) {
         // The set file names three short fields; the batch names every piece.
         constexpr std::int64_t kSetFileBytes = 1024;
         const std::int64_t batch = BatchMayBeOffered(request_, ctx_.settings)
@@ -738,9 +747,24 @@ class Splitter {
         const std::int64_t checksum =
             request_.writeChecksum && ChecksumText() ? ChecksumText()->size() : 0;
         bool changed = false;
-        if (MediumRoom(ctx_, folder_).Ensure({checksum, batch}, false, &changed) != 0) return 1;
+        if (MediumRoom(ctx_, folder_).Ensure({checksum, batch}, full, &changed) != 0) return 1;
         if (changed) made_.clear();
         return 0;
+    }
+
+    // The set file found the medium full. The join reads the checksum file
+    // beside it, so that file leaves this medium too, and both go onto the
+    // next one.
+    int MoveSetFilesOn() {
+        const auto checksum = std::find(made_.begin(), made_.end(), kChecksumFileName);
+        if (checksum != made_.end()) {
+            const IoStatus removed = ctx_.files.Delete(folder_ + kChecksumFileName);
+            if (!removed.ok() && removed.error != ENOENT)
+                return Fail(kMsgCannotDelete, kChecksumFileName, removed.error);
+            made_.erase(checksum);
+        }
+        if (MakeRoomForSetFiles(/*full=*/true) != 0) return 1;
+        return request_.writeChecksum ? WriteChecksumFile() : 0;
     }
 
     // After the last piece and before the checksum file, which lists them.
@@ -837,23 +861,46 @@ class Splitter {
 
     // After the last piece, beside where the set file goes (on the last
     // disk, for the floppy root), and synced like it.
+    // On the removable destination a medium that turns out full (even one
+    // out of inodes) is changed for the next, and the file written there.
     int WriteChecksumFile() {
         if (!ChecksumText()) return Fail(kMsgWriteError, kChecksumFileName, ENOMEM);
+        for (;;) {
+            const int written = WriteChecksumFileOnce();
+            if (written != kRewrite) return written;
+            if (MakeRoomForSetFiles(/*full=*/true) != 0) return 1;
+        }
+    }
+
+    // 0, 1 after the notice, or kRewrite when the removable medium was found
+    // full, the partial file gone.
+    int WriteChecksumFileOnce() {
         const std::string& text = *checksumText_;
         const std::string path = folder_ + kChecksumFileName;
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, pieceMode_);
-        if (!out.ok()) return Fail(kMsgCannotCreate, kChecksumFileName, out.error);
+        if (!out.ok()) {
+            if (floppy_ && IsMediumFull(out.error)) return kRewrite;
+            return Fail(kMsgCannotCreate, kChecksumFileName, out.error);
+        }
         made_.push_back(kChecksumFileName);
         // A file cut short is this job's own and would only mislead a join;
         // one that cannot be deleted is met by the next split's check.
-        const IoStatus written =
-            out.file->Write(text.data(), static_cast<std::int64_t>(text.size()));
-        if (!written.ok()) {
-            ReportWriteFailure(ctx_, *out.file, kChecksumFileName, written.error);
+        IoStatus stored = out.file->Write(text.data(), static_cast<std::int64_t>(text.size()));
+        if (stored.ok()) stored = floppy_ ? out.file->Sync() : out.file->Flush();
+        if (!stored.ok()) {
+            if (floppy_ && IsMediumFull(stored.error)) {
+                (void)out.file->Close();  // it goes; a close on a full medium says nothing new
+                (void)ctx_.files.Delete(path);
+                made_.pop_back();
+                return kRewrite;
+            }
+            ReportWriteFailure(ctx_, *out.file, kChecksumFileName, stored.error);
             (void)ctx_.files.Delete(path);
             return 1;
         }
-        if (FinishWrittenFile(ctx_, *out.file, kChecksumFileName, floppy_) != 0) {
+        const IoStatus closed = out.file->Close();
+        if (!closed.ok()) {
+            ReportFileError(ctx_, kMsgCannotClose, kChecksumFileName, closed.error);
             (void)ctx_.files.Delete(path);
             return 1;
         }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/translation.h"
 #include "engine/messages.h"
+#include "engine/set_file.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/small_media.h"
@@ -125,6 +127,67 @@ INSTANTIATE_TEST_SUITE_P(, MediumFillsTest,
                                            FillCase{"WriteFailsEncrypted", 4096, true},
                                            FillCase{"SyncFailsEncrypted", 1 << 20, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedFile {
+    const char* name;
+    const char* file;  // the creation that fails once
+    int error;
+};
+
+class MediumRefusesAFileTest : public EngineFixture,
+                               public ::testing::WithParamInterface<RefusedFile> {};
+
+// A medium out of inodes (or past the user's quota) refuses a new file
+// while it reports bytes free: it is full all the same, so the user is
+// asked for the next medium and the file goes there. The medium here is a
+// folder whose room is faked; the prompt's answer leaves it in, emptier.
+TEST_P(MediumRefusesAFileTest, AsksForTheNextMediumAndCompletes) {
+    const RefusedFile& c = GetParam();
+    const std::string floppy = dir / "floppy/";
+    ASSERT_TRUE(real.MakeFolder(floppy).ok());
+    settings.floppyRoot = floppy;
+    settings.guideNotices = kSwitchOff;
+    files.FakeFreeSpace([](const std::string&) { return SpaceInfo{0, 1 << 20, 4096, 1}; });
+    files.Arm({FaultOp::kCreate, c.file, 1, 0, c.error});
+    int roomPrompts = 0;
+    notices.onShow = [&](const RecordedNotice& n) {
+        if (!IsRoomPrompt(n)) return;
+        ++roomPrompts;
+        EXPECT_FALSE(FileExists(floppy + c.file));
+        // The join reads the checksum file beside the set file.
+        if (std::string(c.file) == kSetFileName) {
+            EXPECT_FALSE(FileExists(floppy + kChecksumFileName)) << "it goes with the set file";
+        }
+    };
+    const std::string original = PatternBytes(2500, 7);
+    WriteBytes(dir / "src.bin", original);
+    JobRequest job = SplitJob("src.bin", 1000);
+    job.destination = Destination::FloppyRoot;
+    job.recovery = {1, false};
+    ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_TRUE(files.Fired());
+    EXPECT_EQ(roomPrompts, 1);
+    EXPECT_EQ(NamesIn(floppy), (Names{"data1", "data2", "data3", "info.par2", "info.set",
+                                      "info.sha256", "info.vol00+01.par2"}));
+
+    JobRequest join = JoinJob();
+    join.workDir = floppy;
+    join.targetName = floppy + "info.set";
+    std::filesystem::remove(dir / "src.bin");
+    ASSERT_EQ(Join(join), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(floppy + "src.bin"), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MediumRefusesAFileTest,
+    ::testing::Values(RefusedFile{"PieceOutOfInodes", "data2", ENOSPC},
+                      RefusedFile{"FirstPiecePastTheQuota", "data1", EDQUOT},
+                      RefusedFile{"VolumeOutOfInodes", "info.vol00+01.par2", ENOSPC},
+                      RefusedFile{"IndexPastTheQuota", "info.par2", EDQUOT},
+                      RefusedFile{"ChecksumFileOutOfInodes", "info.sha256", ENOSPC},
+                      RefusedFile{"SetFileOutOfInodes", "info.set", ENOSPC},
+                      RefusedFile{"SetFilePastTheQuota", "info.set", EDQUOT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Without a mount: the measured room decides, and the prompt names the
 // need and the room in KB.

@@ -4,6 +4,7 @@
 // their spaces written as '_'.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,11 +49,20 @@ std::string BuildSetText(const SetFileRecord& record);
 // for the settings' compressAlways.
 bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings);
 
+// Called on the removable destination when the set file found the medium
+// full (out of blocks or inodes, or past the quota) as it was created,
+// written or synced, its partial copy gone: 0 once another medium is in
+// and the file is to go onto it, 1 to stop (after its notice).
+using SetFileNoRoom = std::function<int()>;
+
 // Writes "info.set", or "auto.bat" when the user asks for it, beside the
 // pieces of the request's split, with the names in their space-encoded
-// forms, created with `mode` under the umask. 0 on success, 1 after an
+// forms, created with `mode` under the umask. The question is asked once,
+// however often a full medium sends the file on (`afterNoRoom`; without
+// it a full medium fails like any other write). 0 on success, 1 after an
 // error notice.
 [[nodiscard]] int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount,
-                               unsigned mode = kDefaultFileMode);
+                               unsigned mode = kDefaultFileMode,
+                               const SetFileNoRoom& afterNoRoom = {});
 
 }  // namespace cleavix
