@@ -580,6 +580,8 @@ class Joiner {
     }
 
     int WriteFailed(int error) {
+        // A stream's write gives up when the user stops the job: no failure.
+        if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
         if (ctx_.joinedSink) return Fail(kMsgWriteError, OutputName(), error);
         ReportWriteFailure(ctx_, *joined_, record_.fileName, error);
         closed_ = true;

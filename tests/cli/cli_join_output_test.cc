@@ -177,6 +177,9 @@ TEST_P(CliJoinStreamStopTest, AJoinWaitingOnAFullPipeStopsAtTheSignal) {
     stream.Signal(c.signal);
     // Generous: the point is that it ends at all.
     EXPECT_EQ(stream.Wait(10), 128 + c.signal) << stream.err();
+    // Told as the user's stop, not as a failed write.
+    EXPECT_NE(stream.err().find(kMsgJoinInterrupted), std::string::npos) << stream.err();
+    EXPECT_EQ(stream.err().find(kMsgWriteError), std::string::npos) << stream.err();
     EXPECT_EQ(job_.Names(), set) << "nothing made, nothing deleted";
 }
 
