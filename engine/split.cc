@@ -336,6 +336,15 @@ class Splitter {
     // is created.
     int CheckNamesFree() {
         const std::vector<std::string> setFiles = SetFileNames();
+        // A file under one of its set's own names (split into another
+        // folder) could never be joined back: the join would have to write
+        // over a file of the set, and deleting the set would take it.
+        const std::string& joined = request_.targetName;
+        if (std::find(setFiles.begin(), setFiles.end(), joined) != setFiles.end() ||
+            (request_.numberedNames && NumberedPieceNumber(joined) >= 1 &&
+             NumberedPieceNumber(joined) <= needed_)) {
+            return Fail(kMsgCannotCreate, joined, EEXIST);
+        }
         std::vector<std::string> listing;
         const bool listed = ctx_.files.ListFolder(folder_, &listing).ok();
         const std::unordered_set<std::string> present(listing.begin(), listing.end());
@@ -366,6 +375,7 @@ class Splitter {
                 (IsSetFileName(names.name()) || IsRecoveryName(names.name()))) {
                 return Fail(kMsgCannotCreate);
             }
+            if (names.name() == joined) return Fail(kMsgCannotCreate, joined, EEXIST);
             if (n <= onThisDisk && taken(names.name())) {
                 return Fail(kMsgCannotCreate, names.name(), EEXIST);
             }

@@ -345,3 +345,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace cleavix
+
+namespace cleavix {
+namespace {
+
+// A file under one of its set's own names, split into another folder,
+// could never be joined back: the join would write over a file of the set,
+// and its deletion would take the result. Refused before anything exists.
+TEST_F(SplitTest, AFileNamedAsOneOfItsSetsFilesIsRefused) {
+    struct Row {
+        const char* name;
+        std::int64_t volumes;
+        bool numbered;
+    };
+    for (const Row& r : {Row{"info.vol00+01.par2", 1, true}, Row{"info.par2", 1, true},
+                         Row{"info.sha256", 0, true}, Row{"info.set", 0, true},
+                         Row{"data2", 0, true}, Row{"tmigi", 0, false}}) {
+        SCOPED_TRACE(r.name);
+        TempFolder out;
+        WriteBytes(dir / r.name, PatternBytes(2500));
+        JobRequest job = SplitJob(r.name, 1000);
+        job.outputDir = out.path();
+        job.recovery.value = r.volumes;
+        if (!r.numbered) {
+            job.numberedNames = false;
+            job.nameSeed = "piece";
+        }
+        notices.Clear();
+        EXPECT_EQ(Split(job), 1);
+        EXPECT_EQ(ErrorDetails(),
+                  (std::vector<std::optional<FailureDetail>>{FailureDetail{r.name, EEXIST}}));
+        EXPECT_EQ(out.Names(), std::vector<std::string>{});
+        std::remove((dir / r.name).c_str());
+    }
+}
+
+}  // namespace
+}  // namespace cleavix
