@@ -158,7 +158,7 @@ class Parser {
             !CountHeader(kJoinedSizeLine, &r.joinedSize)) {
             return false;
         }
-        if (pieces_ != SplitPieceCount(r.pieceSize, r.joinedSize)) {
+        if (pieces_ != PieceLayout(r.pieceSize, r.joinedSize).count()) {
             return Fail(ChecksumError::kCountMismatch);
         }
         return true;
@@ -260,18 +260,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::int64_t SplitPieceCount(std::int64_t pieceSize, std::int64_t joinedSize) {
-    if (pieceSize < 0 || joinedSize < 0) return -1;
-    if (pieceSize == 0) return joinedSize == 0 ? 1 : -1;
-    return joinedSize / pieceSize + 1;
-}
-
-std::int64_t SplitPieceSize(std::int64_t pieceSize, std::int64_t joinedSize, std::int64_t number) {
-    const std::int64_t count = SplitPieceCount(pieceSize, joinedSize);
-    if (number < 1 || number > count) return -1;
-    return number < count ? pieceSize : joinedSize - pieceSize * (count - 1);
-}
 
 std::string BuildChecksumText(const ChecksumRecord& record) {
     std::string text;

@@ -133,9 +133,7 @@ class Joiner {
             } else if (request_.piecesOnMedia) {
                 for (std::size_t i = 0; i < sums_->pieces.size(); ++i) {
                     const auto number = static_cast<std::int64_t>(i) + 1;
-                    pieces_.push_back(
-                        {sums_->pieces[i].name,
-                         SplitPieceSize(sums_->pieceSize, sums_->joinedSize, number)});
+                    pieces_.push_back({sums_->pieces[i].name, LayoutOf(*sums_).SizeOf(number)});
                 }
             } else if (RebuildIfIncomplete(RebuildParent()) != 0) {
                 return 1;
@@ -274,7 +272,7 @@ class Joiner {
             if (!info.isRegular)
                 return Fail(kMsgCannotOpen, name, info.isDirectory ? EISDIR : EINVAL);
             const auto number = static_cast<std::int64_t>(i) + 1;
-            const std::int64_t size = SplitPieceSize(sums_->pieceSize, sums_->joinedSize, number);
+            const std::int64_t size = LayoutOf(*sums_).SizeOf(number);
             if (info.size != size) return Fail(DamagedPieceMessage(name));
             pieces_.push_back({name, size});
         }

@@ -31,8 +31,8 @@ class Gatherer {
         : ctx_(ctx), drive_(drive), folder_(folder) {
         for (std::size_t i = 0; i < sums.pieces.size(); ++i) {
             const auto number = static_cast<std::int64_t>(i) + 1;
-            wanted_.push_back({sums.pieces[i].name, sums.pieces[i].digest,
-                               SplitPieceSize(sums.pieceSize, sums.joinedSize, number), false});
+            wanted_.push_back(
+                {sums.pieces[i].name, sums.pieces[i].digest, LayoutOf(sums).SizeOf(number), false});
         }
         for (const PieceDigest& file : sums.recovery)
             wanted_.push_back({file.name, file.digest, -1, file.name != kRecoveryIndexName});

@@ -73,9 +73,7 @@ bool PieceRebuild::LooksIncomplete() const {
     for (std::size_t i = 0; i < sums_.pieces.size(); ++i) {
         const FileInfo info = ctx_.files.Stat(setFolder_ + sums_.pieces[i].name);
         const auto number = static_cast<std::int64_t>(i) + 1;
-        if (!info.isRegular ||
-            info.size != SplitPieceSize(sums_.pieceSize, sums_.joinedSize, number))
-            return true;
+        if (!info.isRegular || info.size != LayoutOf(sums_).SizeOf(number)) return true;
     }
     return false;
 }

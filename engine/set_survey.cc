@@ -37,7 +37,7 @@ SetSurvey SurveySet(FileSystem& files, const std::string& folder, const Checksum
             survey.problems.push_back({n, piece.name, PieceFault::kMissing});
         } else if (!info.isRegular) {
             survey.problems.push_back({n, piece.name, PieceFault::kUnreadable});
-        } else if (info.size != SplitPieceSize(sums.pieceSize, sums.joinedSize, n)) {
+        } else if (info.size != LayoutOf(sums).SizeOf(n)) {
             survey.problems.push_back({n, piece.name, PieceFault::kWrongSize});
         } else if (!DigestFile(files, folder + piece.name, pool, digester)) {
             digester.EndPiece();

@@ -217,7 +217,9 @@ class Splitter {
         folder_ = SplitOutputFolder(ctx_);
         // From a pipe only the first piece is known to be needed; each later
         // name is met as its piece is created, before a byte goes into it.
-        needed_ = request_.pieceSize == 0 || streaming_ ? 1 : start_.size / request_.pieceSize + 1;
+        needed_ = request_.pieceSize == 0 || streaming_
+                      ? 1
+                      : PieceLayout(request_.pieceSize, start_.size).count();
         if (request_.numberedNames) {
             names_.emplace(PieceSequence::Numbered());
             usableNames_ = std::numeric_limits<std::int64_t>::max();
@@ -241,8 +243,7 @@ class Splitter {
         const std::int64_t size = request_.pieceSize == 0 ? 0 : start_.size;
         // An exact multiple ends with an empty piece, which holds nothing
         // to rebuild.
-        const std::int64_t withData =
-            request_.pieceSize == 0 ? 0 : (size + request_.pieceSize - 1) / request_.pieceSize;
+        const std::int64_t withData = PieceLayout(request_.pieceSize, size).WithData();
         if (withData > kRecoveryPieceLimit) return Fail(kMsgRecoveryTooManyPieces);
         if (withData == 0) return 0;
         volumes_ = std::min(kRecoveryVolumeLimit, RecoveryVolumeCount(request_.recovery, withData));
@@ -798,7 +799,7 @@ class Splitter {
                                                      : PieceSequence::Scrambled(request_.nameSeed);
         for (std::int64_t n = 1; n <= outcome_.pieces; ++n, names.Advance()) {
             job.pieces.push_back(
-                {names.name(), SplitPieceSize(request_.pieceSize, outcome_.bytes, n)});
+                {names.name(), PieceLayout(request_.pieceSize, outcome_.bytes).SizeOf(n)});
         }
         const int written = WriteRecoveryFiles(ctx_, job, &recoveryFiles_);
         // Files of this job, which an interruption removes; on the

@@ -90,18 +90,25 @@ TEST(ChecksumTextTest, ReadsBackWhatItWrote) {
     EXPECT_FALSE(ParseChecksumText(BuildChecksumText(ThreePieces(false))).record.password);
 }
 
-TEST(ChecksumTextTest, PieceCountFollowsTheSplitRule) {
-    EXPECT_EQ(SplitPieceCount(1000, 2500), 3);
-    EXPECT_EQ(SplitPieceCount(1000, 3000), 4);  // and the last is empty
-    EXPECT_EQ(SplitPieceCount(1000, 0), 1);
-    EXPECT_EQ(SplitPieceCount(0, 0), 1);
-    EXPECT_EQ(SplitPieceCount(0, 5), -1);
-    EXPECT_EQ(SplitPieceSize(1000, 3000, 3), 1000);
-    EXPECT_EQ(SplitPieceSize(1000, 3000, 4), 0);
-    EXPECT_EQ(SplitPieceSize(1000, 2500, 3), 500);
-    EXPECT_EQ(SplitPieceSize(1000, 2500, 4), -1);
+TEST(PieceLayoutTest, FollowsTheSplitRule) {
+    EXPECT_EQ(PieceLayout(1000, 2500).count(), 3);
+    EXPECT_EQ(PieceLayout(1000, 3000).count(), 4);  // and the last is empty
+    EXPECT_EQ(PieceLayout(1000, 0).count(), 1);
+    EXPECT_EQ(PieceLayout(0, 0).count(), 1);
+    EXPECT_EQ(PieceLayout(0, 5).count(), -1);
+    EXPECT_FALSE(PieceLayout(0, 5).valid());
+    EXPECT_EQ(PieceLayout(1000, 3000).SizeOf(3), 1000);
+    EXPECT_EQ(PieceLayout(1000, 3000).SizeOf(4), 0);
+    EXPECT_EQ(PieceLayout(1000, 2500).SizeOf(3), 500);
+    EXPECT_EQ(PieceLayout(1000, 2500).SizeOf(4), -1);
+    EXPECT_EQ(PieceLayout(1000, 2500).OffsetOf(3), 2000);
+    EXPECT_EQ(PieceLayout(1000, 2500).OffsetOf(0), -1);
+    EXPECT_EQ(PieceLayout(1000, 3000).WithData(), 3);
+    EXPECT_EQ(PieceLayout(1000, 2500).WithData(), 3);
+    EXPECT_EQ(PieceLayout(1000, 0).WithData(), 0);
     // More than 4 GiB in pieces of more than 4 GiB.
-    EXPECT_EQ(SplitPieceSize(4500000000, 5LL << 30, 2), (5LL << 30) - 4500000000);
+    EXPECT_EQ(PieceLayout(4500000000, 5LL << 30).SizeOf(2), (5LL << 30) - 4500000000);
+    EXPECT_EQ(PieceLayout(4500000000, 5LL << 30).OffsetOf(2), 4500000000);
 }
 
 struct DamageCase {

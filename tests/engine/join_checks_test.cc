@@ -153,7 +153,7 @@ TEST_F(JoinChecksTest, CheckedJoinRestoresEveryShapeOfSet) {
             ASSERT_EQ(Split(split), 0);
             ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
             std::vector<std::string> names;
-            for (std::int64_t n = 1; n <= SplitPieceCount(1000, size); ++n) {
+            for (std::int64_t n = 1; n <= PieceLayout(1000, size).count(); ++n) {
                 names.push_back(NumberedName(n));
             }
             WriteChecksums(names, 1000, size,

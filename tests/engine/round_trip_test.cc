@@ -53,7 +53,7 @@ TEST_P(RoundTripTest, JoinGivesBackTheSource) {
     split.nameSeed = c.seed.empty() ? "nothing" : c.seed;
     ASSERT_EQ(Split(split), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(progress.bytesDone.load(), c.size);
-    const std::int64_t pieces = c.pieceSize == 0 ? 1 : c.size / c.pieceSize + 1;
+    const std::int64_t pieces = PieceLayout(c.pieceSize, c.size).count();
     EXPECT_EQ(outcome.pieces, pieces);
     EXPECT_EQ(outcome.bytes, c.size);
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/password_check.h"
+#include "engine/piece_layout.h"
 #include "engine/sha256.h"
 
 namespace cleavix {
@@ -52,12 +53,10 @@ struct ChecksumRecord {
     std::vector<PieceDigest> recovery;
 };
 
-// How many pieces a split of `joinedSize` bytes into pieces of `pieceSize`
-// makes: every piece is full but the last, which is shorter, possibly
-// empty. -1 for sizes no split makes.
-std::int64_t SplitPieceCount(std::int64_t pieceSize, std::int64_t joinedSize);
-// The size of piece `number` (from 1) of such a split.
-std::int64_t SplitPieceSize(std::int64_t pieceSize, std::int64_t joinedSize, std::int64_t number);
+// The layout of the set the record describes.
+inline PieceLayout LayoutOf(const ChecksumRecord& record) {
+    return PieceLayout(record.pieceSize, record.joinedSize);
+}
 
 // The file's text for a record whose counts agree.
 std::string BuildChecksumText(const ChecksumRecord& record);
