@@ -47,9 +47,10 @@ int RemoveTreeAt(int parent, const char* name) {
     for (const std::string& entry : names) {
         struct stat st {};
         int removed = 0;
-        if (::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            removed = errno;
-        } else if (S_ISDIR(st.st_mode)) {
+        // A link is unlinked as a link; only a real folder is gone into.
+        const bool folder =
+            ::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        if (folder) {
             removed = RemoveTreeAt(fd, entry.c_str());
         } else if (::unlinkat(fd, entry.c_str(), 0) != 0) {
             removed = errno;
@@ -88,9 +89,7 @@ OpenResult<FolderLock> PosixFileSystem::LockFolder(const std::string& path) {
     if (fd < 0) return {nullptr, errno};
     int error = 0;
     struct stat st {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
-    } else if (::fstat(fd, &st) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
         error = errno;
     } else if (st.st_nlink == 0) {
         // Removed by the one who held it before us.

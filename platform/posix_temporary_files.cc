@@ -23,7 +23,7 @@ IoStatus PosixFileSystem::RenameNoReplace(const std::string& from, const std::st
         return {};
     }
     // Nor links (FAT): the check before the rename is all that is left.
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return {errno};
+    if (errno != EPERM && errno != EOPNOTSUPP) return {errno};
     return FileSystem::RenameNoReplace(from, to);
 }
 
