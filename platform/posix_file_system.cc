@@ -12,10 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace cleavix {
-namespace {
+#include "posix_file_info.h"
 
-FileInfo InfoFrom(int rc, const struct stat& st) {
+namespace cleavix {
+
+FileInfo InfoOfStat(int rc, const struct stat& st) {
     FileInfo info;
     if (rc != 0) {
         info.error = errno;
@@ -30,8 +31,6 @@ FileInfo InfoFrom(int rc, const struct stat& st) {
                       static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return info;
 }
-
-}  // namespace
 
 PosixFileSystem::PosixFileSystem(std::int64_t bufferSize) {
     SetBufferSize(bufferSize);
@@ -80,13 +79,13 @@ IoStatus PosixFileSystem::Delete(const std::string& path) {
 FileInfo PosixFileSystem::Stat(const std::string& path) {
     struct stat st {};
     const int rc = ::stat(path.c_str(), &st);
-    return InfoFrom(rc, st);
+    return InfoOfStat(rc, st);
 }
 
 FileInfo PosixFileSystem::Lstat(const std::string& path) {
     struct stat st {};
     const int rc = ::lstat(path.c_str(), &st);
-    return InfoFrom(rc, st);
+    return InfoOfStat(rc, st);
 }
 
 IoStatus PosixFileSystem::ListFolder(const std::string& folder, std::vector<std::string>* names) {

@@ -1,5 +1,6 @@
-// Whole folders of the POSIX file layer: the removal of a tree and the
-// lock that tells a live owner of a work folder from a dead one.
+// Whole folders of the POSIX file layer: the removal of a tree, the lock
+// that tells a live owner of a work folder from a dead one, and a folder
+// held open for its mode.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "posix_file_info.h"
 
 namespace cleavix {
 namespace {
@@ -73,19 +75,41 @@ class PosixFolderLock : public FolderLock {
     int fd_;
 };
 
+class PosixFolderHandle : public FolderHandle {
+  public:
+    explicit PosixFolderHandle(int fd) : fd_(fd) {}
+    ~PosixFolderHandle() override { ::close(fd_); }
+    PosixFolderHandle(const PosixFolderHandle&) = delete;
+    PosixFolderHandle& operator=(const PosixFolderHandle&) = delete;
+
+    FileInfo Stat() override {
+        struct stat st {};
+        return InfoOfStat(::fstat(fd_, &st), st);
+    }
+    IoStatus ChangeMode(unsigned mode) override {
+        return {::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno};
+    }
+
+  private:
+    int fd_;
+};
+
+std::string WithoutFinalSlash(const std::string& path) {
+    std::string plain = path;
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    return plain;
+}
+
 }  // namespace
 
 IoStatus PosixFileSystem::RemoveTree(const std::string& path) {
-    std::string plain = path;
-    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
-    return {RemoveTreeAt(AT_FDCWD, plain.c_str())};
+    return {RemoveTreeAt(AT_FDCWD, WithoutFinalSlash(path).c_str())};
 }
 
 OpenResult<FolderLock> PosixFileSystem::LockFolder(const std::string& path) {
-    std::string plain = path;
-    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
     // O_CLOEXEC: a program the job starts must not hold the lock on.
-    const int fd = ::open(plain.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(WithoutFinalSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {nullptr, errno};
     int error = 0;
     struct stat st {};
@@ -100,6 +124,14 @@ OpenResult<FolderLock> PosixFileSystem::LockFolder(const std::string& path) {
         return {nullptr, error};
     }
     return {std::make_unique<PosixFolderLock>(fd), 0};
+}
+
+OpenResult<FolderHandle> PosixFileSystem::OpenFolder(const std::string& path) {
+    // Without its final '/', which would have a link in its place followed.
+    const int fd =
+        ::open(WithoutFinalSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {nullptr, errno};
+    return {std::make_unique<PosixFolderHandle>(fd), 0};
 }
 
 }  // namespace cleavix

@@ -172,6 +172,24 @@ class FaultyWritable : public FaultyHandle<WritableFile> {
     }
 };
 
+class FaultyFolder : public FolderHandle {
+  public:
+    FaultyFolder(std::unique_ptr<FolderHandle> inner, std::shared_ptr<State> state,
+                 std::string path)
+        : inner_(std::move(inner)), state_(std::move(state)), path_(std::move(path)) {}
+
+    FileInfo Stat() override { return inner_->Stat(); }
+    IoStatus ChangeMode(unsigned mode) override {
+        if (const int error = state_->Trips(FaultOp::kChangeMode, path_)) return {error};
+        return inner_->ChangeMode(mode);
+    }
+
+  private:
+    std::unique_ptr<FolderHandle> inner_;
+    std::shared_ptr<State> state_;
+    std::string path_;
+};
+
 }  // namespace
 
 FaultyFileSystem::FaultyFileSystem(FileSystem& inner)
@@ -286,6 +304,14 @@ IoStatus FaultyFileSystem::RemoveFolder(const std::string& path) {
 IoStatus FaultyFileSystem::CheckWriteAccess(const std::string& folder) {
     if (const int error = state_->Trips(FaultOp::kWriteAccess, folder)) return {error};
     return inner_.CheckWriteAccess(folder);
+}
+
+OpenResult<FolderHandle> FaultyFileSystem::OpenFolder(const std::string& path) {
+    if (const int error = state_->Trips(FaultOp::kOpenFolder, path)) return {nullptr, error};
+    OpenResult<FolderHandle> opened = inner_.OpenFolder(path);
+    if (!opened.ok()) return opened;
+    opened.file = std::make_unique<FaultyFolder>(std::move(opened.file), state_, path);
+    return opened;
 }
 
 IoStatus FaultyFileSystem::MakeSymlink(const std::string& target, const std::string& link) {

@@ -117,6 +117,9 @@ TEST_F(FaultyFileSystemTest, HandleAndNameOperationsFailOnce) {
         {FaultOp::kClose, [&] { return fs.OpenExisting(dir / "victim").file->Close().error; }},
         {FaultOp::kFlush, [&] { return fs.CreateNew(dir / "w1").file->Flush().error; }},
         {FaultOp::kSync, [&] { return fs.CreateNew(dir / "w2").file->Sync().error; }},
+        {FaultOp::kOpenFolder, [&] { return fs.OpenFolder(dir.path()).error; }},
+        {FaultOp::kChangeMode,
+         [&] { return fs.OpenFolder(dir.path()).file->ChangeMode(0700).error; }},
     };
     for (const Case& c : cases) {
         fs.Arm({c.op, "", 1, 0, EIO});

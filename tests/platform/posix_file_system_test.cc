@@ -400,5 +400,30 @@ TEST(PosixFileSystemTest, PrivateFoldersAndLinks) {
     EXPECT_EQ(ReadBytes(dir / "target"), "t");
 }
 
+// The mode is changed on the folder opened: a link in its place is refused,
+// with or without the final '/' that would have it followed.
+TEST(PosixFileSystemTest, OpenFolderChangesTheFolderItselfNeverThroughALink) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    ASSERT_TRUE(fs.MakeFolder(dir / "real", 0755).ok());
+    ASSERT_EQ(::chmod((dir / "real").c_str(), 02755), 0);
+    OpenResult<FolderHandle> opened = fs.OpenFolder(dir / "real/");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_TRUE(opened.file->Stat().isDirectory);
+    EXPECT_EQ(opened.file->Stat().mode, 02755u);
+    ASSERT_TRUE(opened.file->ChangeMode(0700).ok());
+    EXPECT_EQ(fs.Stat(dir / "real").mode, 0700u);
+
+    ASSERT_TRUE(fs.MakeSymlink(dir / "real", dir / "link").ok());
+    for (const char* name : {"link", "link/", "link//"}) {
+        const OpenResult<FolderHandle> link = fs.OpenFolder(dir / name);
+        EXPECT_FALSE(link.ok()) << name;
+        EXPECT_TRUE(link.error == ELOOP || link.error == ENOTDIR) << name << " " << link.error;
+    }
+    WriteBytes(dir / "plain", "");
+    EXPECT_EQ(fs.OpenFolder(dir / "plain").error, ENOTDIR);
+    EXPECT_EQ(fs.OpenFolder(dir / "missing").error, ENOENT);
+}
+
 }  // namespace
 }  // namespace cleavix

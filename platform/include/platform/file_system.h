@@ -145,6 +145,16 @@ class FolderLock {
     virtual ~FolderLock() = default;
 };
 
+// A folder held open, so that what is looked at and changed is the folder
+// that was opened, whatever its name leads to by then.
+class FolderHandle {
+  public:
+    virtual ~FolderHandle() = default;
+    virtual FileInfo Stat() = 0;
+    // Sets the permission bits (set-id and sticky bits among them).
+    virtual IoStatus ChangeMode(unsigned mode) = 0;
+};
+
 template <typename File>
 struct [[nodiscard]] OpenResult {
     std::unique_ptr<File> file;  // null on failure
@@ -212,6 +222,13 @@ class FileSystem {
     // when the folder went before the lock was had. Another open of the
     // same folder, in this process too, is another holder.
     virtual OpenResult<FolderLock> LockFolder(const std::string& path) {
+        (void)path;
+        return {nullptr, ENOTSUP};
+    }
+    // Opens a folder itself, never through a symbolic link in its place
+    // (ELOOP, or ENOTDIR as Linux says), for its mode; a final '/' is
+    // ignored.
+    virtual OpenResult<FolderHandle> OpenFolder(const std::string& path) {
         (void)path;
         return {nullptr, ENOTSUP};
     }

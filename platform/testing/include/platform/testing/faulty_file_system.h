@@ -31,6 +31,8 @@ enum class FaultOp {
     kMakePrivateFolder,  // matched against the prefix
     kRemoveFolder,
     kMakeSymlink,  // matched against the link
+    kOpenFolder,
+    kChangeMode,  // a folder opened by OpenFolder; matched against its path
     // Matched against the folder; every matching call fails (a read-only
     // disc stays read-only), not only the nth.
     kWriteAccess,
@@ -90,6 +92,7 @@ class FaultyFileSystem : public FileSystem {
     OpenResult<FolderLock> LockFolder(const std::string& path) override {
         return inner_.LockFolder(path);
     }
+    OpenResult<FolderHandle> OpenFolder(const std::string& path) override;
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     SpaceInfo FreeSpace(const std::string& folder) override;
     IoStatus CheckWriteAccess(const std::string& folder) override;
