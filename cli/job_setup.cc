@@ -4,19 +4,21 @@
 
 #include "password_input.h"
 #include "platform/installation_config.h"
+#include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
 #include "settings/settings_failures.h"
 #include "settings/settings_file.h"
 
 namespace cleavix::cli {
 
-int LoadCliSettings(Console& console, SettingsRecord& settings, bool* fileFound) {
+int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& settings,
+                    bool* fileFound) {
     settings = SettingsRecord{};
     if (fileFound != nullptr) *fileFound = false;
-    const std::string tightened = FolderTighteningNotice(TightenSettingsFolder());
+    const std::string tightened = FolderTighteningNotice(TightenSettingsFolder(files));
     if (!tightened.empty()) console.Message("cleavix-cli: " + tightened);
     FailureDetail detail;
-    const SettingsIoResult loaded = LoadSettings(settings, &detail);
+    const SettingsIoResult loaded = LoadSettings(settings, files, &detail);
     switch (loaded) {
         case SettingsIoResult::Done:
             if (fileFound != nullptr) *fileFound = true;
@@ -33,6 +35,11 @@ int LoadCliSettings(Console& console, SettingsRecord& settings, bool* fileFound)
     console.Message(SettingsFailureText(SettingsSituation::StartUp, loaded));
     console.Message(DetailLine(detail));
     return 1;
+}
+
+int LoadCliSettings(Console& console, SettingsRecord& settings, bool* fileFound) {
+    PosixFileSystem files;
+    return LoadCliSettings(console, files, settings, fileFound);
 }
 
 int ObtainPassword(const CliOptions& options, bool confirm, Console& console,

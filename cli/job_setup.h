@@ -17,6 +17,9 @@ namespace cleavix::cli {
 // there is one. Returns 0, or 1 after the program's message when the file is
 // there but cannot be read or closed, as the desktop program refuses to start.
 // `fileFound` (when given) says whether the settings came from a file.
+[[nodiscard]] int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& settings,
+                                  bool* fileFound = nullptr);
+// The same through the real file layer, for a command that has none yet.
 [[nodiscard]] int LoadCliSettings(Console& console, SettingsRecord& settings,
                                   bool* fileFound = nullptr);
 

@@ -24,7 +24,8 @@ namespace {
 int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
     using namespace cleavix::cli;
     if (!args.empty() && args[0] == "settings") {
-        return RunSettingsCommand({args.begin() + 1, args.end()}, stdin, out, stderr);
+        cleavix::PosixFileSystem files;
+        return RunSettingsCommand({args.begin() + 1, args.end()}, files, stdin, out, stderr);
     }
     const ParseResult parsed = ParseArgs(args);
     if (!parsed.ok) {

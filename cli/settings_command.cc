@@ -119,8 +119,8 @@ void Print(const SettingsRecord& record, std::FILE* out) {
 
 }  // namespace
 
-int RunSettingsCommand(const std::vector<std::string_view>& args, std::FILE* in, std::FILE* out,
-                       std::FILE* err) {
+int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& files, std::FILE* in,
+                       std::FILE* out, std::FILE* err) {
     std::vector<std::string_view> assignments;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--set" && i + 1 < args.size()) {
@@ -133,11 +133,11 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, std::FILE* in,
         }
     }
 
-    const std::string tightened = FolderTighteningNotice(TightenSettingsFolder());
+    const std::string tightened = FolderTighteningNotice(TightenSettingsFolder(files));
     if (!tightened.empty()) std::fprintf(err, "cleavix-cli: %s\n", tightened.c_str());
     SettingsRecord record;
     FailureDetail detail;
-    const SettingsIoResult loaded = LoadSettings(record, &detail);
+    const SettingsIoResult loaded = LoadSettings(record, files, &detail);
     if (loaded == SettingsIoResult::ReadFailed || loaded == SettingsIoResult::CloseFailed) {
         PrintFailure(err, SettingsSituation::StartUp, loaded);
         PrintDetail(err, detail);
@@ -161,7 +161,7 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, std::FILE* in,
         return kExitUsage;
     }
     if (!assignments.empty()) {
-        const std::vector<SettingsIoResult> failures = SaveSettings(record, &detail);
+        const std::vector<SettingsIoResult> failures = SaveSettings(record, files, &detail);
         for (std::size_t i = 0; i < failures.size(); ++i) {
             PrintFailure(err, SettingsSituation::Ok, failures[i]);
             // The detail belongs to the first failure, which caused the rest.

@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace cleavix::cli {
 
-// `args` are the words after "settings". The settings key, when its VALUE
-// is "-", is the first line of `in`. Settings go to `out`, messages to
-// `err`. Returns the exit status: 0, 1 when the file could not be read or
-// written, 2 for a command line that cannot be taken.
-[[nodiscard]] int RunSettingsCommand(const std::vector<std::string_view>& args, std::FILE* in,
-                                     std::FILE* out, std::FILE* err);
+// `args` are the words after "settings"; the settings file is reached
+// through `files`. The settings key, when its VALUE is "-", is the first
+// line of `in`. Settings go to `out`, messages to `err`. Returns the exit
+// status: 0, 1 when the file could not be read or written, 2 for a command
+// line that cannot be taken.
+[[nodiscard]] int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& files,
+                                     std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace cleavix::cli

@@ -58,7 +58,7 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     }
     SettingsRecord settings;
     bool settingsFound = false;
-    if (LoadCliSettings(console, settings, &settingsFound) != 0) return kExitJobFailed;
+    if (LoadCliSettings(console, files, settings, &settingsFound) != 0) return kExitJobFailed;
     // A single FILE is cut as it is unless asked otherwise, so that the
     // pieces put together with cat give the file back; a settings file's
     // compressAlways still holds, as in the desktop program.

@@ -131,13 +131,13 @@ int SettleVerifyKey(const CliOptions& options, const std::string& password,
 }
 
 int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out) {
+    PosixFileSystem files;
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
+    if (LoadCliSettings(console, files, settings) != 0) return kExitJobFailed;
     std::string password;
     WipeOnExit wipePassword(password);
     if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return kExitUsage;
 
-    PosixFileSystem files;
     // The key as a join would settle it: the settings key when in force,
     // the fallback key for an empty password.
     std::optional<std::string> key;

@@ -5,7 +5,6 @@
 
 #include "common/path_helpers.h"
 #include "platform/file_system.h"
-#include "platform/posix_file_system.h"
 #include "settings/settings_text.h"
 #include "settings_location.h"
 
@@ -146,8 +145,8 @@ std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSys
     return failures;
 }
 
-FolderTightening TightenSettingsFolder() {
-    return TightenFolder(SettingsFolder());
+FolderTightening TightenSettingsFolder(FileSystem& fs) {
+    return TightenFolder(fs, SettingsFolder());
 }
 
 namespace {
@@ -155,23 +154,22 @@ namespace {
 // A link in the settings folder's place may lead into a folder others can
 // write, where they could plant settings or replace the file: the settings
 // stay out of it. True, with the detail, when that is so.
-bool SettingsFolderIsLink(FailureDetail* detail) {
-    if (TightenSettingsFolder() != FolderTightening::Link) return false;
+bool SettingsFolderIsLink(FileSystem& fs, FailureDetail* detail) {
+    if (TightenSettingsFolder(fs) != FolderTightening::Link) return false;
     if (detail != nullptr) *detail = {SettingsFolder(), ELOOP};
     return true;
 }
 
 }  // namespace
 
-SettingsIoResult LoadSettings(SettingsRecord& record, FailureDetail* detail) {
-    if (SettingsFolderIsLink(detail)) return SettingsIoResult::OpenFailed;
-    PosixFileSystem fs;
+SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, FailureDetail* detail) {
+    if (SettingsFolderIsLink(fs, detail)) return SettingsIoResult::OpenFailed;
     return LoadSettings(record, fs, SettingsFilePath(), detail);
 }
 
-std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FailureDetail* detail) {
-    if (SettingsFolderIsLink(detail)) return {SettingsIoResult::OpenFailed};
-    PosixFileSystem fs;
+std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSystem& fs,
+                                           FailureDetail* detail) {
+    if (SettingsFolderIsLink(fs, detail)) return {SettingsIoResult::OpenFailed};
     return SaveSettings(record, fs, SettingsFilePath(), detail);
 }
 

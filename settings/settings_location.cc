@@ -1,17 +1,19 @@
 #include "settings_location.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "platform/home_folder.h"
+
 namespace cleavix {
 
 namespace {
+
+constexpr unsigned kOwnerBits = 0700;
+// Every bit but the owner's: the group's and others' access, set-id, sticky.
+constexpr unsigned kOpenToOthers = 07077;
 
 bool IsAbsolute(const char* path) {
     return path != nullptr && path[0] == '/';
@@ -21,16 +23,6 @@ std::string WithSlash(std::string_view folder) {
     std::string result(folder);
     if (result.empty() || result.back() != '/') result += '/';
     return result;
-}
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
-    // A process without HOME (a service, a stripped environment) still has
-    // a home folder in the user database.
-    if (const passwd* entry = getpwuid(getuid()); entry && IsAbsolute(entry->pw_dir)) {
-        return entry->pw_dir;
-    }
-    return {};
 }
 
 }  // namespace
@@ -49,30 +41,28 @@ std::string SettingsFilePath() {
     return folder.empty() ? folder : folder + kSettingsFileName;
 }
 
-FolderTightening TightenFolder(const std::string& folder) {
+FolderTightening TightenFolder(FileSystem& fs, const std::string& folder) {
     // Without its final '/', which would have a link there followed.
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return FolderTightening::Unchanged;
-    if (S_ISLNK(info.st_mode)) return FolderTightening::Link;
-    if (!S_ISDIR(info.st_mode)) return FolderTightening::Unchanged;
+    if (path.empty()) return FolderTightening::Unchanged;
+    const FileInfo named = fs.Lstat(path);
+    if (!named.exists()) return FolderTightening::Unchanged;
+    if (named.isSymlink) return FolderTightening::Link;
+    if (!named.isDirectory) return FolderTightening::Unchanged;
     // The mode is changed on the folder opened, never by its name: a link
     // put in its place meanwhile is met as a link, not followed.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) return FolderTightening::Link;
-        return (info.st_mode & 07077) == 0 ? FolderTightening::Unchanged : FolderTightening::Failed;
+    const OpenResult<FolderHandle> opened = fs.OpenFolder(path);
+    if (!opened.ok()) {
+        if (opened.error == ELOOP) return FolderTightening::Link;
+        return (named.mode & kOpenToOthers) == 0 ? FolderTightening::Unchanged
+                                                 : FolderTightening::Failed;
     }
-    FolderTightening result = FolderTightening::Unchanged;
-    if (::fstat(fd, &info) != 0) {
-        result = FolderTightening::Failed;
-    } else if (const mode_t mode = info.st_mode & 07777; (mode & ~mode_t{0700}) != 0) {
-        result =
-            ::fchmod(fd, mode & 0700) == 0 ? FolderTightening::Tightened : FolderTightening::Failed;
-    }
-    ::close(fd);
-    return result;
+    const FileInfo info = opened.file->Stat();
+    if (!info.exists()) return FolderTightening::Failed;
+    if ((info.mode & kOpenToOthers) == 0) return FolderTightening::Unchanged;
+    return opened.file->ChangeMode(info.mode & kOwnerBits).ok() ? FolderTightening::Tightened
+                                                                : FolderTightening::Failed;
 }
 
 }  // namespace cleavix

@@ -22,6 +22,6 @@ std::string SettingsFilePath();
 // bits) from `folder` when it exists as a folder; the owner's bits stay.
 // A symbolic link in the folder's place is left alone (Link): its target
 // may be anyone's folder, such as /tmp.
-FolderTightening TightenFolder(const std::string& folder);
+FolderTightening TightenFolder(FileSystem& fs, const std::string& folder);
 
 }  // namespace cleavix

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     cleavix::UseQtLanguage(cleavix::UseLanguageOfEnvironment(files, programFolder));
 
     cleavix::AppState app;
-    app.store = cleavix::RealSettingsStore();
+    app.store = cleavix::RealSettingsStore(files);
     app.dataDir = cleavix::DataFolder(files, programFolder);
     app.homePage = CLEAVIX_HOME_PAGE;
     app.files = &files;

@@ -2,13 +2,13 @@
 
 namespace cleavix {
 
-SettingsStore RealSettingsStore() {
+SettingsStore RealSettingsStore(FileSystem& files) {
     SettingsStore store;
-    store.load = [](SettingsRecord& record, FailureDetail* detail) {
-        return LoadSettings(record, detail);
+    store.load = [&files](SettingsRecord& record, FailureDetail* detail) {
+        return LoadSettings(record, files, detail);
     };
-    store.save = [](const SettingsRecord& record, FailureDetail* detail) {
-        return SaveSettings(record, detail);
+    store.save = [&files](const SettingsRecord& record, FailureDetail* detail) {
+        return SaveSettings(record, files, detail);
     };
     return store;
 }

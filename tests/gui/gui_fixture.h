@@ -23,7 +23,7 @@ class GuiFixture : public ::testing::Test {
   protected:
     GuiFixture() {
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        app.store = RealSettingsStore();
+        app.store = RealSettingsStore(posix);
         app.dataDir = ProgramFolder();
         app.homePage = "https://example.net/";
         app.files = &posix;
@@ -31,7 +31,7 @@ class GuiFixture : public ::testing::Test {
     }
     ~GuiFixture() override { unsetenv("XDG_CONFIG_HOME"); }
 
-    void SaveSettingsFile() { ASSERT_TRUE(SaveSettings(SettingsRecord{}).empty()); }
+    void SaveSettingsFile() { ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix).empty()); }
 
     // Starts the program; script runs with the main window once no modal
     // window stands before it (the start-up message runs before the message

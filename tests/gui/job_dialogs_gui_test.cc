@@ -138,7 +138,7 @@ TEST_F(JobDialogsGuiTest, SplitWritesTheRecoveryVolumesOfTheSettings) {
     SettingsRecord settings;
     settings.compressAlways = kSwitchOff;
     settings.recoveryVolumes = "2";
-    ASSERT_TRUE(SaveSettings(settings).empty());
+    ASSERT_TRUE(SaveSettings(settings, posix).empty());
     WriteBytes(work / "f", PatternBytes(4500, 4));
     bool closed = false;
     AnswerBoxes();

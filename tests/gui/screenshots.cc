@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/cleavix-shots-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
+    cleavix::PosixFileSystem files;
     cleavix::SettingsRecord settings;
     settings.settingsKey = "nothing";
-    if (!cleavix::SaveSettings(settings).empty()) return 1;
+    if (!cleavix::SaveSettings(settings, files).empty()) return 1;
 
     cleavix::AppState app;
-    app.store = cleavix::RealSettingsStore();
+    app.store = cleavix::RealSettingsStore(files);
     app.dataDir = cleavix::ProgramFolder();
     cleavix::SetImageFolder(app.dataDir);
-    cleavix::PosixFileSystem files;
     app.files = &files;
     app.openSplit = [&app](cleavix::WindowSystem& w, cleavix::WindowHandle owner) {
         cleavix::RunSplitDialog(w, app, owner);

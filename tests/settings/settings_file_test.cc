@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
+#include "settings/settings_failures.h"
 #include "settings/settings_location.h"
 #include "settings/settings_text.h"
 #include "tests/support/temp_folder.h"
@@ -171,44 +173,85 @@ TEST_F(SettingsFileTest, FolderOpenToOthersIsTightened) {
     std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-        EXPECT_EQ(TightenFolder(folder), c.expected) << std::oct << c.mode;
+        EXPECT_EQ(TightenFolder(posix, folder), c.expected) << std::oct << c.mode;
         EXPECT_EQ(ModeOf(folder), c.after) << std::oct << c.mode;
     }
     ::chmod(folder.c_str(), 0700);
-    EXPECT_EQ(TightenFolder(temp / "missing/"), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenFolder(posix, temp / "missing/"), FolderTightening::Unchanged);
     WriteBytes(temp / "plain", "");
     ::chmod((temp / "plain").c_str(), 0644);
-    EXPECT_EQ(TightenFolder(temp / "plain"), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenFolder(posix, temp / "plain"), FolderTightening::Unchanged);
     EXPECT_EQ(ModeOf(temp / "plain"), 0644u);
     // A link is left alone, with or without the final '/', which would
     // have it followed: its target may be anyone's.
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     ASSERT_EQ(::symlink(folder.c_str(), (temp / "link").c_str()), 0);
     for (const char* name : {"link", "link/", "link//"}) {
-        EXPECT_EQ(TightenFolder(temp / name), FolderTightening::Link) << name;
+        EXPECT_EQ(TightenFolder(posix, temp / name), FolderTightening::Link) << name;
         EXPECT_EQ(ModeOf(folder), 0755u) << name;
     }
     ::chmod(folder.c_str(), 0700);
 }
 
-TEST_F(SettingsFileTest, RealLoadAndSaveTightenTheFolderFirst) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = config ? config : "";
-    setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
-    std::filesystem::create_directories(folder);
+// The user's settings folder, $XDG_CONFIG_HOME/cleavix/, inside the test's
+// own folder for the test's run.
+class UserSettingsTest : public SettingsFileTest {
+  protected:
+    UserSettingsTest() {
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = config;
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+        std::filesystem::create_directories(folder);
+    }
+    ~UserSettingsTest() override {
+        if (savedConfig_) {
+            setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+
+  private:
+    std::optional<std::string> savedConfig_;
+};
+
+TEST_F(UserSettingsTest, LoadAndSaveTightenTheFolderFirst) {
     ::chmod(folder.c_str(), 0755);
     SettingsRecord r;
-    EXPECT_EQ(LoadSettings(r), R::OpenFailed);  // no file yet, yet the folder is closed
+    EXPECT_EQ(LoadSettings(r, posix), R::OpenFailed);  // no file yet, yet the folder is closed
     EXPECT_EQ(ModeOf(folder), 0700u);
     ::chmod(folder.c_str(), 0777);
-    EXPECT_TRUE(SaveSettings(r).empty());
+    EXPECT_TRUE(SaveSettings(r, posix).empty());
     EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(TightenSettingsFolder(), FolderTightening::Unchanged);
-    if (config) {
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(TightenSettingsFolder(posix), FolderTightening::Unchanged);
+}
+
+// A folder that cannot be opened for its mode, or whose mode cannot be
+// changed, stays open: the tool says so, and the settings are read as ever.
+TEST_F(UserSettingsTest, FolderThatCannotBeClosedIsToldAndTheSettingsStillRead) {
+    SettingsRecord saved;
+    saved.settingsKey = "k3y";
+    ASSERT_TRUE(SaveSettings(saved, posix).empty());
+    for (const FaultOp op : {FaultOp::kOpenFolder, FaultOp::kChangeMode}) {
+        ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
+        faulty.Arm({op, "", 1, 0, EPERM});
+        EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::Failed);
+        EXPECT_TRUE(faulty.Fired());
+        EXPECT_EQ(FolderTighteningNotice(FolderTightening::Failed),
+                  "the settings folder " + folder +
+                      " is open to other users and could not be closed to them");
+        EXPECT_EQ(ModeOf(folder), 0750u);
+
+        faulty.Arm({op, "", 1, 0, EPERM});
+        SettingsRecord loaded;
+        EXPECT_EQ(LoadSettings(loaded, faulty), R::Done);
+        EXPECT_EQ(loaded.settingsKey, "k3y");
+        EXPECT_EQ(ModeOf(folder), 0750u);
     }
+    // A folder closed already needs no change, and a failed open of it is
+    // no failure either.
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    faulty.Arm({FaultOp::kOpenFolder, "", 1, 0, EPERM});
+    EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::Unchanged);
 }
 
 TEST(SettingsLocationTest, FollowsTheConfigurationFolderRules) {

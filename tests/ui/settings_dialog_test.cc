@@ -25,7 +25,7 @@ class SettingsDialogTest : public UiFixture {
   protected:
     SettingsDialogTest() {
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        app.store = RealSettingsStore();
+        app.store = RealSettingsStore(posix);
         app.mainWindow = ui.CreateMainWindow(MainWindowClass(), {});
     }
     ~SettingsDialogTest() override { unsetenv("XDG_CONFIG_HOME"); }
@@ -176,7 +176,7 @@ TEST_F(SettingsDialogTest, FloppyRootTakesALongPathWithSpaces) {
     });
     EXPECT_EQ(app.settings.floppyRoot, root);
     SettingsRecord fromFile;
-    ASSERT_EQ(LoadSettings(fromFile), SettingsIoResult::Done);
+    ASSERT_EQ(LoadSettings(fromFile, posix), SettingsIoResult::Done);
     EXPECT_EQ(fromFile.floppyRoot, root);
     EXPECT_NE(FileText().find("x\xffsMY\xffsUSB/"), std::string::npos);
     Run([&](WindowHandle d) { EXPECT_EQ(ui.GetText(d, kFloppyRootField, SIZE_MAX), root); });

@@ -47,13 +47,15 @@ enum class FolderTightening {
 // Closes the settings folder to others when it exists open to them. The two
 // operations below do this first themselves; a front end that tells the
 // user calls it before them to learn what it did.
-FolderTightening TightenSettingsFolder();
+FolderTightening TightenSettingsFolder(FileSystem& fs);
 
-// The same on the real file system at SettingsFilePath(), after the settings
-// folder has been tightened. A settings folder that is a symbolic link is
-// neither read nor written through: OpenFailed (ELOOP on the folder).
-SettingsIoResult LoadSettings(SettingsRecord& record, FailureDetail* detail = nullptr);
+// The same on the user's settings file, SettingsFilePath(), after the
+// settings folder has been tightened. A settings folder that is a symbolic
+// link is neither read nor written through: OpenFailed (ELOOP on the folder).
+SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs,
+                              FailureDetail* detail = nullptr);
 [[nodiscard]] std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record,
+                                                         FileSystem& fs,
                                                          FailureDetail* detail = nullptr);
 
 }  // namespace cleavix

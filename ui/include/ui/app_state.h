@@ -26,7 +26,9 @@ struct SettingsStore {
     std::function<std::vector<SettingsIoResult>(const SettingsRecord&, FailureDetail* detail)> save;
 };
 
-SettingsStore RealSettingsStore();
+// The user's settings file, reached through `files`, which must outlive the
+// store.
+SettingsStore RealSettingsStore(FileSystem& files);
 
 // Opens one of the job dialogs, owned by the main window. Empty: the command
 // opens nothing.
