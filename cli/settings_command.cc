@@ -7,7 +7,6 @@
 
 #include "args.h"
 #include "common/translation.h"
-#include "engine/recovery.h"
 #include "password_input.h"
 #include "settings/settings_failures.h"
 #include "settings/settings_file.h"
@@ -30,21 +29,22 @@ void PrintDetail(std::FILE* err, const FailureDetail& detail) {
     if (detail.error != 0) std::fprintf(err, "%s\n", DetailLine(detail).c_str());
 }
 
+enum class FieldKind { Switch, Key, FloppyRoot, RecoveryVolumes };
+
 struct Field {
     const char* name;
-    std::string SettingsRecord::*member;
-    bool isSwitch;
-    std::size_t width;
+    FieldKind kind;
+    Switch SettingsRecord::*switchMember;  // a switch's field; null for the others
 };
 
 constexpr Field kFields[] = {
-    {"guideNotices", &SettingsRecord::guideNotices, true, kSwitchFieldWidth},
-    {"errorNotices", &SettingsRecord::errorNotices, true, kSwitchFieldWidth},
-    {"compressAlways", &SettingsRecord::compressAlways, true, kSwitchFieldWidth},
-    {"keyEnabled", &SettingsRecord::keyEnabled, true, kSwitchFieldWidth},
-    {"settingsKey", &SettingsRecord::settingsKey, false, kSettingsKeyWidth},
-    {"floppyRoot", &SettingsRecord::floppyRoot, false, kFloppyRootWidth},
-    {"recoveryVolumes", &SettingsRecord::recoveryVolumes, false, kRecoveryVolumesWidth},
+    {"guideNotices", FieldKind::Switch, &SettingsRecord::guideNotices},
+    {"errorNotices", FieldKind::Switch, &SettingsRecord::errorNotices},
+    {"compressAlways", FieldKind::Switch, &SettingsRecord::compressAlways},
+    {"keyEnabled", FieldKind::Switch, &SettingsRecord::keyEnabled},
+    {"settingsKey", FieldKind::Key, nullptr},
+    {"floppyRoot", FieldKind::FloppyRoot, nullptr},
+    {"recoveryVolumes", FieldKind::RecoveryVolumes, nullptr},
 };
 
 const Field* FindField(std::string_view name) {
@@ -54,10 +54,21 @@ const Field* FindField(std::string_view name) {
     return nullptr;
 }
 
-std::optional<std::string> SwitchToken(std::string_view value) {
-    if (value == kSwitchOn || value == "on") return std::string(kSwitchOn);
-    if (value == kSwitchOff || value == "off") return std::string(kSwitchOff);
+std::optional<Switch> SwitchOfWord(std::string_view value) {
+    if (value == SwitchToken(Switch::On) || value == "on") return Switch::On;
+    if (value == SwitchToken(Switch::Off) || value == "off") return Switch::Off;
     return std::nullopt;
+}
+
+// A text field's value, kept to its width and free of the spaces that
+// separate the file's fields (only the floppy root has an escape for one).
+std::string CheckText(const Field& field, const std::string& value, std::size_t width) {
+    if (field.kind != FieldKind::FloppyRoot && value.find(' ') != std::string::npos)
+        return std::string(field.name) + " cannot hold a space";
+    if (value.size() > width) {
+        return std::string(field.name) + " takes at most " + std::to_string(width) + " bytes";
+    }
+    return {};
 }
 
 // Sets one field from "FIELD=VALUE"; returns an error text, empty when done.
@@ -69,51 +80,68 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
                "compressAlways, keyEnabled, settingsKey, floppyRoot, recoveryVolumes";
     }
     const std::string_view given = assignment.substr(equals + 1);
-    std::string value(given);
-    if (field->isSwitch) {
-        const auto token = SwitchToken(given);
-        if (!token) return std::string(field->name) + " takes 0desu, 1desu, on or off";
-        value = *token;
-    } else if (field->member == &SettingsRecord::settingsKey && given == "-") {
-        // Typed at a terminal, the key is asked for without echo, like a
-        // job's password; piped in, it is the first line.
-        std::string error;
-        const bool typed = in == stdin && isatty(STDIN_FILENO) == 1;
-        // The key takes as many bytes here as from the command line.
-        const int read = typed ? AskPassword(/*confirm=*/true, value, error, field->width)
-                               : ReadPasswordLine(in, value, error, field->width);
-        if (read != 0) return error;
-    } else if (field->member == &SettingsRecord::recoveryVolumes) {
-        SettingsRecord probe;
-        probe.recoveryVolumes = value;
-        if (value.empty() || (value != "0" && RecoveryVolumesOf(probe, kRecoveryVolumeLimit) == 0))
-            return std::string(field->name) + " takes a count from 0 to 32768";
-        value = std::to_string(RecoveryVolumesOf(probe, kRecoveryVolumeLimit));
-    } else if (field->member == &SettingsRecord::floppyRoot) {
-        // Empty means the default, as the settings dialog's OK takes it;
-        // every piece path is built on the root, so it is a folder.
-        if (!value.empty() && value[0] != '/')
-            return std::string(field->name) + " takes an absolute folder";
-        value = FloppyRootFolder(value);
+    switch (field->kind) {
+        case FieldKind::Switch: {
+            const auto value = SwitchOfWord(given);
+            if (!value) return std::string(field->name) + " takes 0desu, 1desu, on or off";
+            record.*(field->switchMember) = *value;
+            return {};
+        }
+        case FieldKind::RecoveryVolumes: {
+            const auto count = ParseRecoveryVolumes(given);
+            if (!count) return std::string(field->name) + " takes a count from 0 to 32768";
+            record.recoveryVolumes = *count;
+            return {};
+        }
+        case FieldKind::Key: {
+            std::string value(given);
+            if (given == "-") {
+                // Typed at a terminal, the key is asked for without echo,
+                // like a job's password; piped in, it is the first line.
+                std::string error;
+                const bool typed = in == stdin && isatty(STDIN_FILENO) == 1;
+                // The key takes as many bytes here as from the command line.
+                const int read =
+                    typed ? AskPassword(/*confirm=*/true, value, error, kSettingsKeyWidth)
+                          : ReadPasswordLine(in, value, error, kSettingsKeyWidth);
+                if (read != 0) return error;
+            }
+            std::string error = CheckText(*field, value, kSettingsKeyWidth);
+            if (error.empty()) record.settingsKey = value;
+            return error;
+        }
+        case FieldKind::FloppyRoot: {
+            // Empty means the default, as the settings dialog's OK takes it;
+            // every piece path is built on the root, so it is a folder.
+            if (!given.empty() && given[0] != '/')
+                return std::string(field->name) + " takes an absolute folder";
+            const std::string value = FloppyRootFolder(given);
+            std::string error = CheckText(*field, value, kFloppyRootWidth);
+            if (error.empty()) record.floppyRoot = value;
+            return error;
+        }
     }
-    // The file separates its fields by single spaces; only the floppy root
-    // has an escape for one.
-    if (field->member != &SettingsRecord::floppyRoot && value.find(' ') != std::string::npos)
-        return std::string(field->name) + " cannot hold a space";
-    if (value.size() > field->width) {
-        return std::string(field->name) + " takes at most " + std::to_string(field->width) +
-               " bytes";
+    return {};
+}
+
+std::string ValueOf(const Field& field, const SettingsRecord& record) {
+    switch (field.kind) {
+        case FieldKind::Switch:
+            return std::string(SwitchToken(record.*(field.switchMember)));
+        case FieldKind::Key:
+            // The key is a password: never on a screen or in a terminal log.
+            return record.settingsKey.empty() ? std::string() : "********";
+        case FieldKind::FloppyRoot:
+            return record.floppyRoot;
+        case FieldKind::RecoveryVolumes:
+            return std::to_string(record.recoveryVolumes);
     }
-    record.*(field->member) = value;
     return {};
 }
 
 void Print(const SettingsRecord& record, std::FILE* out) {
     for (const Field& field : kFields) {
-        std::string value = record.*(field.member);
-        // The key is a password: never on a screen or in a terminal log.
-        if (field.member == &SettingsRecord::settingsKey && !value.empty()) value = "********";
-        std::fprintf(out, "%s=%s\n", field.name, value.c_str());
+        std::fprintf(out, "%s=%s\n", field.name, ValueOf(field, record).c_str());
     }
 }
 
@@ -156,7 +184,7 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& fi
     }
     // As the settings dialog's OK refuses it: with the key switched on and
     // no key, every encrypted job would quietly take the installation's key.
-    if (!assignments.empty() && record.keyEnabled == kSwitchOn && record.settingsKey.empty()) {
+    if (!assignments.empty() && record.keyEnabled == Switch::On && record.settingsKey.empty()) {
         std::fprintf(err, "%s\n", Translate(kEmptySettingsKey).c_str());
         return kExitUsage;
     }

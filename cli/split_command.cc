@@ -63,9 +63,9 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     // pieces put together with cat give the file back; a settings file's
     // compressAlways still holds, as in the desktop program.
     if (options.compress) {
-        settings.compressAlways = *options.compress ? kSwitchOn : kSwitchOff;
+        settings.compressAlways = *options.compress ? Switch::On : Switch::Off;
     } else if (!settingsFound) {
-        settings.compressAlways = kSwitchOff;
+        settings.compressAlways = Switch::Off;
     }
     if (options.floppyDir) {
         if (!files.Stat(*options.floppyDir).isDirectory) {

@@ -115,8 +115,7 @@ bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings
     if (!request.noPassword || !request.numberedNames || !CanNameInBatch(encodedTarget)) {
         return false;
     }
-    const char first = settings.compressAlways.empty() ? 0 : settings.compressAlways[0];
-    return first == '0' || first == '1';
+    return settings.compressAlways != Switch::Unstated;
 }
 
 int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
@@ -129,7 +128,7 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
     std::string encodedTarget = request.targetName;
     const bool nameHadNoSpaces = EncodeSpaces(encodedTarget) == 1;
     if (BatchMayBeOffered(request, ctx.settings)) {
-        const bool archived = ctx.settings.compressAlways[0] == '0';
+        const bool archived = SwitchIsOn(ctx.settings.compressAlways);
         batch = AskYesNo(ctx.notices, archived ? kMsgAskBatchAfterArchive : kMsgAskBatch);
     }
 

@@ -1,5 +1,8 @@
 #include "settings_dialog.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/recovery.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
@@ -26,6 +29,9 @@ constexpr std::string_view kRecoveryPage =
     "回復ファイルの数までなら、なくなったり壊れたりした分割ファイルを結合時に元に戻せます"
     "（par2が必要です）。\n0なら作りません。フロッピーへの分割では作りません。";
 
+// The field asks for no more volumes than a split writes.
+static_assert(kMaxRecoveryVolumes == kRecoveryVolumeLimit);
+
 constexpr std::string_view kBadRecoveryVolumes =
     "回復ファイルの数は 0 から 32768 までの数字で記入して下さい。";
 
@@ -48,7 +54,7 @@ constexpr std::string_view kCompressPageBack =
     "なお、この圧縮作業にはＺｅｐｈｙｎ氏のUNLHA32.DLLが必要です。\n"
     "圧縮作業について詳しくはヘルプを参照して下さい。";
 
-std::string* SwitchOf(AppState& app, int button) {
+Switch* SwitchOf(AppState& app, int button) {
     switch (button) {
         case kGuideSwitchButton:
             return &app.settings.guideNotices;
@@ -61,14 +67,14 @@ std::string* SwitchOf(AppState& app, int button) {
     }
 }
 
-void PressSwitch(WindowSystem& ui, WindowHandle dialog, int button, std::string& field) {
+void PressSwitch(WindowSystem& ui, WindowHandle dialog, int button, Switch& field) {
     ToggleSwitch(field);
-    ui.SetText(dialog, button, field[0] == '1' ? kOff : kOn);
+    ui.SetText(dialog, button, field == Switch::Off ? kOff : kOn);
 }
 
 void PressKeySwitch(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     ToggleSwitch(app.settings.keyEnabled);
-    if (app.settings.keyEnabled[0] == '1') {
+    if (app.settings.keyEnabled == Switch::Off) {
         ui.SetText(dialog, kKeySwitchButton, kOff);
         ui.SetText(dialog, kSettingsKeyField, kNothing);
         app.settings.settingsKey = kNothing;
@@ -93,14 +99,15 @@ void PressOk(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     }
     // An empty field means none; the field is read one byte past its width
     // so that a longer number is refused, not cut.
-    SettingsRecord probe;
-    probe.recoveryVolumes = ui.GetText(dialog, kRecoveryVolumesField, kRecoveryVolumesWidth + 1);
-    const bool none = probe.recoveryVolumes.empty() || probe.recoveryVolumes == "0";
-    if (!none && RecoveryVolumesOf(probe, kRecoveryVolumeLimit) == 0) {
+    const std::string volumes =
+        ui.GetText(dialog, kRecoveryVolumesField, kRecoveryVolumesWidth + 1);
+    const std::optional<std::int64_t> count =
+        volumes.empty() ? std::optional<std::int64_t>(0) : ParseRecoveryVolumes(volumes);
+    if (!count) {
         ShowMessage(ui, dialog, kBadRecoveryVolumes);
         return;
     }
-    s.recoveryVolumes = std::to_string(RecoveryVolumesOf(probe, kRecoveryVolumeLimit));
+    s.recoveryVolumes = *count;
     FailureDetail detail;
     const std::vector<SettingsIoResult> failures = app.store.save(s, &detail);
     // The detail belongs to the first failure; a second one follows from it.
@@ -131,8 +138,8 @@ void TurnPage(WindowSystem& ui, AppState& app, WindowHandle dialog, bool forward
 
 }  // namespace
 
-void ToggleSwitch(std::string& field) {
-    field = field == kSwitchOn ? kSwitchOff : kSwitchOn;
+void ToggleSwitch(Switch& field) {
+    field = field == Switch::On ? Switch::Off : Switch::On;
 }
 
 std::string_view SettingsNavigatorText(int page, bool forward) {
@@ -153,28 +160,26 @@ void RunSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
 void OpenSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     SettingsRecord& s = app.settings;
     for (int button : {kGuideSwitchButton, kErrorSwitchButton, kCompressSwitchButton}) {
-        const std::string& field = *SwitchOf(app, button);
-        if (!field.empty() && field[0] == '1') ui.SetText(dialog, button, kOff);
+        if (*SwitchOf(app, button) == Switch::Off) ui.SetText(dialog, button, kOff);
     }
     // Whether the key is in force follows from the key text at every opening.
     if (s.settingsKey != kNothing) {
         ui.SetText(dialog, kKeySwitchButton, kOn);
         ui.SetText(dialog, kSettingsKeyField, s.settingsKey);
-        s.keyEnabled = kSwitchOn;
+        s.keyEnabled = Switch::On;
     } else {
         ui.SetText(dialog, kKeySwitchButton, kOff);
         ui.SetText(dialog, kSettingsKeyField, kNothing);
-        s.keyEnabled = kSwitchOff;
+        s.keyEnabled = Switch::Off;
     }
     ui.SetText(dialog, kFloppyRootField, s.floppyRoot);
-    ui.SetText(dialog, kRecoveryVolumesField,
-               std::to_string(RecoveryVolumesOf(s, kRecoveryVolumeLimit)));
+    ui.SetText(dialog, kRecoveryVolumesField, std::to_string(s.recoveryVolumes));
     app.settingsPage = 1;
     ui.SetText(dialog, kSettingsNavigatorText, SettingsNavigatorText(1, true));
 }
 
 void SettingsDialogCommand(WindowSystem& ui, AppState& app, WindowHandle dialog, int command) {
-    if (std::string* field = SwitchOf(app, command)) {
+    if (Switch* field = SwitchOf(app, command)) {
         PressSwitch(ui, dialog, command, *field);
         return;
     }

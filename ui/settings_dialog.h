@@ -30,8 +30,8 @@ void RunSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle owner);
 void OpenSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle dialog);
 void SettingsDialogCommand(WindowSystem& ui, AppState& app, WindowHandle dialog, int command);
 
-// "0desu" becomes "1desu"; anything else becomes "0desu".
-void ToggleSwitch(std::string& field);
+// On becomes Off; Off, and an Unstated switch too, become On.
+void ToggleSwitch(Switch& field);
 
 // The navigator's text of page (1 to 6), as reached by forward or back.
 std::string_view SettingsNavigatorText(int page, bool forward);

@@ -220,7 +220,7 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     choices.files = ListedPaths(ui, state.list);
     // The settings' recovery volumes, for a floppy split too, where each
     // volume goes onto a disk of its own after the last piece.
-    choices.recovery.value = RecoveryVolumesOf(app.settings, kRecoveryVolumeLimit);
+    choices.recovery.value = app.settings.recoveryVolumes;
     const SplitJobPlan plan = PlanSplitJob(choices, [&](std::string_view question) {
         return ui.MessageBox(dialog, kCaption, question, MessageButtons::YesNo) ==
                MessageAnswer::Yes;

@@ -19,7 +19,7 @@ TEST(StatusTest, RaisesItsNoticesInOrderAsTheirKindsAreGated) {
     SettingsRecord settings;
     for (const bool errorsOn : {true, false}) {
         SCOPED_TRACE(errorsOn);
-        settings.errorNotices = errorsOn ? kSwitchOn : kSwitchOff;
+        settings.errorNotices = errorsOn ? Switch::On : Switch::Off;
         RecordingNoticeSink sink;
         RaiseStatus(sink, settings, status);
         const std::vector<std::string> expected =
@@ -34,7 +34,7 @@ TEST(StatusTest, RaisesItsNoticesInOrderAsTheirKindsAreGated) {
     const Status stopped = Status::Cancelled("stopped");
     EXPECT_TRUE(stopped.cancelled());
     RecordingNoticeSink sink;
-    settings.errorNotices = kSwitchOff;
+    settings.errorNotices = Switch::Off;
     RaiseStatus(sink, settings, stopped);
     EXPECT_EQ(sink.TextsOf(NoticeKind::Always), std::vector<std::string>{"stopped"});
     EXPECT_TRUE(Status().ok());

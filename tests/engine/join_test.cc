@@ -211,7 +211,7 @@ TEST_F(JoinTest, KeysAsTheSettingsSay) {
     EXPECT_FALSE(std::filesystem::exists(dir / "src.bin"));
 
     // The settings key in force wins over what was typed.
-    settings.keyEnabled = kSwitchOn;
+    settings.keyEnabled = Switch::On;
     settings.settingsKey = "right";
     JobRequest typed = JoinJob("anything");
     ASSERT_EQ(Join(typed), 0);

@@ -46,7 +46,7 @@ class MediumFillsTest : public EngineFixture, public ::testing::WithParamInterfa
             return space;
         });
         settings.floppyRoot = media.drive();
-        settings.guideNotices = kSwitchOff;
+        settings.guideNotices = Switch::Off;
         notices.onShow = [this, &media, onFirst](const RecordedNotice& n) {
             // The next-floppy prompts: the disk still seems to have room.
             if (!IsRoomPrompt(n)) return;
@@ -146,7 +146,7 @@ TEST_P(MediumRefusesAFileTest, AsksForTheNextMediumAndCompletes) {
     const std::string floppy = dir / "floppy/";
     ASSERT_TRUE(real.MakeFolder(floppy).ok());
     settings.floppyRoot = floppy;
-    settings.guideNotices = kSwitchOff;
+    settings.guideNotices = Switch::Off;
     files.FakeFreeSpace([](const std::string&) { return SpaceInfo{0, 1 << 20, 4096, 1}; });
     files.Arm({FaultOp::kCreate, c.file, 1, 0, c.error});
     int roomPrompts = 0;
@@ -195,7 +195,7 @@ TEST_F(SplitTest, TooSmallMediumIsAskedForBeforeThePieceAndTheSameOneNoticed) {
     const std::string floppy = dir / "floppy/";
     ASSERT_TRUE(real.MakeFolder(floppy).ok());
     settings.floppyRoot = floppy;
-    settings.guideNotices = kSwitchOff;
+    settings.guideNotices = Switch::Off;
     // A medium with 4 KiB blocks and 8 KiB free: first one, then another
     // that is just as full (the user confirmed without changing it), then
     // a roomy one.

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"info.sha256", "src.bin"}},
         SplitFailure{"batch file exists where the batch may be asked for",
                      [](SplitTest& t) {
-                         t.settings.compressAlways = "1";
+                         t.settings.compressAlways = Switch::Off;
                          WriteBytes(t.dir / "auto.bat", "keep");
                      },
                      {kMsgCannotCreate},

@@ -33,8 +33,8 @@ TEST_F(SplitTest, ExistingFirstPieceFailsBeforeTheStartNotice) {
 
 TEST_F(SplitTest, ErrorNoticesOffStillFail) {
     JobRequest job = Prepared();
-    settings.errorNotices = kSwitchOff;
-    settings.guideNotices = kSwitchOff;
+    settings.errorNotices = Switch::Off;
+    settings.guideNotices = Switch::Off;
     files.Arm({FaultOp::kCreate, "data2"});
     EXPECT_EQ(Split(job), 1);
     EXPECT_TRUE(notices.notices().empty());
@@ -64,11 +64,12 @@ TEST_F(SplitTest, SetTextAndEncodedNames) {
 
 TEST_F(SplitTest, BatchOnYesWithTheQuestionOfTheSettings) {
     struct Case {
-        std::string compress;
+        Switch compress;
         Names asked;
     };
-    for (const Case& c : {Case{"1desu", {kMsgAskBatch}}, Case{"0desu", {kMsgAskBatchAfterArchive}},
-                          Case{"xdesu", {}}}) {
+    for (const Case& c :
+         {Case{Switch::Off, {kMsgAskBatch}}, Case{Switch::On, {kMsgAskBatchAfterArchive}},
+          Case{Switch::Unstated, {}}}) {
         TempFolder folder;
         WriteBytes(folder / "my file.bin", PatternBytes(3000));
         JobRequest job = SplitJob("my file.bin", 1000);
@@ -179,7 +180,7 @@ TEST_F(SplitTest, FloppyPromptAfterEveryFullPiece) {
         EXPECT_FALSE(FileExists(floppy + NumberedName(prompts + 1)));
         std::rename((floppy + full).c_str(), (shelf / full).c_str());
     };
-    settings.guideNotices = kSwitchOff;
+    settings.guideNotices = Switch::Off;
     JobRequest job = Prepared(2000);
     job.destination = Destination::FloppyRoot;
     ASSERT_EQ(Split(job), 0);
@@ -220,7 +221,7 @@ TEST_F(SplitTest, FloppyFolderIsSyncedBeforeThePrompt) {
 TEST_F(SplitTest, FloppyRootWithoutSlashOrEmptyIsTakenAsAFolder) {
     ASSERT_TRUE(real.MakeFolder(dir / "my stick").ok());
     settings.floppyRoot = dir / "my stick";
-    settings.guideNotices = kSwitchOff;
+    settings.guideNotices = Switch::Off;
     JobRequest job = Prepared(1500);
     job.destination = Destination::FloppyRoot;
     ASSERT_EQ(Split(job), 0) << testing::PrintToString(Errors());
@@ -256,7 +257,7 @@ TEST_F(SplitTest, FallbackKeyForAnEmptyPassword) {
     again.workDir = other.path();
     again.noPassword = false;
     again.keyText = "typed";
-    settings.keyEnabled = kSwitchOn;
+    settings.keyEnabled = Switch::On;
     settings.settingsKey = "";
     ASSERT_EQ(Split(again), 0);
     EXPECT_EQ(ReadBytes(other / "data2"), ReadBytes(dir / "data2"));
@@ -515,7 +516,7 @@ TEST_F(SplitTest, ScrambledNamesMayNotReachASetFilesName) {
         job.workDir = folder.path();
         job.numberedNames = false;
         job.nameSeed = seed;
-        settings.compressAlways = "1";
+        settings.compressAlways = Switch::Off;
         notices.Clear();
         EXPECT_EQ(Split(job), 1) << target;
         EXPECT_EQ(Errors(), Names{kMsgCannotCreate}) << target;

@@ -136,8 +136,8 @@ TEST_F(JobDialogsGuiTest, SplitOfThreeFilesFromTwoFoldersGoesThroughTheArchive) 
 // the dialog, beside its pieces.
 TEST_F(JobDialogsGuiTest, SplitWritesTheRecoveryVolumesOfTheSettings) {
     SettingsRecord settings;
-    settings.compressAlways = kSwitchOff;
-    settings.recoveryVolumes = "2";
+    settings.compressAlways = Switch::Off;
+    settings.recoveryVolumes = 2;
     ASSERT_TRUE(SaveSettings(settings, posix).empty());
     WriteBytes(work / "f", PatternBytes(4500, 4));
     bool closed = false;
@@ -186,7 +186,7 @@ TEST_F(JobDialogsGuiTest, AFailedSplitsBoxNamesThePieceAndTheReasonUnderItsText)
 TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
     const std::string data = PatternBytes(5000, 9);
     WriteBytes(work / "photo.jpg", data);
-    app.settings.compressAlways = kSwitchOff;
+    app.settings.compressAlways = Switch::Off;
     {
         // The set is made through the split dialog on the in-memory layer.
         HeadlessWindowSystem headless;

@@ -25,18 +25,17 @@ unsigned ModeOf(const std::string& path) {
 }
 
 SettingsRecord Widest() {
-    // Switches as long as the field takes; only their first byte counts.
     SettingsRecord r;
-    r.guideNotices = "1desu" + std::string(kSwitchFieldWidth - 5, 'g');
-    r.errorNotices = "0desu" + std::string(kSwitchFieldWidth - 5, 'e');
-    r.compressAlways = "1desu" + std::string(kSwitchFieldWidth - 5, 'c');
-    r.keyEnabled = "0desu" + std::string(kSwitchFieldWidth - 5, 'k');
+    r.guideNotices = Switch::Off;
+    r.errorNotices = Switch::On;
+    r.compressAlways = Switch::Unstated;
+    r.keyEnabled = Switch::On;
     r.settingsKey = std::string(kSettingsKeyWidth, 'k');
     r.settingsKey[100] = '\xe9';  // any byte but a space survives
     // Every byte of the longest root needs its escape.
     r.floppyRoot.assign(kFloppyRootWidth, ' ');
     for (std::size_t i = 0; i < r.floppyRoot.size(); i += 2) r.floppyRoot[i] = '\xff';
-    r.recoveryVolumes = "32768";
+    r.recoveryVolumes = 32768;
     return r;
 }
 
@@ -69,7 +68,6 @@ TEST_F(SettingsFileTest, SaveThenLoadGivesBackTheLongestFieldsWhole) {
     const SettingsRecord saved = Widest();
     ASSERT_TRUE(SaveSettings(saved, posix, path).empty());
     EXPECT_EQ(ReadBytes(path), SettingsText(saved));
-    EXPECT_EQ(ReadBytes(path).size(), kSettingsTextMax);
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(ModeOf(temp / "config/"), 0700u);
     EXPECT_EQ(ModeOf(path), 0600u);
@@ -77,6 +75,23 @@ TEST_F(SettingsFileTest, SaveThenLoadGivesBackTheLongestFieldsWhole) {
     SettingsRecord loaded;
     EXPECT_EQ(LoadSettings(loaded, posix, path), R::Done);
     ExpectSame(loaded, saved);
+}
+
+// The reader takes the longest file of all: switch words as wide as older
+// programs let them be, besides the widest key, root and count.
+TEST_F(SettingsFileTest, LongestFileIsReadWhole) {
+    const SettingsRecord widest = Widest();
+    std::string text;
+    for (const char* word : {"1desu", "0desu", "xdesu", "0desu"}) {
+        text += word + std::string(kSwitchFieldWidth - 5, 'w') + ' ';
+    }
+    text += widest.settingsKey + ' ' + EscapeFloppyRoot(widest.floppyRoot) + " 32768";
+    ASSERT_EQ(text.size(), kSettingsTextMax);
+    ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
+    WriteBytes(path, text);
+    SettingsRecord loaded;
+    EXPECT_EQ(LoadSettings(loaded, posix, path), R::Done);
+    ExpectSame(loaded, widest);
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheFileAndLeavesNothingBesideIt) {
@@ -93,8 +108,8 @@ TEST_F(SettingsFileTest, EmptyFileEmptiesOnlyTheFirstField) {
     WriteBytes(path, "");
     SettingsRecord r;
     EXPECT_EQ(LoadSettings(r, posix, path), R::Done);
-    EXPECT_EQ(r.guideNotices, "");
-    EXPECT_EQ(r.errorNotices, "0desu");
+    EXPECT_EQ(r.guideNotices, Switch::Unstated);
+    EXPECT_EQ(r.errorNotices, Switch::On);
     EXPECT_EQ(r.floppyRoot, kDefaultFloppyRoot);
 }
 

@@ -41,8 +41,8 @@ TEST_F(AboutHelpTest, HelpIsHandedToTheViewerAndFailsWhenNoViewerStarts) {
 }
 
 TEST_F(AboutHelpTest, HelpFailsEvenWithNoticesOff) {
-    app.settings.errorNotices = kSwitchOff;
-    app.settings.guideNotices = kSwitchOff;
+    app.settings.errorNotices = Switch::Off;
+    app.settings.guideNotices = Switch::Off;
     ShowHelp(ui, app);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kHelpFailed});
 }

@@ -86,7 +86,7 @@ TEST_F(JoinDialogTest, FailedLoadKeepsTheLastLoadAndSaysWhyWhileErrorsAreOn) {
                   (std::vector<std::string>{missing, "ファイルが開けません。\n" + dir.path() +
                                                          ": " + DescribeError(EISDIR)}));
         EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
-        app.settings.errorNotices = kSwitchOff;
+        app.settings.errorNotices = Switch::Off;
         LoadSetForJoin(ui, app, state, dir / "gone/info.set");
         EXPECT_EQ(ui.MessageBoxes().size(), 2u);
     });
@@ -167,8 +167,8 @@ TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
         GTEST_SKIP() << "par2 is not installed";
     const std::string data = PatternBytes(4321, 3);
     WriteBytes(dir / "original.bin", data);
-    app.settings.compressAlways = kSwitchOff;
-    app.settings.recoveryVolumes = "1";
+    app.settings.compressAlways = Switch::Off;
+    app.settings.recoveryVolumes = 1;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "original.bin"});
         ui.Type(d, kPieceSizeField, "2");
@@ -200,7 +200,7 @@ TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
 TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
     const std::string data = PatternBytes(4321, 7);
     WriteBytes(dir / "secret file.bin", data);
-    app.settings.compressAlways = kSwitchOff;
+    app.settings.compressAlways = Switch::Off;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "secret file.bin"});
         ui.Type(d, kPieceSizeField, "2");

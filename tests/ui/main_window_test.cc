@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsAndTellsOfAMissingSettingsFile) {
     EXPECT_EQ(ui.MessageBoxes()[0].caption, "Cleavix");
     EXPECT_EQ(app.settings.settingsKey, "");
     EXPECT_EQ(app.settings.floppyRoot, "/media/floppy/");
-    EXPECT_EQ(app.settings.keyEnabled, "1desu");
+    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
 }
 
 TEST_F(MainWindowTest, SettingsReadAndCloseFailuresEndTheProgramWithExitCode1) {

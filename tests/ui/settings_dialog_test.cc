@@ -68,7 +68,7 @@ TEST_F(SettingsDialogTest, CancelWithoutAFileAndErrorNoticesOffStaysOpenSilently
     Run([&](WindowHandle d) {
         ui.Click(d, kErrorSwitchButton);
         EXPECT_EQ(ui.GetText(d, kErrorSwitchButton), "OFF");
-        EXPECT_EQ(app.settings.errorNotices, "1desu") << "in force at once";
+        EXPECT_EQ(app.settings.errorNotices, Switch::Off) << "in force at once";
         ui.Click(d, kSettingsCancelButton);
         EXPECT_TRUE(ui.IsOpen(d));
     });
@@ -88,7 +88,7 @@ TEST_F(SettingsDialogTest, NothingTypedWithTheKeyOnIsSavedAsTypedAndReadsOffNext
         EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "nothing");
         ui.Click(d, kSettingsOkButton);
     });
-    EXPECT_EQ(app.settings.keyEnabled, "1desu");
+    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
     EXPECT_EQ(FileText(), "0desu 0desu 0desu 1desu nothing /media/floppy/");
 }
 
@@ -112,7 +112,7 @@ TEST_F(SettingsDialogTest, KeyTypedWhileTheKeyIsOffIsSavedOffAndReadsOnNextTime)
         ui.Click(d, kSettingsCancelButton);
     });
     EXPECT_EQ(app.settings.settingsKey, "k3y") << "Cancel reads the file back";
-    EXPECT_EQ(app.settings.keyEnabled, "1desu");
+    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
 }
 
 TEST_F(SettingsDialogTest, EmptyFloppyFieldIsTakenAsTheDefaultRoot) {
@@ -144,8 +144,8 @@ TEST_F(SettingsDialogTest, RecoveryVolumesAreACountOrRefused) {
 }
 
 TEST_F(SettingsDialogTest, EmptyKeyAndFloppyMessagesShowEvenWithNoticesOff) {
-    app.settings.errorNotices = kSwitchOff;
-    app.settings.guideNotices = kSwitchOff;
+    app.settings.errorNotices = Switch::Off;
+    app.settings.guideNotices = Switch::Off;
     Run([&](WindowHandle d) {
         ui.Click(d, kSettingsOkButton);
         ui.Type(d, kSettingsKeyField, "k");
@@ -183,14 +183,14 @@ TEST_F(SettingsDialogTest, FloppyRootTakesALongPathWithSpaces) {
 }
 
 TEST_F(SettingsDialogTest, OddSwitchValueShowsOnAndTurnsOnAtTheFirstPress) {
-    app.settings.compressAlways = "xyz";
-    app.settings.guideNotices = "1desu";
+    app.settings.compressAlways = Switch::Unstated;
+    app.settings.guideNotices = Switch::Off;
     Run([&](WindowHandle d) {
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
         EXPECT_EQ(ui.GetText(d, kGuideSwitchButton), "OFF");
         ui.Click(d, kCompressSwitchButton);
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
-        EXPECT_EQ(app.settings.compressAlways, "0desu");
+        EXPECT_EQ(app.settings.compressAlways, Switch::On);
         ui.Click(d, kCompressSwitchButton);
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "OFF");
     });
@@ -248,7 +248,7 @@ TEST_F(SettingsFailureTest, OkShowsEverySaveFailureInOrderAndStaysOpen) {
     EXPECT_EQ(ui.MessageBoxes()[0].owner, kNoWindow);
 
     ui.ClearMessageBoxes();
-    app.settings.errorNotices = kSwitchOff;
+    app.settings.errorNotices = Switch::Off;
     Press(kSettingsOkButton);
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
@@ -275,7 +275,7 @@ TEST_F(SettingsFailureTest, TheFileAndTheReasonStandUnderTheFirstFailureOnly) {
 TEST_F(SettingsFailureTest, CancelReadErrorShowsEvenWithNoticesOff) {
     file.exists = true;
     file.loadResult = SettingsIoResult::ReadFailed;
-    app.settings.errorNotices = kSwitchOff;
+    app.settings.errorNotices = Switch::Off;
     const WindowHandle dialog = Press(kSettingsCancelButton);
     EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読みこみエラーです。"});

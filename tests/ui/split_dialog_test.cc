@@ -269,7 +269,7 @@ TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
     WriteBytes(dir / "y/b.txt", "unused");
     const std::string data = PatternBytes(2500);
     WriteBytes(dir / "x/A.txt", data);
-    app.settings.compressAlways = kSwitchOff;
+    app.settings.compressAlways = Switch::Off;
     const WindowHandle main = app.mainWindow;
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "y/b.txt"});
@@ -407,8 +407,8 @@ TEST_F(SplitDialogTest, TooSmallMediumIsAskedForInTheNextFloppyBox) {
     const std::string floppy = dir / "floppy/";
     mkdir(floppy.c_str(), 0700);
     app.settings.floppyRoot = floppy;
-    app.settings.compressAlways = kSwitchOff;
-    app.settings.guideNotices = kSwitchOff;
+    app.settings.compressAlways = Switch::Off;
+    app.settings.guideNotices = Switch::Off;
     WriteBytes(dir / "f", PatternBytes(2500));
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "f"});

@@ -152,7 +152,7 @@ class ArchiverMissingTest : public ArchiveRoundTripTest,
 
 TEST_P(ArchiverMissingTest, JoinedArchiveStaysAndTheMessageIsAlwaysShown) {
     PackIntoSetFolder();
-    job.settings.errorNotices = kSwitchOff;
+    job.settings.errorNotices = Switch::Off;
     job.archiverSearch = {{GetParam().folder.empty() ? temp / "b/" : GetParam().folder}};
     EXPECT_EQ(ExtractJoinedArchive(job), 1);
     EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));

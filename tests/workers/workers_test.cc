@@ -163,10 +163,10 @@ TEST_F(WorkersTest, AJobKeepsTheSettingsOfItsStart) {
     held.release = release.get_future().share();
     job.request.files = {temp / "a/q"};
     job.owner = &held;
-    job.settings.compressAlways = kSwitchOn;
+    job.settings.compressAlways = Switch::On;
     ASSERT_TRUE(StartSplitWorker(job));
     // The front end changes its records while the job runs.
-    job.settings.compressAlways = kSwitchOff;
+    job.settings.compressAlways = Switch::Off;
     job.request.pieceSize = 1;
     job.request.files = {temp / "a/p", temp / "a/q"};
     release.set_value();

@@ -1,6 +1,6 @@
 #pragma once
-// The six persisted settings. Switches hold "0desu" (on) or "1desu" (off);
-// everything below the settings dialog tests only the first byte.
+// The seven persisted settings, as the program uses them. How the settings
+// file spells them is the settings library's business alone.
 
 #include <cstdint>
 #include <string>
@@ -8,20 +8,28 @@
 
 namespace cleavix {
 
-inline constexpr const char* kSwitchOn = "0desu";
-inline constexpr const char* kSwitchOff = "1desu";
 inline constexpr const char* kDefaultFloppyRoot = "/media/floppy/";
 
+// One of the four switches. A file may hold, besides a plain on or off, a
+// word that names neither (hand-edited, or emptied by a stray space): that
+// switch is Unstated, off to every job, yet shown ON by the settings dialog,
+// and a split asks no question about a batch file for it.
+enum class Switch { On, Off, Unstated };
+
+inline bool SwitchIsOn(Switch value) {
+    return value == Switch::On;
+}
+
 struct SettingsRecord {
-    std::string guideNotices = kSwitchOn;
-    std::string errorNotices = kSwitchOn;
-    std::string compressAlways = kSwitchOn;
-    std::string keyEnabled = kSwitchOff;
+    Switch guideNotices = Switch::On;
+    Switch errorNotices = Switch::On;
+    Switch compressAlways = Switch::On;
+    Switch keyEnabled = Switch::Off;
     std::string settingsKey;
     std::string floppyRoot = kDefaultFloppyRoot;
     // The recovery volumes the desktop program's splits leave beside their
-    // pieces, in decimal; "0" for none.
-    std::string recoveryVolumes = "0";
+    // pieces, 0 for none; never more than a split writes.
+    std::int64_t recoveryVolumes = 0;
 };
 
 // The folder a floppy root names, as the pieces' paths are built on it: an
@@ -32,24 +40,6 @@ inline std::string FloppyRootFolder(std::string_view root) {
     std::string folder(root);
     if (folder.back() != '/') folder += '/';
     return folder;
-}
-
-// The count recoveryVolumes names; 0 for anything but a decimal count up
-// to `limit` (a hand-edited file's word never asks for volumes).
-inline std::int64_t RecoveryVolumesOf(const SettingsRecord& record, std::int64_t limit) {
-    const std::string& text = record.recoveryVolumes;
-    if (text.empty() || text.size() > 6) return 0;
-    std::int64_t count = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return 0;
-        count = count * 10 + (c - '0');
-    }
-    return count <= limit ? count : 0;
-}
-
-// True when a switch field is on: its first byte is '0'.
-inline bool SwitchIsOn(const std::string& field) {
-    return !field.empty() && field[0] == '0';
 }
 
 }  // namespace cleavix
