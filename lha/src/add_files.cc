@@ -3,22 +3,18 @@
 // file that merely carries the name is never damaged. The new archive is
 // written beside the old one and takes its name only when whole, so that
 // neither a failure nor a kill leaves a damaged archive behind.
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 
 #include "add_inputs.h"
 #include "archive_copy.h"
 #include "archive_end.h"
-#include "archive_report.h"
+#include "counted_outcome.h"
 #include "entry_pool.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 
 namespace cleavix::lha {
 namespace {
@@ -64,12 +60,13 @@ class WatchedInput : public InputStream {
     bool stopped_ = false;
 };
 
-// Writes the entries in order; returns the first status that stops the
-// whole add (a file that could not be opened is reported and passed over).
-// Entries compressed ahead are small, so a stop is looked at between them.
+// Writes the entries in order, telling in *outcome what went wrong; returns
+// the first status that stops the whole add (a file that could not be
+// opened is told and passed over). Entries compressed ahead are small, so a
+// stop is looked at between them.
 Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
-                    const struct stat& self, int threads, const std::atomic<bool>* cancelled,
-                    Counts* counts, std::string* report) {
+                    const FileInfo& self, int threads, const std::atomic<bool>* cancelled,
+                    Counts* counts, Outcome* outcome) {
     EntryPool pool(inputs, self, threads);
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (Stop(cancelled)) return Status::kCancelled;
@@ -79,27 +76,25 @@ Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
         if (in.entry.isDirectory) {
             s = writer.AddEntry(in.entry, nullptr);
         } else if (e.direct) {
-            int fd = OpenAddInput(in, self, &e.why);
-            if (fd < 0) {
-                e.unreadable = true;
-                e.error = errno;
-            } else {
+            int fd = -1;
+            e.opened = OpenAddInput(in, self, &fd);
+            if (e.opened.ok()) {
                 FileInput input(fd);
                 WatchedInput watched(input, cancelled);
                 s = writer.AddEntry(in.entry, &watched);
                 if (watched.stopped()) return Status::kCancelled;
             }
-        } else if (!e.unreadable) {
+        } else if (e.opened.ok()) {
             s = e.status;
             if (s == Status::kOk) s = writer.AddEncoded(e.bytes.data(), e.bytes.size());
         }
-        if (e.unreadable) {
-            AddLine(report, in.path, e.why != nullptr ? e.why : std::strerror(e.error));
+        if (!e.opened.ok()) {
+            outcome->Merge(e.opened);
             ++counts->failed;
             continue;
         }
         if (s != Status::kOk) {
-            AddLine(report, in.path, StatusText(s));
+            outcome->Fail(in.path, s);
             return s;
         }
         ++counts->done;
@@ -110,12 +105,15 @@ Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
 // The entries of `inputs` after the archive's first end.offset bytes into
 // `fd` at that offset; the status that stops the add, or kOk.
 Status WriteFrom(int fd, const ArchiveEnd& end, const std::vector<AddInput>& inputs,
-                 const struct stat& self, const AddOptions& options, Counts* counts,
-                 std::string* report, uint64_t* finalEnd) {
-    FileOutput out(dup(fd), end.offset);
+                 const FileInfo& self, const AddOptions& options, Counts* counts, Outcome* outcome,
+                 uint64_t* finalEnd) {
+    int copy = -1;
+    // Without a copy the first write fails, and is told, as a full disk's would.
+    (void)CurrentOs().Duplicate(fd, &copy);
+    FileOutput out(copy, end.offset);
     ArchiveWriter writer(out);
     Status s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), options.cancelled,
-                            counts, report);
+                            counts, outcome);
     *finalEnd = out.Position();
     if (out.Close() != 0 && s == Status::kOk) s = Status::kWriteError;
     return s;
@@ -129,28 +127,37 @@ void CountStop(Status s, Counts* counts) {
 }
 
 // Appends in the archive itself, which a failure cuts back to what it was.
-int AddInPlace(const std::string& archive, const std::vector<AddInput>& inputs,
-               const AddOptions& options, Counts* counts, std::string* report) {
+Outcome AddInPlace(const std::string& archive, const std::vector<AddInput>& inputs,
+                   const AddOptions& options, Counts* counts, Outcome outcome) {
+    Os& os = CurrentOs();
     bool created = false;
-    int fd = open(archive.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        if (inputs.empty()) return 1;  // nothing to put in a new archive
-        fd = open(archive.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        created = fd >= 0;
+    int fd = -1;
+    OpenHow how;
+    how.access = Access::kReadWrite;
+    int error = os.Open(kCurrentFolder, archive, how, &fd);
+    if (error == ENOENT) {
+        if (inputs.empty()) return outcome.MarkFailed();  // nothing to put in a new archive
+        how.createNew = true;
+        how.mode = 0666;
+        error = os.Open(kCurrentFolder, archive, how, &fd);
+        created = error == 0;
     }
-    if (fd < 0) return AddLine(report, archive, ErrnoText()), 1;
+    if (error != 0) return outcome.FailSystem(archive, error);
     ArchiveEnd end;
-    if (!created && FindArchiveEnd(fd, &end, report, archive) != 0) {
-        close(fd);
-        return 1;
+    if (!created) {
+        const Outcome found = FindArchiveEnd(fd, &end, archive);
+        if (!found.ok()) {
+            (void)os.Close(fd);  // left as it was
+            return outcome.Merge(found);
+        }
     }
-    struct stat self;
-    if (fstat(fd, &self) != 0) {
-        close(fd);
-        return AddLine(report, archive, ErrnoText()), 1;
+    FileInfo self;
+    if (const int failed = os.Stat(fd, &self)) {
+        (void)os.Close(fd);  // left as it was
+        return outcome.FailSystem(archive, failed);
     }
     uint64_t finalEnd = 0;
-    Status s = WriteFrom(fd, end, inputs, self, options, counts, report, &finalEnd);
+    Status s = WriteFrom(fd, end, inputs, self, options, counts, &outcome, &finalEnd);
     // A new archive that received nothing is not left behind.
     if (s == Status::kOk && created && counts->done == 0) s = Status::kEnd;
     if (s == Status::kOk) {
@@ -158,81 +165,97 @@ int AddInPlace(const std::string& archive, const std::vector<AddInput>& inputs,
     } else {
         CountStop(s, counts);
         if (created) {
-            unlink(archive.c_str());
-        } else if (ftruncate(fd, static_cast<off_t>(end.offset)) != 0 ||
-                   (end.size > end.offset &&
-                    pwrite(fd, "", 1, static_cast<off_t>(end.offset)) != 1)) {
-            AddLine(report, archive, "could not be put back as it was");
+            (void)os.Remove(kCurrentFolder, archive);  // ours, and of no use
+        } else {
+            size_t wrote = 0;
+            int putBack = os.Truncate(fd, end.offset);
+            if (putBack == 0 && end.size > end.offset) {
+                putBack = os.WriteAt(fd, "", 1, end.offset, &wrote);
+                if (putBack == 0 && wrote != 1) putBack = ENOSPC;
+            }
+            if (putBack != 0) outcome.Fail(archive, "could not be put back as it was", putBack);
         }
     }
-    close(fd);
-    return counts->failed == 0 ? 0 : 1;
+    (void)os.Close(fd);  // what counts was written, or put back, above
+    return Counted(outcome, *counts);
 }
 
 // Writes the old archive's entries and the new ones into a file beside it,
 // syncs it and renames it over the old one (or, for a new archive, to the
 // name, unless something has taken it meanwhile).
-int AddBeside(const std::string& archive, const std::vector<AddInput>& inputs,
-              const AddOptions& options, Counts* counts, std::string* report) {
-    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool created = in < 0 && errno == ENOENT;
-    if (in < 0 && !created) return AddLine(report, archive, ErrnoText()), 1;
-    if (created && inputs.empty()) return 1;  // nothing to put in a new archive
+Outcome AddBeside(const std::string& archive, const std::vector<AddInput>& inputs,
+                  const AddOptions& options, Counts* counts, Outcome outcome) {
+    Os& os = CurrentOs();
+    int in = -1;
+    const int opening = os.Open(kCurrentFolder, archive, OpenHow{}, &in);
+    const bool created = opening == ENOENT;
+    if (opening != 0 && !created) return outcome.FailSystem(archive, opening);
+    if (created && inputs.empty()) return outcome.MarkFailed();  // nothing to put in a new archive
     FileInput closesIn(in);
     ArchiveEnd end;
-    struct stat self {};
+    FileInfo self;
     // The rename replaces the file a link points at, not the link.
     std::string target = archive;
     if (!created) {
-        char real[PATH_MAX];
-        if (fstat(in, &self) != 0 || realpath(archive.c_str(), real) == nullptr)
-            return AddLine(report, archive, ErrnoText()), 1;
-        target = real;
-        if (FindArchiveEnd(in, &end, report, archive) != 0) return 1;
+        int error = os.Stat(in, &self);
+        if (error == 0) error = os.RealPath(archive, &target);
+        if (error != 0) return outcome.FailSystem(archive, error);
+        const Outcome found = FindArchiveEnd(in, &end, archive);
+        if (!found.ok()) return outcome.Merge(found);
     }
     BesideFile temp;
-    if (CreateBeside(target, created ? 0666 : 0600, &temp) != 0)
-        return AddLine(report, target.substr(0, target.find_last_of('/') + 1), ErrnoText()), 1;
+    if (const int error = CreateBeside(target, created ? 0666 : 0600, &temp))
+        return outcome.FailSystem(target.substr(0, target.find_last_of('/') + 1), error);
     if (created) {
-        if (fstat(temp.fd, &self) != 0) return AddLine(report, temp.path, ErrnoText()), 1;
-    } else if (fchmod(temp.fd, self.st_mode & 07777) != 0 ||
-               CopyRange(in, 0, end.offset, temp.fd) != 0) {
-        counts->archiveWriteFailed = true;
-        return ++counts->failed, AddLine(report, archive, ErrnoText()), 1;
+        if (const int error = os.Stat(temp.fd, &self)) return outcome.FailSystem(temp.path, error);
+    } else {
+        int error = os.SetMode(temp.fd, self.mode & 07777);
+        if (error == 0) error = CopyRange(in, 0, end.offset, temp.fd);
+        if (error != 0) {
+            counts->archiveWriteFailed = true;
+            ++counts->failed;
+            return outcome.FailSystem(archive, error, Status::kWriteError);
+        }
     }
     uint64_t finalEnd = 0;
-    Status s = WriteFrom(temp.fd, end, inputs, self, options, counts, report, &finalEnd);
+    Status s = WriteFrom(temp.fd, end, inputs, self, options, counts, &outcome, &finalEnd);
     if (s == Status::kOk && created && counts->done == 0) s = Status::kEnd;
-    if (s == Status::kOk && fsync(temp.fd) != 0) {
-        AddLine(report, archive, ErrnoText());
-        s = Status::kWriteError;
+    if (s == Status::kOk) {
+        if (const int error = os.Sync(temp.fd)) {
+            outcome.FailSystem(archive, error, Status::kWriteError);
+            s = Status::kWriteError;
+        }
     }
-    if (s != Status::kOk) return CountStop(s, counts), counts->failed == 0 ? 0 : 1;
-    const int renamed =
-        created ? RenameNoReplace(temp.path, target) : rename(temp.path.c_str(), target.c_str());
+    if (s != Status::kOk) {
+        CountStop(s, counts);
+        return Counted(outcome, *counts);
+    }
+    const int renamed = created
+                            ? os.RenameNoReplace(kCurrentFolder, temp.path, kCurrentFolder, target)
+                            : os.Rename(kCurrentFolder, temp.path, kCurrentFolder, target);
     if (renamed != 0) {
-        AddLine(report, archive, ErrnoText());
         ++counts->failed;
-        return 1;
+        return outcome.FailSystem(archive, renamed);
     }
     temp.Keep();
     RememberArchiveEnd(temp.fd, finalEnd - 1);
-    return counts->failed == 0 ? 0 : 1;
+    return Counted(outcome, *counts);
 }
 
 }  // namespace
 
-int AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts,
-             std::string* report) {
-    return AddFiles(archive, files, AddOptions{}, counts, report);
+Outcome AddFiles(const std::string& archive, const std::vector<std::string>& files,
+                 Counts* counts) {
+    return AddFiles(archive, files, AddOptions{}, counts);
 }
 
-int AddFiles(const std::string& archive, const std::vector<std::string>& files,
-             const AddOptions& options, Counts* counts, std::string* report) {
-    const std::vector<AddInput> inputs =
-        ExpandAddInputs(files, options.recursive, options.method, &counts->failed, report);
-    return options.inPlace ? AddInPlace(archive, inputs, options, counts, report)
-                           : AddBeside(archive, inputs, options, counts, report);
+Outcome AddFiles(const std::string& archive, const std::vector<std::string>& files,
+                 const AddOptions& options, Counts* counts) {
+    std::vector<AddInput> inputs;
+    Outcome outcome =
+        ExpandAddInputs(files, options.recursive, options.method, &inputs, &counts->failed);
+    return options.inPlace ? AddInPlace(archive, inputs, options, counts, std::move(outcome))
+                           : AddBeside(archive, inputs, options, counts, std::move(outcome));
 }
 
 }  // namespace cleavix::lha

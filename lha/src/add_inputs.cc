@@ -1,12 +1,8 @@
 #include "add_inputs.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-
 #include <algorithm>
 
-#include "archive_report.h"
+#include "os.h"
 
 namespace cleavix::lha {
 namespace {
@@ -29,20 +25,20 @@ std::string BaseName(const std::string& path) {
 std::string StoredFolderName(const std::string& path) {
     std::string base = BaseName(path);
     if (base != "." && base != "..") return base == "/" ? "" : base;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return "";
+    std::string resolved;
+    if (CurrentOs().RealPath(path, &resolved) != 0) return "";
     return BaseName(resolved);
 }
 
-NewEntry MakeEntry(const std::string& folder, const std::string& name, const struct stat& st,
+NewEntry MakeEntry(const std::string& folder, const std::string& name, const FileInfo& st,
                    const char* method) {
     NewEntry e;
     e.folder = folder;
     e.name = name;
-    e.mtime = st.st_mtime;
-    e.unixMode = static_cast<uint16_t>(st.st_mode & 0xFFFF);
+    e.mtime = st.mtimeSeconds;
+    e.unixMode = static_cast<uint16_t>(st.mode & 0xFFFF);
     e.hasUnixMode = true;
-    e.isDirectory = S_ISDIR(st.st_mode);
+    e.isDirectory = st.folder;
     e.method = method;
     return e;
 }
@@ -50,39 +46,40 @@ NewEntry MakeEntry(const std::string& folder, const std::string& name, const str
 struct Walker {
     const char* method;
     uint64_t* failed;
-    std::string* report;
+    Outcome* outcome;
     std::vector<AddInput>* out;
 
     void Fail(const std::string& path, const char* why) {
-        AddLine(report, path, why);
+        outcome->Fail(path, why);
+        ++*failed;
+    }
+
+    void FailSystem(const std::string& path, int error) {
+        outcome->FailSystem(path, error);
         ++*failed;
     }
 
     void AddFolder(const std::string& path, const std::string& stored, int depth) {
+        Os& os = CurrentOs();
         if (depth > kMaxDepth) return Fail(path, "folders nested too deep");
-        DIR* d = opendir(path.c_str());
-        if (d == nullptr) return Fail(path, ErrnoText());
         std::vector<std::string> names;
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
+        if (const int error = os.ListFolder(kCurrentFolder, path, &names))
+            return FailSystem(path, error);
         std::sort(names.begin(), names.end());
         const std::string prefix = path == "/" ? "/" : path + "/";
         for (const std::string& n : names) {
             const std::string child = prefix + n;
-            struct stat st;
-            if (lstat(child.c_str(), &st) != 0) {
-                Fail(child, ErrnoText());
-            } else if (S_ISLNK(st.st_mode)) {
+            FileInfo st;
+            if (const int error = os.StatAt(kCurrentFolder, child, false, &st)) {
+                FailSystem(child, error);
+            } else if (st.link) {
                 Fail(child, "symbolic link, not added");
-            } else if (S_ISDIR(st.st_mode)) {
+            } else if (st.folder) {
                 out->push_back({child, MakeEntry(stored, n, st, method), 0});
                 AddFolder(child, stored.empty() ? n : stored + "/" + n, depth + 1);
-            } else if (S_ISREG(st.st_mode)) {
+            } else if (st.regular) {
                 out->push_back(
-                    {child, MakeEntry(stored, n, st, method), static_cast<uint64_t>(st.st_size)});
+                    {child, MakeEntry(stored, n, st, method), static_cast<uint64_t>(st.size)});
             } else {
                 Fail(child, "not a regular file");
             }
@@ -92,17 +89,18 @@ struct Walker {
 
 }  // namespace
 
-std::vector<AddInput> ExpandAddInputs(const std::vector<std::string>& args, bool recursive,
-                                      const char* method, uint64_t* failed, std::string* report) {
-    std::vector<AddInput> out;
-    Walker walker{method, failed, report, &out};
+Outcome ExpandAddInputs(const std::vector<std::string>& args, bool recursive, const char* method,
+                        std::vector<AddInput>* inputs, uint64_t* failed) {
+    Outcome outcome;
+    std::vector<AddInput>& out = *inputs;
+    Walker walker{method, failed, &outcome, inputs};
     for (const std::string& arg : args) {
         const std::string path = TrimSlashes(arg);
-        struct stat st;
+        FileInfo st;
         // Named files are followed through links, as the user named them.
-        if (stat(arg.c_str(), &st) != 0) {
-            walker.Fail(arg, ErrnoText());
-        } else if (S_ISDIR(st.st_mode)) {
+        if (const int error = CurrentOs().StatAt(kCurrentFolder, arg, true, &st)) {
+            walker.FailSystem(arg, error);
+        } else if (st.folder) {
             if (!recursive) {
                 walker.Fail(arg, "is a folder; folders are added only recursively");
                 continue;
@@ -112,11 +110,11 @@ std::vector<AddInput> ExpandAddInputs(const std::vector<std::string>& args, bool
             walker.AddFolder(path, stored, 0);
         } else {
             // Whatever it is, opening it tells (and reports) whether it can be read.
-            out.push_back({arg, MakeEntry("", BaseName(path), st, method),
-                           static_cast<uint64_t>(st.st_size)});
+            out.push_back(
+                {arg, MakeEntry("", BaseName(path), st, method), static_cast<uint64_t>(st.size)});
         }
     }
-    return out;
+    return outcome;
 }
 
 }  // namespace cleavix::lha

@@ -1,12 +1,11 @@
 // The files and folders an add command names, as the entries they become.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "lha/lha.h"
+#include "lha/outcome.h"
 
 namespace cleavix::lha {
 
@@ -18,9 +17,9 @@ struct AddInput {
 
 // Each file under its base name; with `recursive`, each folder as a folder
 // entry followed by everything in it (in name order, stored under the
-// folder's own name), symbolic links inside it left out. What cannot be
-// added is reported and counted in *failed.
-std::vector<AddInput> ExpandAddInputs(const std::vector<std::string>& args, bool recursive,
-                                      const char* method, uint64_t* failed, std::string* report);
+// folder's own name), symbolic links inside it left out, into *inputs.
+// What cannot be added is told in the outcome and counted in *failed.
+Outcome ExpandAddInputs(const std::vector<std::string>& args, bool recursive, const char* method,
+                        std::vector<AddInput>* inputs, uint64_t* failed);
 
 }  // namespace cleavix::lha

@@ -1,86 +1,73 @@
 #include "archive_copy.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "os.h"
+
 namespace cleavix::lha {
 
 BesideFile::~BesideFile() {
-    if (fd >= 0) close(fd);
-    if (!path.empty()) unlink(path.c_str());
+    Os& os = CurrentOs();
+    if (fd >= 0) (void)os.Close(fd);                           // a file that is being removed
+    if (!path.empty()) (void)os.Remove(kCurrentFolder, path);  // at worst a hidden leftover
 }
 
-int CreateBeside(const std::string& archive, mode_t mode, BesideFile* file) {
+int CreateBeside(const std::string& archive, unsigned mode, BesideFile* file) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    Os& os = CurrentOs();
     const size_t slash = archive.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : archive.substr(0, slash + 1);
     const std::string base = archive.substr(folder.size());
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    OpenHow how;
+    how.access = Access::kReadWrite;
+    how.createNew = true;
+    how.mode = mode;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         unsigned char random[6];
-        if (getrandom(random, sizeof random, 0) != sizeof random) return -1;
+        if (const int failed = os.RandomBytes(random, sizeof random)) return failed;
         std::string path = folder;
         path += '.';
         path += base;
         path += '.';
         for (unsigned char r : random) path += kChars[r % (sizeof kChars - 1)];
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            file->path = path;
-            file->fd = fd;
-            return 0;
-        }
-        if (errno != EEXIST) return -1;
+        error = os.Open(kCurrentFolder, path, how, &file->fd);
+        if (error == 0) file->path = path;
     }
-    return -1;
+    return error;
 }
 
 int CopyRange(int in, uint64_t from, uint64_t to, int out) {
+    Os& os = CurrentOs();
     bool inKernel = true;
     std::vector<uint8_t> buf;
     while (from < to) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(to - from, 1u << 30));
         if (inKernel) {
-            loff_t offset = static_cast<loff_t>(from);
-            const ssize_t n = copy_file_range(in, &offset, out, nullptr, want, 0);
-            if (n > 0) {
-                from += static_cast<uint64_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) return errno = EIO, 1;  // the file is shorter than it was
+            size_t n = 0;
+            const int error = os.CopyInKernel(in, &from, out, want, &n);
+            if (error == 0 && n > 0) continue;
+            if (error == 0) return EIO;  // the file is shorter than it was
             // Across file systems, or a kernel or file system without it.
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-                return 1;
+            if (error != EXDEV && error != ENOSYS && error != EINVAL && error != EOPNOTSUPP)
+                return error;
             inKernel = false;
             buf.resize(256 * 1024);
         }
         const size_t piece = std::min(want, buf.size());
-        const ssize_t n = pread(in, buf.data(), piece, static_cast<off_t>(from));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? (errno = EIO, 1) : 1;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return 1;
+        size_t n = 0;
+        if (const int error = os.ReadAt(in, buf.data(), piece, from, &n)) return error;
+        if (n == 0) return EIO;
+        for (size_t done = 0; done < n;) {
+            size_t w = 0;
+            if (const int error = os.Write(out, buf.data() + done, n - done, &w)) return error;
+            if (w == 0) return ENOSPC;
             done += w;
         }
-        from += static_cast<uint64_t>(n);
+        from += n;
     }
-    return 0;
-}
-
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without the flag: a hard link fails on an existing name too.
-    if (link(from.c_str(), to.c_str()) != 0) return -1;
-    unlink(from.c_str());
     return 0;
 }
 

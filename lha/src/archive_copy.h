@@ -1,10 +1,9 @@
 // Rewriting an archive beside itself: a new file in the same folder that
 // receives the archive's new contents and then takes its place in one
 // rename, so that a failure or a kill at any point leaves the old archive
-// whole (at most the new file stays behind, under a hidden name).
+// whole (at most the new file stays behind, under a hidden name). Like the
+// system's calls (os.h), each returns 0 or the errno it failed with.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -21,15 +20,11 @@ struct BesideFile {
 };
 
 // Creates ".BASE.XXXXXX" (random letters) new in the folder of `archive`,
-// with `mode` under the umask. 0, or -1 with errno set.
-int CreateBeside(const std::string& archive, mode_t mode, BesideFile* file);
+// with `mode` under the umask.
+[[nodiscard]] int CreateBeside(const std::string& archive, unsigned mode, BesideFile* file);
 
 // Copies [from, to) of `in` to `out` at its position, in the kernel when it
-// can (a clone on file systems that share blocks). 0, or 1 with errno set.
-int CopyRange(int in, uint64_t from, uint64_t to, int out);
-
-// Gives the file at `from` the name `to` unless something of that name
-// exists; both in the same folder. 0, or -1 with errno set (EEXIST).
-int RenameNoReplace(const std::string& from, const std::string& to);
+// can (a clone on file systems that share blocks). EIO when `in` is shorter.
+[[nodiscard]] int CopyRange(int in, uint64_t from, uint64_t to, int out);
 
 }  // namespace cleavix::lha

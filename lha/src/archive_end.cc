@@ -1,14 +1,12 @@
 #include "archive_end.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-#include "archive_report.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 
 namespace cleavix::lha {
 namespace {
@@ -36,52 +34,52 @@ class HeaderScanInput : public InputStream {
 constexpr size_t kEdge = 32;
 
 struct Known {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    struct timespec mtime {};
-    struct timespec ctime {};
+    FileInfo file;
+    bool valid = false;
     uint64_t offset = 0;
     uint8_t edges[2 * kEdge] = {};
 };
 
 // The first and last kEdge bytes (overlapping in a small file).
-bool ReadEdges(int fd, off_t size, uint8_t* edges) {
-    const size_t n = static_cast<size_t>(std::min<off_t>(size, kEdge));
-    return pread(fd, edges, n, 0) == static_cast<ssize_t>(n) &&
-           pread(fd, edges + kEdge, n, size - static_cast<off_t>(n)) == static_cast<ssize_t>(n);
+bool ReadEdges(int fd, int64_t size, uint8_t* edges) {
+    Os& os = CurrentOs();
+    const size_t n = static_cast<size_t>(std::min<int64_t>(size, kEdge));
+    size_t first = 0, last = 0;
+    return os.ReadAt(fd, edges, n, 0, &first) == 0 && first == n &&
+           os.ReadAt(fd, edges + kEdge, n, static_cast<uint64_t>(size) - n, &last) == 0 &&
+           last == n;
 }
 
 std::mutex knownMutex;
 Known known;
 
-bool Same(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Matches(const Known& k, int fd, const struct stat& st) {
-    if (k.size != st.st_size || k.dev != st.st_dev || k.ino != st.st_ino ||
-        !Same(k.mtime, st.st_mtim) || !Same(k.ctime, st.st_ctim))
+bool Matches(const Known& k, int fd, const FileInfo& now) {
+    const FileInfo& was = k.file;
+    if (!k.valid || was.size != now.size || was.device != now.device || was.inode != now.inode ||
+        was.mtimeSeconds != now.mtimeSeconds || was.mtimeNanoseconds != now.mtimeNanoseconds ||
+        was.ctimeSeconds != now.ctimeSeconds || was.ctimeNanoseconds != now.ctimeNanoseconds)
         return false;
     uint8_t edges[2 * kEdge] = {};
-    return ReadEdges(fd, st.st_size, edges) && std::memcmp(edges, k.edges, sizeof edges) == 0;
+    return ReadEdges(fd, now.size, edges) && std::memcmp(edges, k.edges, sizeof edges) == 0;
 }
 
 }  // namespace
 
-int FindArchiveEnd(int fd, ArchiveEnd* end, std::string* report, const std::string& path) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return AddLine(report, path, ErrnoText()), 1;
-    end->size = static_cast<uint64_t>(st.st_size);
+Outcome FindArchiveEnd(int fd, ArchiveEnd* end, const std::string& path) {
+    Os& os = CurrentOs();
+    Outcome outcome;
+    FileInfo info;
+    if (const int error = os.Stat(fd, &info)) return outcome.FailSystem(path, error);
+    end->size = static_cast<uint64_t>(info.size);
     {
         std::lock_guard<std::mutex> lock(knownMutex);
-        if (Matches(known, fd, st)) {
+        if (Matches(known, fd, info)) {
             end->offset = known.offset;
-            return 0;
+            return outcome;
         }
     }
-    int copy = dup(fd);
-    if (copy < 0) return AddLine(report, path, ErrnoText()), 1;
+    int copy = -1;
+    if (const int error = os.Duplicate(fd, &copy)) return outcome.FailSystem(path, error);
     HeaderScanInput input(copy);
     // Read as written: no program in front, nothing passed over, so nothing
     // is ever appended behind what this library does not understand.
@@ -96,17 +94,18 @@ int FindArchiveEnd(int fd, ArchiveEnd* end, std::string* report, const std::stri
     end->offset = reader.EndOffset();
     uint64_t expected = end->offset + (reader.SawEndMarker() ? 1 : 0);
     if (s != Status::kEnd || expected != end->size)
-        return AddLine(report, path, "not a whole LHA archive, left unchanged"), 1;
-    return 0;
+        outcome.Fail(path, "not a whole LHA archive, left unchanged");
+    return outcome;
 }
 
 void RememberArchiveEnd(int fd, uint64_t offset) {
-    struct stat st;
     std::lock_guard<std::mutex> lock(knownMutex);
     known = Known{};
-    if (fstat(fd, &st) != 0) return;
-    Known k{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, offset, {}};
-    if (ReadEdges(fd, st.st_size, k.edges)) known = k;
+    Known k;
+    if (CurrentOs().Stat(fd, &k.file) != 0) return;
+    k.valid = true;
+    k.offset = offset;
+    if (ReadEdges(fd, k.file.size, k.edges)) known = k;
 }
 
 }  // namespace cleavix::lha

@@ -1,43 +1,54 @@
 // Deleting entries: the entries that stay are copied byte for byte into a
 // new archive beside the old one, which then replaces it in one rename. Until
 // that rename the old archive is untouched, so a failure loses nothing.
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "archive_copy.h"
-#include "archive_report.h"
+#include "counted_outcome.h"
 #include "entry_names.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 
 namespace cleavix::lha {
-int DeleteEntries(const std::string& archive, const std::vector<std::string>& names, Counts* counts,
-                  std::string* report) {
+namespace {
+
+// The end byte, and the new archive on the disk before it takes the name.
+int Complete(Os& os, BesideFile* temp) {
+    size_t wrote = 0;
+    int error = os.Write(temp->fd, "", 1, &wrote);
+    if (error == 0 && wrote != 1) error = ENOSPC;
+    if (error == 0) error = os.Sync(temp->fd);
+    const int closing = error == 0 ? os.Close(temp->fd) : 0;
+    if (error != 0) return error;
+    temp->fd = -1;
+    return closing;
+}
+
+}  // namespace
+
+Outcome DeleteEntries(const std::string& archive, const std::vector<std::string>& names,
+                      Counts* counts) {
+    Os& os = CurrentOs();
+    Outcome outcome;
     // The rename replaces the file a link points at, not the link.
-    char real[PATH_MAX];
-    if (realpath(archive.c_str(), real) == nullptr) return AddLine(report, archive, ErrnoText()), 1;
-    const std::string target = real;
-    int in = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (in < 0 || fstat(in, &st) != 0) {
-        AddLine(report, archive, ErrnoText());
-        if (in >= 0) close(in);
-        return 1;
-    }
-    FileInput input(in);  // owns `in`; pread below leaves its position alone
+    std::string target;
+    if (const int error = os.RealPath(archive, &target)) return outcome.FailSystem(archive, error);
+    int in = -1;
+    FileInfo st;
+    if (const int error = os.Open(kCurrentFolder, target, OpenHow{}, &in))
+        return outcome.FailSystem(archive, error);
+    FileInput input(in);  // owns `in`; the copies below read at offsets, leaving its position
+    if (const int error = os.Stat(in, &st)) return outcome.FailSystem(archive, error);
 
     NameSelection selection(names, true);
     BesideFile temp;
-    if (CreateBeside(target, 0600, &temp) != 0)
-        return AddLine(report, target.substr(0, target.find_last_of('/') + 1), ErrnoText()), 1;
-    bool ioFailed = fchmod(temp.fd, st.st_mode & 07777) != 0;
+    if (const int error = CreateBeside(target, 0600, &temp))
+        return outcome.FailSystem(target.substr(0, target.find_last_of('/') + 1), error);
+    int ioError = os.SetMode(temp.fd, st.mode & 07777);
 
     // An entry this library cannot read ends the walk, so nothing is
     // appended behind, or copied around, what it does not understand.
@@ -45,36 +56,32 @@ int DeleteEntries(const std::string& archive, const std::vector<std::string>& na
     options.passUnknownHeaders = false;
     ArchiveReader reader(input, options);
     EntryInfo e;
-    Status s;
+    Status s = Status::kOk;
     bool any = false;
-    while (!ioFailed && (s = reader.NextEntry(&e)) == Status::kOk) {
+    while (ioError == 0 && (s = reader.NextEntry(&e)) == Status::kOk) {
         if (!any) {
             // Whatever precedes the first entry (a self-extracting program) stays.
-            ioFailed = CopyRange(in, 0, e.headerOffset, temp.fd) != 0;
+            ioError = CopyRange(in, 0, e.headerOffset, temp.fd);
             any = true;
         }
         if (selection.Selects(e)) {
             ++counts->done;
             continue;
         }
-        ioFailed = ioFailed || CopyRange(in, e.headerOffset, reader.EntryEnd(), temp.fd) != 0;
+        if (ioError == 0) ioError = CopyRange(in, e.headerOffset, reader.EntryEnd(), temp.fd);
     }
-    if (ioFailed) return AddLine(report, archive, ErrnoText()), 1;
+    if (ioError != 0) return outcome.FailSystem(archive, ioError);
     const uint64_t expected = reader.EndOffset() + (reader.SawEndMarker() ? 1 : 0);
-    if (s != Status::kEnd || expected != static_cast<uint64_t>(st.st_size))
-        return AddLine(report, archive, "not a whole LHA archive, left unchanged"), 1;
-    counts->failed += selection.ReportUnused(report);
-    if (counts->done == 0) return 1;  // nothing to change
+    if (s != Status::kEnd || expected != static_cast<uint64_t>(st.size))
+        return outcome.Fail(archive, "not a whole LHA archive, left unchanged");
+    outcome.Merge(selection.ReportUnused(&counts->failed));
+    if (counts->done == 0) return outcome.MarkFailed();  // nothing to change
 
-    if (write(temp.fd, "", 1) != 1 || fsync(temp.fd) != 0 || close(temp.fd) != 0) {
-        temp.fd = -1;
-        return AddLine(report, archive, ErrnoText()), 1;
-    }
-    temp.fd = -1;
-    if (rename(temp.path.c_str(), target.c_str()) != 0)
-        return AddLine(report, archive, ErrnoText()), 1;
+    if (const int error = Complete(os, &temp)) return outcome.FailSystem(archive, error);
+    if (const int error = os.Rename(kCurrentFolder, temp.path, kCurrentFolder, target))
+        return outcome.FailSystem(archive, error);
     temp.Keep();
-    return counts->failed == 0 ? 0 : 1;
+    return Counted(outcome, *counts);
 }
 
 }  // namespace cleavix::lha

@@ -6,23 +6,23 @@
 #include <string>
 
 #include "lha/lha.h"
+#include "lha/outcome.h"
 
 namespace cleavix::lha {
 
 // Extracts the reader's current entry into the folder open as `dir` under
-// e.name, with its time, permissions and (as root) owner. 0 on success;
-// otherwise 1 with *status and *why saying what went wrong, and nothing of
-// the entry left behind.
-int WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir, Status* status,
-                   std::string* why);
+// e.name, with its time, permissions and (as root) owner. A failure is told
+// under `label`, and leaves nothing of the entry behind.
+Outcome WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir,
+                       const std::string& label);
 
 // The permission bits a stored Unix mode gives a file or folder: never
 // set-user-ID, set-group-ID or sticky; the umask applies on creation.
 unsigned PermissionBits(const EntryInfo& e, bool folder);
 
 // Sets the stored owner on `fd` when running as root and the stored user
-// and group exist here: by name when a name is stored, else by number. 0 when nothing was to be
-// done or it was done.
-int RestoreOwner(int fd, const EntryInfo& e);
+// and group exist here: by name when a name is stored, else by number.
+// Returns 0 when nothing was to be done or it was done, else the errno.
+[[nodiscard]] int RestoreOwner(int fd, const EntryInfo& e);
 
 }  // namespace cleavix::lha

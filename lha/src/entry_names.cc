@@ -1,7 +1,5 @@
 #include "entry_names.h"
 
-#include "archive_report.h"
-
 namespace cleavix::lha {
 
 std::string StoredPath(const EntryInfo& e) {
@@ -31,14 +29,14 @@ bool NameSelection::Selects(const EntryInfo& e) {
     return any;
 }
 
-uint64_t NameSelection::ReportUnused(std::string* report) const {
-    uint64_t n = 0;
+Outcome NameSelection::ReportUnused(uint64_t* count) const {
+    Outcome outcome;
     for (size_t i = 0; i < names_.size(); ++i) {
         if (used_[i]) continue;
-        AddLine(report, names_[i], "not in the archive");
-        ++n;
+        outcome.Fail(names_[i], "not in the archive");
+        ++*count;
     }
-    return n;
+    return outcome;
 }
 
 }  // namespace cleavix::lha

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lha/lha.h"
+#include "lha/outcome.h"
 
 namespace cleavix::lha {
 
@@ -16,8 +17,8 @@ class NameSelection {
     // `underFolders`: a name also selects every entry beneath it.
     NameSelection(const std::vector<std::string>& names, bool underFolders);
     bool Selects(const EntryInfo& e);
-    // Reports each name that selected nothing; returns their number.
-    uint64_t ReportUnused(std::string* report) const;
+    // Tells each name that selected nothing, adding their number to *count.
+    Outcome ReportUnused(uint64_t* count) const;
 
   private:
     std::vector<std::string> names_;

@@ -1,10 +1,5 @@
 #include "entry_pool.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "lha/streams.h"
@@ -13,32 +8,28 @@
 namespace cleavix::lha {
 
 int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    int n = CPU_COUNT(&set);
-    return n > 0 ? n : 1;
+    return CurrentOs().UsableProcessors();
 }
 
-int OpenAddInput(const AddInput& in, const struct stat& archive, const char** why) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    int fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        *why = nullptr;
-        return -1;
+Outcome OpenAddInput(const AddInput& in, const FileInfo& archive, int* fd) {
+    Os& os = CurrentOs();
+    Outcome outcome;
+    OpenHow how;
+    how.noWait = true;  // opening a FIFO must not wait for a writer
+    if (const int error = os.Open(kCurrentFolder, in.path, how, fd))
+        return outcome.FailSystem(in.path, error);
+    FileInfo st;
+    const bool regular = os.Stat(*fd, &st) == 0 && st.regular;
+    if (!regular || (st.device == archive.device && st.inode == archive.inode)) {
+        (void)os.Close(*fd);  // only read
+        return outcome.Fail(in.path, regular ? "is the archive itself" : "not a regular file");
     }
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || (st.st_dev == archive.st_dev && st.st_ino == archive.st_ino)) {
-        *why = regular ? "is the archive itself" : "not a regular file";
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    // Back to ordinary reads; a regular file's never wait anyway.
+    (void)os.SetBlocking(*fd);
+    return outcome;
 }
 
-EntryPool::EntryPool(const std::vector<AddInput>& inputs, const struct stat& archive, int threads)
+EntryPool::EntryPool(const std::vector<AddInput>& inputs, const FileInfo& archive, int threads)
     : inputs_(inputs),
       archive_(archive),
       entries_(inputs.size()),
@@ -121,12 +112,9 @@ class VectorOutput : public ArchiveOutput {
 }  // namespace
 
 void EntryPool::Compress(size_t i, PooledEntry* out) {
-    int fd = OpenAddInput(inputs_[i], archive_, &out->why);
-    if (fd < 0) {
-        out->unreadable = true;
-        out->error = errno;
-        return;
-    }
+    int fd = -1;
+    out->opened = OpenAddInput(inputs_[i], archive_, &fd);
+    if (!out->opened.ok()) return;
     FileInput input(fd);
     out->bytes.reserve(static_cast<size_t>(inputs_[i].size) + 4096);
     VectorOutput memory(out->bytes);

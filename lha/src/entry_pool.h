@@ -6,8 +6,6 @@
 // entry alone may pass it).
 #pragma once
 
-#include <sys/stat.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,6 +15,8 @@
 
 #include "add_inputs.h"
 #include "lha/lha.h"
+#include "lha/outcome.h"
+#include "os.h"
 
 namespace cleavix::lha {
 
@@ -26,15 +26,13 @@ constexpr uint64_t kMemoryBudget = uint64_t{96} << 20;
 // The processors this process may run on (its affinity), at least 1.
 int UsableProcessors();
 
-// Opens a file to be added. Returns -1 when it cannot be: *why then says
-// why, or is nullptr when errno does.
-int OpenAddInput(const AddInput& in, const struct stat& archive, const char** why);
+// Opens a file to be added into *fd; a file that cannot be is told under
+// its path.
+Outcome OpenAddInput(const AddInput& in, const FileInfo& archive, int* fd);
 
 struct PooledEntry {
-    bool direct = false;      // the caller writes it itself
-    bool unreadable = false;  // the file could not be opened: why, or error
-    const char* why = nullptr;
-    int error = 0;
+    bool direct = false;  // the caller writes it itself
+    Outcome opened;       // failed when the file could not be opened
     Status status = Status::kOk;
     std::vector<uint8_t> bytes;  // header and data, ready to append
 };
@@ -42,7 +40,7 @@ struct PooledEntry {
 class EntryPool {
   public:
     // threads 0 compresses nothing ahead: every file entry comes back direct.
-    EntryPool(const std::vector<AddInput>& inputs, const struct stat& archive, int threads);
+    EntryPool(const std::vector<AddInput>& inputs, const FileInfo& archive, int threads);
     ~EntryPool();
     EntryPool(const EntryPool&) = delete;
     EntryPool& operator=(const EntryPool&) = delete;
@@ -55,7 +53,7 @@ class EntryPool {
     void Compress(size_t i, PooledEntry* out);
 
     const std::vector<AddInput>& inputs_;
-    const struct stat archive_;
+    const FileInfo archive_;
     std::vector<PooledEntry> entries_;
     std::vector<uint64_t> reserved_;
     std::vector<bool> ready_;

@@ -3,20 +3,15 @@
 // rather than flattened, as such an archive was made to escape. Folders and
 // files are made relative to the destination's descriptor, new and without
 // following a symbolic link, so nothing that already exists is touched.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
-#include "archive_report.h"
+#include "counted_outcome.h"
 #include "entry_file.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 #include "safe_folder.h"
 #include "shown_name.h"
 #include "stale_temporaries.h"
@@ -74,10 +69,13 @@ class Extraction {
   public:
     // What an extraction killed here left goes first: from the destination
     // now, from a folder beneath it before the first file goes into it.
-    Extraction(const ExtractOptions& options, int dest, Counts* counts, std::string* report)
-        : options_(options), dest_(dest), counts_(counts), report_(report), swept_{""} {
+    Extraction(const ExtractOptions& options, int dest, Counts* counts)
+        : os_(CurrentOs()), options_(options), dest_(dest), counts_(counts), swept_{""} {
         RemoveStaleTemporaries(dest_);
     }
+
+    // What the entries came to.
+    Outcome& outcome() { return outcome_; }
 
     void Entry(ArchiveReader& reader, const EntryInfo& e) {
         const std::string label = EntryLabel(e);
@@ -92,17 +90,19 @@ class Extraction {
         if (e.isDirectory) return Folder(folders, e, label);
         if (!reader.CanExtract()) return Unsupported(e, label);
         // A file straight in the destination needs no descriptor of its own.
-        int dir = folders.empty() ? dest_ : OpenFolderBeneath(dest_, folders, true, &made_);
-        if (dir < 0) return Fail(label, ErrnoText());
+        int dir = dest_;
+        if (!folders.empty()) {
+            if (const int error = OpenFolderBeneath(dest_, folders, true, &made_, &dir))
+                return FailSystem(label, error);
+        }
         if (swept_.insert(options_.withFolders ? e.folder : "").second) RemoveStaleTemporaries(dir);
-        Status st;
-        std::string why;
-        int rc = WriteEntryFile(reader, e, dir, &st, &why);
-        if (dir != dest_) close(dir);
-        if (rc == 0) {
+        const Outcome written = WriteEntryFile(reader, e, dir, label);
+        if (dir != dest_) (void)os_.Close(dir);  // only read
+        if (written.ok()) {
             ++counts_->done;
         } else {
-            Fail(label, why.c_str());
+            outcome_.Merge(written);
+            ++counts_->failed;
         }
     }
 
@@ -112,66 +112,54 @@ class Extraction {
         std::sort(made_.begin(), made_.end());
         std::sort(stored_.begin(), stored_.end(),
                   [](const MadeFolder& a, const MadeFolder& b) { return a.path > b.path; });
+        // A folder's owner, mode and time are worth no entry: they are set
+        // where they can be and passed over where not.
         for (const MadeFolder& f : stored_) {
             if (!std::binary_search(made_.begin(), made_.end(), f.path)) continue;
-            int dir = OpenFolderBeneath(dest_, FolderComponents(f.path), false, nullptr);
-            if (dir < 0) continue;
-            RestoreOwner(dir, f.entry);
-            if (f.entry.hasUnixMode) fchmod(dir, PermissionBits(f.entry, true) & ~Umask());
-            if (f.entry.hasMtime) {
-                struct timespec times[2] = {{0, UTIME_OMIT},
-                                            {static_cast<time_t>(f.entry.mtime), 0}};
-                futimens(dir, times);
-            }
-            close(dir);
+            int dir = -1;
+            if (OpenFolderBeneath(dest_, FolderComponents(f.path), false, nullptr, &dir) != 0)
+                continue;
+            (void)RestoreOwner(dir, f.entry);
+            if (f.entry.hasUnixMode)
+                (void)os_.SetMode(dir, PermissionBits(f.entry, true) & ~os_.Umask());
+            if (f.entry.hasMtime) (void)os_.SetModifiedTime(dir, f.entry.mtime);
+            (void)os_.Close(dir);  // only read
         }
     }
 
   private:
     void Folder(std::vector<std::string> folders, const EntryInfo& e, const std::string& label) {
         for (const std::string& c : FolderComponents(e.name)) folders.push_back(c);
-        int dir = OpenFolderBeneath(dest_, folders, true, &made_);
-        if (dir < 0) return Fail(label, ErrnoText());
-        close(dir);
+        int dir = -1;
+        if (const int error = OpenFolderBeneath(dest_, folders, true, &made_, &dir))
+            return FailSystem(label, error);
+        (void)os_.Close(dir);  // only read
         std::string path;
         for (const std::string& c : folders) path += c + "/";
         stored_.push_back({path, e});
         ++counts_->done;
     }
 
-    void Fail(const std::string& label, const char* why) {
-        AddLine(report_, label, why);
+    void Fail(const std::string& label, const std::string& why) {
+        outcome_.Fail(label, why);
+        ++counts_->failed;
+    }
+
+    void FailSystem(const std::string& label, int error) {
+        outcome_.FailSystem(label, error);
         ++counts_->failed;
     }
 
     void Unsupported(const EntryInfo& e, const std::string& label) {
         ++counts_->unsupported;
-        Fail(label, UnsupportedText(e).c_str());
+        Fail(label, UnsupportedText(e));
     }
 
-    // Read without changing it: setting the umask even for a moment would
-    // race with files other threads create meanwhile.
-    static mode_t Umask() {
-        FILE* f = std::fopen("/proc/self/status", "re");
-        unsigned mask = 077;  // the strictest guess when the system does not say
-        if (f != nullptr) {
-            char line[128];
-            while (std::fgets(line, sizeof line, f) != nullptr) {
-                if (std::strncmp(line, "Umask:", 6) != 0) continue;
-                char* end = nullptr;
-                const unsigned long value = std::strtoul(line + 6, &end, 8);
-                if (end != line + 6) mask = static_cast<unsigned>(value & 0777);
-                break;
-            }
-            std::fclose(f);
-        }
-        return static_cast<mode_t>(mask);
-    }
-
+    Os& os_;
     const ExtractOptions& options_;
     int dest_;
     Counts* counts_;
-    std::string* report_;
+    Outcome outcome_;
     std::vector<std::string> made_;
     std::vector<MadeFolder> stored_;
     std::set<std::string> swept_;  // the folders written in, by stored path
@@ -193,45 +181,53 @@ const char* StrictFault(const ArchiveReader& reader, const Counts& counts) {
 
 }  // namespace
 
-int ExtractArchive(const std::string& archive, const std::string& folder,
-                   const ExtractOptions& options, Counts* counts, std::string* report) {
-    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return AddLine(report, archive, ErrnoText()), 1;
+Outcome ExtractArchive(const std::string& archive, const std::string& folder,
+                       const ExtractOptions& options, Counts* counts) {
+    Os& os = CurrentOs();
+    Outcome outcome;
+    int in = -1;
+    if (const int error = os.Open(kCurrentFolder, archive, OpenHow{}, &in))
+        return outcome.FailSystem(archive, error);
     FileInput input(in);
-    int dest = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dest < 0) return AddLine(report, folder, ErrnoText()), 1;
+    int dest = -1;
+    OpenHow asFolder;
+    asFolder.folder = true;
+    if (const int error = os.Open(kCurrentFolder, folder, asFolder, &dest))
+        return outcome.FailSystem(folder, error);
     ArchiveReader reader(input, ReaderOptions(options.strict));
-    Extraction extraction(options, dest, counts, report);
+    Extraction extraction(options, dest, counts);
     EntryInfo e;
     Status st;
     while ((st = reader.NextEntry(&e)) == Status::kOk) extraction.Entry(reader, e);
     extraction.Finish();
-    close(dest);
+    (void)os.Close(dest);  // only read
+    outcome.Merge(extraction.outcome());
     if (st != Status::kEnd) {
-        AddLine(report, archive, StatusText(st));
+        outcome.Fail(archive, st, input.error());
         ++counts->failed;
     } else if (const char* fault = options.strict ? StrictFault(reader, *counts) : nullptr) {
-        AddLine(report, archive, fault);
+        outcome.Fail(archive, fault);
         ++counts->failed;
     }
-    return counts->failed == 0 ? 0 : 1;
+    return Counted(outcome, *counts);
 }
 
-int ExtractAll(const std::string& archive, const std::string& folder, Counts* counts,
-               std::string* report) {
-    return ExtractArchive(archive, folder, ExtractOptions{}, counts, report);
+Outcome ExtractAll(const std::string& archive, const std::string& folder, Counts* counts) {
+    return ExtractArchive(archive, folder, ExtractOptions{}, counts);
 }
 
-int ExtractArchiveWithFolders(const std::string& archive, const std::string& folder, Counts* counts,
-                              std::string* report) {
+Outcome ExtractArchiveWithFolders(const std::string& archive, const std::string& folder,
+                                  Counts* counts) {
     ExtractOptions options;
     options.withFolders = true;
-    return ExtractArchive(archive, folder, options, counts, report);
+    return ExtractArchive(archive, folder, options, counts);
 }
 
-int TestAll(const std::string& archive, Counts* counts, std::string* report) {
-    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return AddLine(report, archive, ErrnoText()), 1;
+Outcome TestAll(const std::string& archive, Counts* counts) {
+    Outcome outcome;
+    int in = -1;
+    if (const int error = CurrentOs().Open(kCurrentFolder, archive, OpenHow{}, &in))
+        return outcome.FailSystem(archive, error);
     FileInput input(in);
     ArchiveReader reader(input);
     EntryInfo e;
@@ -246,16 +242,16 @@ int TestAll(const std::string& archive, Counts* counts, std::string* report) {
         ++counts->failed;
         if (result == Status::kUnsupported) {
             ++counts->unsupported;
-            AddLine(report, EntryLabel(e), UnsupportedText(e).c_str());
+            outcome.Fail(EntryLabel(e), UnsupportedText(e));
         } else {
-            AddLine(report, EntryLabel(e), StatusText(result));
+            outcome.Fail(EntryLabel(e), result, input.error());
         }
     }
     if (st != Status::kEnd) {
-        AddLine(report, archive, StatusText(st));
+        outcome.Fail(archive, st, input.error());
         ++counts->failed;
     }
-    return counts->failed == 0 ? 0 : 1;
+    return Counted(outcome, *counts);
 }
 
 }  // namespace cleavix::lha

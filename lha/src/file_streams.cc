@@ -1,76 +1,88 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "lha/streams.h"
+#include "os.h"
 
 namespace cleavix::lha {
 
 namespace {
 constexpr size_t kWriteBuffer = 64 * 1024;
 
+// 0, or the errno of the write that failed; a write that takes nothing is
+// taken for a full medium.
 int WriteAll(int fd, const uint8_t* p, size_t n, uint64_t offset) {
     while (n > 0) {
-        ssize_t w = pwrite(fd, p, n, static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return 1;
+        size_t w = 0;
+        if (const int error = CurrentOs().WriteAt(fd, p, n, offset, &w)) return error;
+        if (w == 0) return ENOSPC;
         p += w;
-        n -= static_cast<size_t>(w);
-        offset += static_cast<uint64_t>(w);
+        n -= w;
+        offset += w;
     }
     return 0;
 }
 }  // namespace
 
 FileInput::~FileInput() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) (void)CurrentOs().Close(fd_);  // read only: nothing is lost
 }
 
 int64_t FileInput::Read(void* buffer, size_t size) {
-    for (;;) {
-        ssize_t n = read(fd_, buffer, size);
-        if (n < 0 && errno == EINTR) continue;
-        return n;
+    size_t got = 0;
+    if (const int error = CurrentOs().Read(fd_, buffer, size, &got)) {
+        error_ = error;
+        return -1;
     }
+    return static_cast<int64_t>(got);
 }
 
 int FileInput::Skip(uint64_t count) {
-    struct stat st;
-    off_t here = lseek(fd_, 0, SEEK_CUR);
-    if (here < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return InputStream::Skip(count);
-    if (count > static_cast<uint64_t>(st.st_size - here)) {
-        lseek(fd_, 0, SEEK_END);
+    Os& os = CurrentOs();
+    FileInfo info;
+    int64_t here = 0, at = 0;
+    if (os.Seek(fd_, 0, SeekFrom::kHere, &here) != 0 || os.Stat(fd_, &info) != 0 || !info.regular)
+        return InputStream::Skip(count);
+    if (count > static_cast<uint64_t>(info.size - here)) {
+        (void)os.Seek(fd_, 0, SeekFrom::kEnd, &at);  // the skip fails whatever it does
         return 1;
     }
-    return lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0 ? 1 : 0;
+    return os.Seek(fd_, static_cast<int64_t>(count), SeekFrom::kHere, &at) != 0 ? 1 : 0;
 }
 
 int FileInput::Rewind() {
-    return lseek(fd_, 0, SEEK_SET) == 0 ? 0 : 1;
+    int64_t at = 0;
+    return CurrentOs().Seek(fd_, 0, SeekFrom::kStart, &at) == 0 && at == 0 ? 0 : 1;
 }
 
 int64_t FileInput::SizeHint() const {
-    struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return st.st_size;
+    FileInfo info;
+    if (CurrentOs().Stat(fd_, &info) != 0 || !info.regular) return -1;
+    return info.size;
 }
 
 FileOutput::FileOutput(int fd, uint64_t start)
     : fd_(fd), flushed_(start), buf_(new uint8_t[kWriteBuffer]) {}
 
 FileOutput::~FileOutput() {
-    Close();
+    (void)Close();  // a caller that cares has closed it and looked
+}
+
+int FileOutput::Fail(int error) {
+    failed_ = true;
+    if (error_ == 0) error_ = error;
+    return 1;
 }
 
 int FileOutput::Flush(bool sync) {
     if (!failed_ && used_ > 0) {
-        if (WriteAll(fd_, buf_.get(), used_, flushed_) != 0) failed_ = true;
+        if (const int error = WriteAll(fd_, buf_.get(), used_, flushed_)) Fail(error);
         flushed_ += used_;
     }
     used_ = 0;
-    if (!failed_ && sync && fsync(fd_) != 0) failed_ = true;
+    if (!failed_ && sync) {
+        if (const int error = CurrentOs().Sync(fd_)) Fail(error);
+    }
     return failed_ ? 1 : 0;
 }
 
@@ -79,7 +91,8 @@ int FileOutput::Write(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     // Large pieces (a decoder's chunk) go straight out.
     if (size >= kWriteBuffer) {
-        if (Flush(false) != 0 || WriteAll(fd_, p, size, flushed_) != 0) return failed_ = true, 1;
+        if (Flush(false) != 0) return 1;
+        if (const int error = WriteAll(fd_, p, size, flushed_)) return Fail(error);
         flushed_ += size;
         return 0;
     }
@@ -96,8 +109,9 @@ int FileOutput::WriteAt(uint64_t offset, const void* data, size_t size) {
         return 0;
     }
     if (Flush(false) != 0) return 1;
-    if (WriteAll(fd_, static_cast<const uint8_t*>(data), size, offset) != 0) failed_ = true;
-    return failed_ ? 1 : 0;
+    if (const int error = WriteAll(fd_, static_cast<const uint8_t*>(data), size, offset))
+        return Fail(error);
+    return 0;
 }
 
 int FileOutput::Truncate(uint64_t size) {
@@ -106,7 +120,10 @@ int FileOutput::Truncate(uint64_t size) {
         return 0;
     }
     int rc = Flush(false);
-    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) rc = 1;
+    if (const int error = CurrentOs().Truncate(fd_, size)) {
+        if (error_ == 0) error_ = error;
+        rc = 1;
+    }
     flushed_ = size;
     return rc;
 }
@@ -114,7 +131,10 @@ int FileOutput::Truncate(uint64_t size) {
 int FileOutput::Close() {
     if (fd_ < 0) return failed_ ? 1 : 0;
     int rc = Flush(false);
-    if (close(fd_) != 0) rc = 1;
+    if (const int error = CurrentOs().Close(fd_)) {
+        if (error_ == 0) error_ = error;
+        rc = 1;
+    }
     fd_ = -1;
     return rc;
 }

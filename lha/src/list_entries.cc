@@ -1,14 +1,12 @@
 // The listing of `l` and `v`: one line per entry, the stored path last so
 // that names with spaces stay readable, and a line of totals.
-#include <fcntl.h>
-
 #include <cstdio>
 #include <ctime>
 
-#include "archive_report.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 #include "shown_name.h"
 
 namespace cleavix::lha {
@@ -37,13 +35,17 @@ std::string Time(const EntryInfo& e) {
 
 }  // namespace
 
-int ListAll(const std::string& archive, std::string* listing) {
-    return ListAll(archive, false, listing, listing);
+Outcome ListAll(const std::string& archive, std::string* listing) {
+    Outcome outcome = ListAll(archive, false, listing);
+    *listing += outcome.report();
+    return outcome;
 }
 
-int ListAll(const std::string& archive, bool verbose, std::string* listing, std::string* report) {
-    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return AddLine(report, archive, ErrnoText()), 1;
+Outcome ListAll(const std::string& archive, bool verbose, std::string* listing) {
+    Outcome outcome;
+    int in = -1;
+    if (const int error = CurrentOs().Open(kCurrentFolder, archive, OpenHow{}, &in))
+        return outcome.FailSystem(archive, error);
     FileInput input(in);
     ArchiveReader reader(input);
     const char* rule =
@@ -80,8 +82,8 @@ int ListAll(const std::string& archive, bool verbose, std::string* listing, std:
                   static_cast<unsigned long long>(packed), Ratio(packed, original).c_str(),
                   static_cast<unsigned long long>(count), count == 1 ? "entry" : "entries");
     *listing += line;
-    if (s != Status::kEnd) return AddLine(report, archive, StatusText(s)), 1;
-    return 0;
+    if (s != Status::kEnd) outcome.Fail(archive, s, input.error());
+    return outcome;
 }
 
 }  // namespace cleavix::lha

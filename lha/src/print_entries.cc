@@ -1,15 +1,11 @@
 // `p`: entries' data to a descriptor (standard output), which may be a pipe,
 // so it is written in order without seeking.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "archive_report.h"
+#include "counted_outcome.h"
 #include "entry_names.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "os.h"
 #include "shown_name.h"
 
 namespace cleavix::lha {
@@ -21,25 +17,29 @@ class DescriptorOutput : public OutputStream {
     int Write(const void* data, size_t size) override {
         const auto* p = static_cast<const uint8_t*>(data);
         while (size > 0) {
-            ssize_t w = write(fd_, p, size);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return 1;
+            size_t w = 0;
+            error_ = CurrentOs().Write(fd_, p, size, &w);
+            if (error_ != 0 || w == 0) return 1;
             p += w;
-            size -= static_cast<size_t>(w);
+            size -= w;
         }
         return 0;
     }
+    int error() const { return error_; }
 
   private:
     int fd_;
+    int error_ = 0;
 };
 
 }  // namespace
 
-int PrintEntries(const std::string& archive, const std::vector<std::string>& names, int outFd,
-                 Counts* counts, std::string* report) {
-    int in = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return AddLine(report, archive, ErrnoText()), 1;
+Outcome PrintEntries(const std::string& archive, const std::vector<std::string>& names, int outFd,
+                     Counts* counts) {
+    Outcome outcome;
+    int in = -1;
+    if (const int error = CurrentOs().Open(kCurrentFolder, archive, OpenHow{}, &in))
+        return outcome.FailSystem(archive, error);
     FileInput input(in);
     ArchiveReader reader(input);
     NameSelection selection(names, false);
@@ -53,16 +53,17 @@ int PrintEntries(const std::string& archive, const std::vector<std::string>& nam
             ++counts->done;
             continue;
         }
-        AddLine(report, ShownName(StoredPath(e)), StatusText(st));
+        const int error = st == Status::kWriteError ? out.error() : input.error();
+        outcome.Fail(ShownName(StoredPath(e)), st, error);
         ++counts->failed;
-        if (st == Status::kWriteError) return 1;  // the reader has gone away
+        if (st == Status::kWriteError) return outcome;  // the reader has gone away
     }
     if (s != Status::kEnd) {
-        AddLine(report, archive, StatusText(s));
+        outcome.Fail(archive, s, input.error());
         ++counts->failed;
     }
-    counts->failed += selection.ReportUnused(report);
-    return counts->failed == 0 ? 0 : 1;
+    outcome.Merge(selection.ReportUnused(&counts->failed));
+    return Counted(outcome, *counts);
 }
 
 }  // namespace cleavix::lha

@@ -1,10 +1,8 @@
 #include "safe_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "os.h"
 
 namespace cleavix::lha {
 
@@ -21,33 +19,36 @@ std::vector<std::string> FolderComponents(const std::string& folder) {
 }
 
 int OpenFolderBeneath(int base, const std::vector<std::string>& components, bool create,
-                      std::vector<std::string>* made) {
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int dir = fcntl(base, F_DUPFD_CLOEXEC, 0);
+                      std::vector<std::string>* made, int* fd) {
+    Os& os = CurrentOs();
+    OpenHow how;
+    how.folder = true;
+    how.noFollow = true;
+    int dir = -1;
+    if (const int error = os.Duplicate(base, &dir)) return error;
     std::string path;
     for (const std::string& c : components) {
-        if (dir < 0) return -1;
         path += c + "/";
-        int next = openat(dir, c.c_str(), kFlags);
-        if (next < 0 && errno == ENOENT && create) {
+        int next = -1;
+        int error = os.Open(dir, c, how, &next);
+        if (error == ENOENT && create) {
             // Made with every permission the umask allows; the stored mode
             // of a folder is applied once its contents are in.
-            if (mkdirat(dir, c.c_str(), 0777) == 0) {
+            const int making = os.MakeFolder(dir, c, 0777);
+            if (making == 0) {
                 if (made != nullptr) made->push_back(path);
-            } else if (errno != EEXIST) {
-                int saved = errno;
-                close(dir);
-                errno = saved;
-                return -1;
+            } else if (making != EEXIST) {
+                (void)os.Close(dir);  // only read
+                return making;
             }
-            next = openat(dir, c.c_str(), kFlags);
+            error = os.Open(dir, c, how, &next);
         }
-        int saved = errno;
-        close(dir);
-        errno = saved;
+        (void)os.Close(dir);  // only read
+        if (error != 0) return error;
         dir = next;
     }
-    return dir;
+    *fd = dir;
+    return 0;
 }
 
 }  // namespace cleavix::lha

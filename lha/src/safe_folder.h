@@ -10,11 +10,11 @@
 namespace cleavix::lha {
 
 // Opens (and, with `create`, makes) the folder `components` beneath the
-// folder open as `base`. Returns a descriptor the caller closes, or -1 with
-// errno set. *made receives the relative paths ("a/", "a/b/") of the
-// folders this call created; may be null.
-int OpenFolderBeneath(int base, const std::vector<std::string>& components, bool create,
-                      std::vector<std::string>* made);
+// folder open as `base`, into *fd, which the caller closes. Returns 0 or the
+// errno, as the system's calls do (os.h). *made receives the relative paths
+// ("a/", "a/b/") of the folders this call created; may be null.
+[[nodiscard]] int OpenFolderBeneath(int base, const std::vector<std::string>& components,
+                                    bool create, std::vector<std::string>* made, int* fd);
 
 // The components of a folder path as the reader gives it ("a/b/"); "."
 // components are dropped.

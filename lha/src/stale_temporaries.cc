@@ -1,13 +1,9 @@
 #include "stale_temporaries.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
+#include <vector>
+
+#include "os.h"
 
 namespace cleavix::lha {
 namespace {
@@ -21,25 +17,28 @@ bool IsAsciiLetterOrDigit(char c) {
 }
 
 // Opened to be locked, never through a link, never waiting on a FIFO.
-int OpenToLock(int dir, const char* name) {
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = openat(dir, name, O_RDONLY | kFlags);
+int OpenToLock(Os& os, int dir, const std::string& name, int* fd) {
+    OpenHow how;
+    how.noFollow = true;
+    how.noWait = true;
+    const int error = os.Open(dir, name, how, fd);
+    if (error != EACCES) return error;
     // A temporary of a write-only entry may still be opened for writing.
-    if (fd < 0 && errno == EACCES) fd = openat(dir, name, O_WRONLY | kFlags);
-    return fd;
+    how.access = Access::kWrite;
+    return os.Open(dir, name, how, fd);
 }
 
-void RemoveIfStale(int dir, const char* name) {
-    const int fd = OpenToLock(dir, name);
-    if (fd < 0) return;
-    struct stat opened, named;
+void RemoveIfStale(Os& os, int dir, const std::string& name) {
+    int fd = -1;
+    if (OpenToLock(os, dir, name, &fd) != 0) return;  // not ours to judge
+    FileInfo opened, named;
     // The lock shows that no writer holds it; the name is checked again
     // under the lock, so only the file that was locked goes.
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        unlinkat(dir, name, 0);
-    close(fd);
+    if (os.Stat(fd, &opened) == 0 && opened.regular && opened.links == 1 && os.TryLock(fd) == 0 &&
+        os.StatAt(dir, name, false, &named) == 0 && named.device == opened.device &&
+        named.inode == opened.inode)
+        (void)os.Remove(dir, name);  // what stays is swept next time
+    (void)os.Close(fd);              // only read
 }
 
 }  // namespace
@@ -55,18 +54,12 @@ bool IsTemporaryName(const std::string& name) {
 }
 
 void RemoveStaleTemporaries(int dir) {
-    // A descriptor of its own: the listing moves its position.
-    const int listed = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return;
-    DIR* d = fdopendir(listed);
-    if (d == nullptr) {
-        close(listed);
-        return;
+    Os& os = CurrentOs();
+    std::vector<std::string> names;
+    if (os.ListFolder(dir, ".", &names) != 0) return;  // nothing to sweep then
+    for (const std::string& name : names) {
+        if (IsTemporaryName(name)) RemoveIfStale(os, dir, name);
     }
-    while (const dirent* e = readdir(d)) {
-        if (IsTemporaryName(e->d_name)) RemoveIfStale(dir, e->d_name);
-    }
-    closedir(d);
 }
 
 }  // namespace cleavix::lha

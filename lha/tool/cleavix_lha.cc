@@ -106,42 +106,41 @@ int Parse(int argc, char** argv, Command* c, std::string* error) {
 }
 
 int Run(const Command& c) {
-    std::string report;
     Counts counts;
-    int rc = 1;
+    Outcome outcome;
     const std::string& k = c.name;
     if (k == "a") {
-        rc = AddFiles(c.archive, c.rest, c.add, &counts, &report);
+        outcome = AddFiles(c.archive, c.rest, c.add, &counts);
         std::printf("%llu added", N(counts.done));
     } else if (k == "x" || k == "e") {
         ExtractOptions options;
         options.withFolders = k == "x";
-        rc = ExtractArchive(c.archive, c.rest.empty() ? "." : c.rest[0], options, &counts, &report);
+        outcome = ExtractArchive(c.archive, c.rest.empty() ? "." : c.rest[0], options, &counts);
         std::printf("%llu extracted", N(counts.done));
         if (counts.skipped) std::printf(", %llu folders skipped", N(counts.skipped));
     } else if (k == "t") {
-        rc = TestAll(c.archive, &counts, &report);
+        outcome = TestAll(c.archive, &counts);
         std::printf("%llu tested", N(counts.done));
     } else if (k == "l" || k == "v") {
         std::string listing;
-        rc = ListAll(c.archive, k == "v", &listing, &report);
+        outcome = ListAll(c.archive, k == "v", &listing);
         std::fputs(listing.c_str(), stdout);
-        std::fputs(report.c_str(), stderr);
-        return rc == 0 ? 0 : 1;
+        std::fputs(outcome.report().c_str(), stderr);
+        return outcome.ok() ? 0 : 1;
     } else if (k == "d") {
-        rc = DeleteEntries(c.archive, c.rest, &counts, &report);
+        outcome = DeleteEntries(c.archive, c.rest, &counts);
         std::printf("%llu deleted", N(counts.done));
     } else if (k == "p") {
         std::fflush(stdout);
-        rc = PrintEntries(c.archive, c.rest, STDOUT_FILENO, &counts, &report);
-        std::fputs(report.c_str(), stderr);
-        return rc == 0 ? 0 : 1;
+        outcome = PrintEntries(c.archive, c.rest, STDOUT_FILENO, &counts);
+        std::fputs(outcome.report().c_str(), stderr);
+        return outcome.ok() ? 0 : 1;
     }
     if (counts.failed) std::printf(", %llu failed", N(counts.failed));
     std::printf("\n");
     std::fflush(stdout);
-    std::fputs(report.c_str(), stderr);
-    return rc == 0 ? 0 : 1;
+    std::fputs(outcome.report().c_str(), stderr);
+    return outcome.ok() ? 0 : 1;
 }
 
 // Output that never arrived (a full disk, a closed pipe) fails a command that

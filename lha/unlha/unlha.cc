@@ -111,9 +111,9 @@ int Run(const char* command, std::string* report) {
         // own private folder, which goes whole when the step fails: a copy
         // of the growing archive for each file would only cost time.
         options.inPlace = true;
-        int rc = AddFiles(archive, {w[2]}, options, &counts, report);
-        *report = InProgramsWords(*report);
-        if (rc == 0) return 0;
+        const Outcome added = AddFiles(archive, {w[2]}, options, &counts);
+        *report = InProgramsWords(added.report());
+        if (added.ok()) return 0;
         if (counts.cancelled) return kAddCancelled;
         return counts.archiveWriteFailed ? kArchiveWriteFailed : kFailed;
     }
@@ -121,9 +121,9 @@ int Run(const char* command, std::string* report) {
         std::string archive = ResolveArchive(w[1], true);
         ExtractOptions options;
         options.strict = true;
-        int rc = ExtractArchive(archive, w[2], options, &counts, report);
-        *report = InProgramsWords(*report);
-        return rc == 0 ? 0 : kFailed;
+        const Outcome extracted = ExtractArchive(archive, w[2], options, &counts);
+        *report = InProgramsWords(extracted.report());
+        return extracted.ok() ? 0 : kFailed;
     }
     *report = std::string(kCommandRefused) + "\n";
     return kRefused;

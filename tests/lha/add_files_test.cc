@@ -49,7 +49,7 @@ TEST(AddFiles, ThreadsWriteTheSameArchiveAsOne) {
             options.threads = threads;
             Counts counts;
             std::string report;
-            EXPECT_EQ(AddFiles(arc, files, options, &counts, &report), 1);
+            EXPECT_FALSE(test::Told(AddFiles(arc, files, options, &counts), &report));
             EXPECT_EQ(counts.done, 24u);
             EXPECT_EQ(counts.failed, 1u);
             EXPECT_NE(report.find("missing"), std::string::npos) << report;
@@ -63,8 +63,8 @@ TEST(AddFiles, ThreadsWriteTheSameArchiveAsOne) {
             AddOptions options;
             options.method = method;
             Counts counts;
-            std::string report;
-            AddFiles(each, {f}, options, &counts, &report);
+            // The missing file fails its own add, as it failed its part above.
+            (void)AddFiles(each, {f}, options, &counts);
         }
         EXPECT_TRUE(test::ReadWholeFile(each) == archives[0]);
         std::vector<test::Entry> back;
@@ -79,10 +79,9 @@ TEST(AddFiles, ThreadsWriteTheSameArchiveAsOne) {
     }
 }
 
-int AddOne(const std::string& archive, const std::string& file) {
+bool AddOne(const std::string& archive, const std::string& file) {
     Counts counts;
-    std::string report;
-    return AddFiles(archive, {file}, &counts, &report);
+    return AddFiles(archive, {file}, &counts).ok();
 }
 
 TEST(AddFiles, RemembersTheEndOnlyWhileTheArchiveIsUnchanged) {
@@ -91,8 +90,8 @@ TEST(AddFiles, RemembersTheEndOnlyWhileTheArchiveIsUnchanged) {
     const std::string a = dir.path() + "a", b = dir.path() + "b";
     test::WriteWholeFile(a, test::TextBytes(20000, 1));
     test::WriteWholeFile(b, test::TextBytes(30000, 2));
-    ASSERT_EQ(AddOne(arc, a), 0);
-    ASSERT_EQ(AddOne(arc, b), 0);  // from the remembered end
+    ASSERT_TRUE(AddOne(arc, a));
+    ASSERT_TRUE(AddOne(arc, b));  // from the remembered end
 
     // Grown by someone else: no longer a whole archive, so left alone.
     test::Bytes grown = test::ReadWholeFile(arc);
@@ -101,14 +100,14 @@ TEST(AddFiles, RemembersTheEndOnlyWhileTheArchiveIsUnchanged) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "!", 1), 1);
     close(fd);
-    EXPECT_EQ(AddOne(arc, a), 1);
+    EXPECT_FALSE(AddOne(arc, a));
     EXPECT_TRUE(test::ReadWholeFile(arc) == grown);
 
     // Replaced by a shorter archive under the same name: appended at its own end.
     const std::string other = dir.path() + "other.lzh";
-    ASSERT_EQ(AddOne(other, b), 0);
+    ASSERT_TRUE(AddOne(other, b));
     ASSERT_EQ(rename(other.c_str(), arc.c_str()), 0);
-    ASSERT_EQ(AddOne(arc, a), 0);
+    ASSERT_TRUE(AddOne(arc, a));
     std::vector<test::Entry> back;
     ASSERT_EQ(test::ReadArchive(test::ReadWholeFile(arc), &back), Status::kOk);
     ASSERT_EQ(back.size(), 2u);
@@ -128,7 +127,7 @@ TEST(AddFiles, AStopLeavesTheArchiveAsItWas) {
     ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
     close(fd);
     const std::string kept = dir.path() + "kept.lzh";
-    ASSERT_EQ(AddOne(kept, small), 0);
+    ASSERT_TRUE(AddOne(kept, small));
     const test::Bytes before = test::ReadWholeFile(kept);
 
     for (const bool whilePacking : {false, true}) {
@@ -143,8 +142,7 @@ TEST(AddFiles, AStopLeavesTheArchiveAsItWas) {
             AddOptions options;
             options.cancelled = &stop;
             Counts counts;
-            std::string report;
-            EXPECT_EQ(AddFiles(arc, {huge}, options, &counts, &report), 1);
+            EXPECT_FALSE(AddFiles(arc, {huge}, options, &counts).ok());
             stopper.join();
             EXPECT_TRUE(counts.cancelled);
             EXPECT_EQ(counts.done, 0u);

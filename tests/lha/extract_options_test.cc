@@ -29,8 +29,8 @@ TEST(ExtractWithFolders, StoredFoldersAreMadeBeneathTheDestination) {
     test::TempDir dir;
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractArchiveWithFolders(kFixtures + "h2_folder.lzh", dir.path(), &counts, &report),
-              0)
+    EXPECT_TRUE(test::Told(
+        ExtractArchiveWithFolders(kFixtures + "h2_folder.lzh", dir.path(), &counts), &report))
         << report;
     EXPECT_EQ(counts.done, 2u);  // the folder entry and its file
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "sub/words.txt") ==
@@ -47,7 +47,8 @@ TEST(ExtractWithFolders, TreesOfEveryLevelComeBackWhole) {
         test::TempDir with, flat;
         Counts counts;
         std::string report;
-        EXPECT_EQ(ExtractArchiveWithFolders(kFixtures + archive, with.path(), &counts, &report), 0)
+        EXPECT_TRUE(test::Told(ExtractArchiveWithFolders(kFixtures + archive, with.path(), &counts),
+                               &report))
             << report;
         EXPECT_EQ(counts.done, 5u);
         EXPECT_TRUE(test::ReadWholeFile(with.path() + "tree/top.txt") == hello);
@@ -55,7 +56,8 @@ TEST(ExtractWithFolders, TreesOfEveryLevelComeBackWhole) {
         EXPECT_EQ(CountIn(with.path() + "tree/"), 2);
 
         Counts flatCounts;
-        EXPECT_EQ(ExtractAll(kFixtures + archive, flat.path(), &flatCounts, &report), 0) << report;
+        EXPECT_TRUE(test::Told(ExtractAll(kFixtures + archive, flat.path(), &flatCounts), &report))
+            << report;
         EXPECT_EQ(flatCounts.done, 2u);
         EXPECT_EQ(flatCounts.skipped, 3u);
         EXPECT_TRUE(test::ReadWholeFile(flat.path() + "hello.txt") == hello);
@@ -71,7 +73,8 @@ TEST(ExtractWithFolders, UnsafeEntriesAreRefusedAsInTheFlatExtraction) {
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         Counts counts;
         std::string report;
-        EXPECT_EQ(ExtractArchiveWithFolders(kFixtures + archive, folder, &counts, &report), 1);
+        EXPECT_FALSE(
+            test::Told(ExtractArchiveWithFolders(kFixtures + archive, folder, &counts), &report));
         EXPECT_EQ(counts.done, 1u) << report;
         EXPECT_EQ(CountIn(folder), 1);
         EXPECT_EQ(CountIn(parent.path()), 1);
@@ -83,9 +86,8 @@ TEST(ExtractWithFolders, APlantedLinkToAFolderIsNotFollowed) {
     ASSERT_FALSE(::testing::Test::HasFailure());
     Counts counts;
     std::string report;
-    EXPECT_EQ(
-        ExtractArchiveWithFolders(kFixtures + "h2_folder.lzh", planted.folder, &counts, &report),
-        1);
+    EXPECT_FALSE(test::Told(
+        ExtractArchiveWithFolders(kFixtures + "h2_folder.lzh", planted.folder, &counts), &report));
     EXPECT_EQ(counts.done, 0u);
     EXPECT_EQ(counts.failed, 2u) << report;
     EXPECT_EQ(CountIn(planted.elsewhere), 0);
@@ -101,7 +103,7 @@ TEST(ExtractAll, LeavesNoTemporaryFileBehind) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(dir.path() + "a.lzh", folder, &counts, &report), 1);
+    EXPECT_FALSE(test::Told(ExtractAll(dir.path() + "a.lzh", folder, &counts), &report));
     EXPECT_EQ(counts.done, 1u);
     // Only good.txt: neither the damaged entry nor a temporary name.
     EXPECT_EQ(CountIn(folder), 1) << report;
@@ -133,8 +135,7 @@ TEST(ExtractAll, AKilledExtractionLeavesNoPartialFileUnderTheRealName) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         Counts counts;
-        std::string report;
-        _exit(ExtractAll(fifo, folder, &counts, &report));
+        _exit(ExtractAll(fifo, folder, &counts).ok() ? 0 : 1);
     }
     int w = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(w, 0);
@@ -171,8 +172,7 @@ TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         Counts counts;
-        std::string report;
-        _exit(ExtractAll(fifo, folder, &counts, &report));
+        _exit(ExtractAll(fifo, folder, &counts).ok() ? 0 : 1);
     }
     int w = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(w, 0);
@@ -203,7 +203,8 @@ TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     test::WriteWholeFile(dir.path() + "b.lzh", test::BuildArchive({inSub}));
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractArchiveWithFolders(dir.path() + "b.lzh", folder, &counts, &report), 0)
+    EXPECT_TRUE(
+        test::Told(ExtractArchiveWithFolders(dir.path() + "b.lzh", folder, &counts), &report))
         << report;
     EXPECT_TRUE(test::ReadWholeFile(folder + "sub/new.txt") == inSub.data);
     EXPECT_FALSE(test::FileExists(folder + stale));
@@ -222,7 +223,7 @@ TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(test::FileExists(folder + live));
     test::WriteWholeFile(dir.path() + "c.lzh", test::MakeArchive({{"third.txt", mine}}));
-    EXPECT_EQ(ExtractAll(dir.path() + "c.lzh", folder, &counts, &report), 0) << report;
+    EXPECT_TRUE(test::Told(ExtractAll(dir.path() + "c.lzh", folder, &counts), &report)) << report;
     EXPECT_FALSE(test::FileExists(folder + live));
     EXPECT_TRUE(test::ReadWholeFile(folder + "third.txt") == mine);
 }
@@ -241,16 +242,16 @@ TEST(StrictExtraction, AnythingShortOfAWholeArchiveFails) {
     struct Case {
         const char* what;
         test::Bytes archive;
-        int strictRc;
-        int tolerantRc;
+        bool strictOk;
+        bool tolerantOk;
     } cases[] = {
-        {"whole archive", whole, 0, 0},
-        {"cut before the end marker", test::Bytes(whole.begin(), whole.end() - 1), 1, 0},
-        {"cut after the first entry", test::Bytes(first.begin(), first.end() - 1), 1, 0},
-        {"a program in front of the first header", selfExtracting, 1, 0},
-        {"only the end marker", test::Bytes{0}, 1, 0},
-        {"empty file", test::Bytes{}, 1, 0},
-        {"no header anywhere", program, 1, 1},
+        {"whole archive", whole, true, true},
+        {"cut before the end marker", test::Bytes(whole.begin(), whole.end() - 1), false, true},
+        {"cut after the first entry", test::Bytes(first.begin(), first.end() - 1), false, true},
+        {"a program in front of the first header", selfExtracting, false, true},
+        {"only the end marker", test::Bytes{0}, false, true},
+        {"empty file", test::Bytes{}, false, true},
+        {"no header anywhere", program, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,10 +264,11 @@ TEST(StrictExtraction, AnythingShortOfAWholeArchiveFails) {
             options.strict = strict;
             Counts counts;
             std::string report;
-            EXPECT_EQ(ExtractArchive(dir.path() + "a.lzh", folder, options, &counts, &report),
-                      strict ? c.strictRc : c.tolerantRc)
+            EXPECT_EQ(
+                test::Told(ExtractArchive(dir.path() + "a.lzh", folder, options, &counts), &report),
+                strict ? c.strictOk : c.tolerantOk)
                 << (strict ? "strict: " : "tolerant: ") << report;
-            if (strict && c.strictRc != 0) {
+            if (strict && !c.strictOk) {
                 EXPECT_FALSE(report.empty());
             }
         }

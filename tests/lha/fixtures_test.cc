@@ -41,7 +41,8 @@ TEST(Fixtures, FolderEntryIsSkippedAndItsFileFlattened) {
     test::TempDir dir;
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(kFixtures + "h2_folder.lzh", dir.path(), &counts, &report), 0) << report;
+    EXPECT_TRUE(test::Told(ExtractAll(kFixtures + "h2_folder.lzh", dir.path(), &counts), &report))
+        << report;
     EXPECT_EQ(counts.done, 1u);
     EXPECT_EQ(counts.skipped, 1u);
     EXPECT_FALSE(test::FileExists(dir.path() + "sub"));

@@ -30,7 +30,7 @@ RawEntry Stored(int level, const std::string& name, uint32_t seed, uint8_t os = 
 }
 
 struct Extracted {
-    int rc;
+    bool ok;
     Counts counts;
     std::string report;
 };
@@ -40,7 +40,7 @@ Extracted ExtractBytes(const Bytes& archive, const std::string& dir, ExtractOpti
     std::string out = dir + "out/";
     EXPECT_EQ(mkdir(out.c_str(), 0700), 0);
     Extracted x;
-    x.rc = ExtractArchive(dir + "archive.lzh", out, options, &x.counts, &x.report);
+    x.ok = test::Told(ExtractArchive(dir + "archive.lzh", out, options, &x.counts), &x.report);
     return x;
 }
 
@@ -59,7 +59,7 @@ TEST(ForeignExtract, UnreadableEntriesArePassedOverAndNamed) {
 
     test::TempDir dir;
     Extracted x = ExtractBytes(archive, dir.path());
-    EXPECT_EQ(x.rc, 1);
+    EXPECT_FALSE(x.ok);
     EXPECT_EQ(x.counts.done, 3u) << x.report;
     EXPECT_EQ(x.counts.failed, 2u);
     EXPECT_EQ(x.counts.unsupported, 2u);
@@ -77,7 +77,7 @@ TEST(ForeignExtract, UnreadableEntriesArePassedOverAndNamed) {
     ExtractOptions strict;
     strict.strict = true;
     Extracted s = ExtractBytes(archive, strictDir.path(), strict);
-    EXPECT_EQ(s.rc, 1);
+    EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.counts.done, 1u);
     EXPECT_FALSE(test::FileExists(strictDir.path() + "out/second.txt"));
 }
@@ -226,7 +226,7 @@ TEST(ForeignExtract, TimesAndPermissionsAreRestoredWithoutSpecialBits) {
     options.withFolders = true;
     Extracted x =
         ExtractBytes(test::BuildArchive({folder, setuid, secret, plain}), dir.path(), options);
-    ASSERT_EQ(x.rc, 0) << x.report;
+    ASSERT_TRUE(x.ok) << x.report;
     const std::string out = dir.path() + "out/";
     EXPECT_EQ(ModeOf(out + "ro/tool"), 0755u);
     EXPECT_EQ(ModeOf(out + "secret"), 0600u);
@@ -252,7 +252,7 @@ TEST(ForeignExtract, StoredOwnersAreRestoredAsRootWhenTheyExistHere) {
     unknown.exts = {{0x51, byNumber.exts[0].second}, {0x53, test::TextOf("no-such-user-here")}};
     test::TempDir dir;
     Extracted x = ExtractBytes(test::BuildArchive({byName, byNumber, unknown}), dir.path());
-    ASSERT_EQ(x.rc, 0) << x.report;
+    ASSERT_TRUE(x.ok) << x.report;
     struct stat st {};
     ASSERT_EQ(stat((dir.path() + "out/by-name").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, nobody->pw_uid);
@@ -274,7 +274,7 @@ TEST(ForeignExtract, AFolderHoldingANulIsRefused) {
         ExtractOptions options;
         options.withFolders = withFolders;
         Extracted x = ExtractBytes(test::BuildArchive({climbing, ok}), dir.path(), options);
-        EXPECT_EQ(x.rc, 1);
+        EXPECT_FALSE(x.ok);
         EXPECT_EQ(x.counts.done, 1u) << x.report;
         EXPECT_NE(x.report.find("unusable name refused"), std::string::npos) << x.report;
         EXPECT_FALSE(test::FileExists(dir.path() + "escape.txt"));
@@ -290,14 +290,14 @@ TEST(ForeignExtract, PathsFromTheRootLandBeneathTheDestination) {
         ExtractOptions options;
         options.withFolders = withFolders;
         Extracted x = ExtractBytes(test::BuildArchive({rooted}), dir.path(), options);
-        EXPECT_EQ(x.rc, 0) << x.report;
+        EXPECT_TRUE(x.ok) << x.report;
         const std::string path = dir.path() + (withFolders ? "out/top/file.txt" : "out/file.txt");
         EXPECT_TRUE(test::ReadWholeFile(path) == rooted.data);
     }
     // A drive is still refused.
     test::TempDir dir;
     Extracted x = ExtractBytes(test::BuildArchive({Stored(2, "C:\\x.txt", 1, 'M')}), dir.path());
-    EXPECT_EQ(x.rc, 1);
+    EXPECT_FALSE(x.ok);
     EXPECT_NE(x.report.find("absolute path refused"), std::string::npos) << x.report;
 }
 
@@ -316,7 +316,7 @@ TEST(ForeignExtract, DriveNamesAreRefusedAtEveryLevel) {
                 const RawEntry drive = Stored(level, "C:evil", 1, os);
                 const RawEntry plain = Stored(level, "notes:1", 2, os);
                 Extracted x = ExtractBytes(test::BuildArchive({drive, plain}), dir.path(), options);
-                EXPECT_EQ(x.rc, 1);
+                EXPECT_FALSE(x.ok);
                 EXPECT_EQ(x.counts.failed, 1u);
                 EXPECT_EQ(x.report, "C:evil: absolute path refused\n");
                 EXPECT_EQ(test::FileExists(dir.path() + "out/evil"), false);
@@ -348,8 +348,7 @@ TEST(ForeignExtract, AddingNeverAppendsToWhatIsReadOnlyTolerantly) {
         test::WriteWholeFile(dir.path() + "x.lzh", existing);
         test::WriteWholeFile(dir.path() + "new.txt", test::TextBytes(100, 4));
         Counts counts;
-        std::string report;
-        EXPECT_EQ(AddFiles(dir.path() + "x.lzh", {dir.path() + "new.txt"}, &counts, &report), 1);
+        EXPECT_FALSE(AddFiles(dir.path() + "x.lzh", {dir.path() + "new.txt"}, &counts).ok());
         EXPECT_TRUE(test::ReadWholeFile(dir.path() + "x.lzh") == existing);
     }
 }

@@ -128,8 +128,9 @@ TEST(HeaderKinds, ListingEscapesControlsInNamesAndComments) {
         RawEntry commented = Entry(2, "plain.txt");
         commented.exts.push_back({0x3F, test::TextOf(c.stored)});
         test::WriteWholeFile(dir.path() + "a.lzh", test::BuildArchive({named, commented}));
-        std::string listing, report;
-        ASSERT_EQ(ListAll(dir.path() + "a.lzh", false, &listing, &report), 0) << report;
+        std::string listing;
+        const Outcome listed = ListAll(dir.path() + "a.lzh", false, &listing);
+        ASSERT_TRUE(listed.ok()) << listed.report();
         EXPECT_NE(listing.find(" " + c.shown + "\n"), std::string::npos) << listing;
         EXPECT_NE(listing.find("    : " + c.shown + "\n"), std::string::npos) << listing;
         if (c.shown != c.stored) {

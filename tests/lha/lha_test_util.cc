@@ -134,4 +134,9 @@ int Run(const std::string& command) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+bool Told(const Outcome& outcome, std::string* report) {
+    *report += outcome.report();
+    return outcome.ok();
+}
+
 }  // namespace cleavix::lha::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lha/lha.h"
+#include "lha/outcome.h"
 #include "lha/streams.h"
 
 namespace cleavix::lha::test {
@@ -69,5 +70,8 @@ bool FileExists(const std::string& path);
 bool HaveTool(const char* name);
 // Runs a shell command, returning its exit status.
 int Run(const std::string& command);
+
+// Appends a file-level operation's report to *report; whether it succeeded.
+bool Told(const Outcome& outcome, std::string* report);
 
 }  // namespace cleavix::lha::test

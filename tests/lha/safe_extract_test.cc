@@ -30,7 +30,7 @@ TEST(SafeExtract, UnsafeEntriesAreRefusedAndTheRestComesOut) {
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         Counts counts;
         std::string report;
-        EXPECT_EQ(ExtractAll(kFixtures + c.archive, folder, &counts, &report), 1);
+        EXPECT_FALSE(test::Told(ExtractAll(kFixtures + c.archive, folder, &counts), &report));
         EXPECT_EQ(counts.failed, c.refused) << report;
         EXPECT_EQ(counts.done, 1u);
         EXPECT_TRUE(test::ReadWholeFile(folder + "ok.txt") == kOk);
@@ -46,7 +46,8 @@ TEST(SafeExtract, NamesNeverReachThroughALinkInTheFolder) {
     ASSERT_FALSE(::testing::Test::HasFailure());
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_names.lzh", planted.folder, &counts, &report), 1);
+    EXPECT_FALSE(
+        test::Told(ExtractAll(kFixtures + "unsafe_names.lzh", planted.folder, &counts), &report));
     EXPECT_EQ(counts.failed, 3u) << report;
     EXPECT_EQ(counts.done, 1u) << report;
     EXPECT_TRUE(test::ReadWholeFile(planted.folder + "ok.txt") == kOk);
@@ -62,13 +63,15 @@ TEST(SafeExtract, ExistingFilesAndLinksAreNeverWrittenThrough) {
     ASSERT_EQ(symlink((dir.path() + "target").c_str(), (dir.path() + "ok.txt").c_str()), 0);
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_absolute.lzh", dir.path(), &counts, &report), 1);
+    EXPECT_FALSE(
+        test::Told(ExtractAll(kFixtures + "unsafe_absolute.lzh", dir.path(), &counts), &report));
     EXPECT_NE(report.find("ok.txt: exists"), std::string::npos) << report;
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "target") == mine);
 
     // The second same.txt meets the first and fails; the first keeps its bytes.
     Counts again;
-    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_existing.lzh", dir.path(), &again, &report), 1);
+    EXPECT_FALSE(
+        test::Told(ExtractAll(kFixtures + "unsafe_existing.lzh", dir.path(), &again), &report));
     EXPECT_EQ(again.done, 1u);
     EXPECT_EQ(again.failed, 1u);
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "same.txt") == kOk);
@@ -77,7 +80,8 @@ TEST(SafeExtract, ExistingFilesAndLinksAreNeverWrittenThrough) {
     test::TempDir other;
     ASSERT_EQ(symlink((other.path() + "nowhere").c_str(), (other.path() + "same.txt").c_str()), 0);
     Counts dangling;
-    EXPECT_EQ(ExtractAll(kFixtures + "unsafe_existing.lzh", other.path(), &dangling, &report), 1);
+    EXPECT_FALSE(test::Told(ExtractAll(kFixtures + "unsafe_existing.lzh", other.path(), &dangling),
+                            &report));
     EXPECT_EQ(dangling.failed, 2u);
     EXPECT_FALSE(test::FileExists(other.path() + "nowhere"));
 }
@@ -94,7 +98,7 @@ TEST(SafeExtract, DamagedEntryIsRemovedAndReported) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(dir.path() + "a.lzh", folder, &counts, &report), 1);
+    EXPECT_FALSE(test::Told(ExtractAll(dir.path() + "a.lzh", folder, &counts), &report));
     EXPECT_EQ(counts.done, 1u);
     EXPECT_EQ(counts.failed, 1u);
     EXPECT_TRUE(test::ReadWholeFile(folder + "good.txt") == text);
@@ -105,8 +109,9 @@ TEST(SafeExtract, MissingFolderOrArchiveFails) {
     test::TempDir dir;
     Counts counts;
     std::string report;
-    EXPECT_EQ(ExtractAll(kFixtures + "h2_lh5.lzh", dir.path() + "nope/", &counts, &report), 1);
-    EXPECT_EQ(ExtractAll(dir.path() + "none.lzh", dir.path(), &counts, &report), 1);
+    EXPECT_FALSE(
+        test::Told(ExtractAll(kFixtures + "h2_lh5.lzh", dir.path() + "nope/", &counts), &report));
+    EXPECT_FALSE(test::Told(ExtractAll(dir.path() + "none.lzh", dir.path(), &counts), &report));
     EXPECT_FALSE(test::FileExists(dir.path() + "hello.txt"));
 }
 

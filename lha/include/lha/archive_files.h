@@ -1,12 +1,14 @@
 // Archive operations on files and folders, shared by libunlha32 and the
-// cleavix-lha tool. Each returns 0 when all of it succeeded, 1 otherwise,
-// and appends one short line per event worth telling to `report`.
+// cleavix-lha tool. Each returns an Outcome: ok when all of it succeeded,
+// with one short line in its report for each event worth telling.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "lha/outcome.h"
 
 namespace cleavix::lha {
 
@@ -56,49 +58,48 @@ struct AddOptions {
 // the old one's permission bits), synced and renamed over it, so a process
 // killed meanwhile leaves the old archive whole too; a link named ARCHIVE
 // keeps pointing at the archive.
-int AddFiles(const std::string& archive, const std::vector<std::string>& files,
-             const AddOptions& options, Counts* counts, std::string* report);
-int AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts,
-             std::string* report);
+Outcome AddFiles(const std::string& archive, const std::vector<std::string>& files,
+                 const AddOptions& options, Counts* counts);
+Outcome AddFiles(const std::string& archive, const std::vector<std::string>& files, Counts* counts);
 
 // Extracts every file entry into `folder` (which must exist), never outside
 // it, never through a symbolic link, never over an existing file. Each file
 // is written under a temporary name beside its real one and takes the real
 // name only once whole, so an interrupted extraction leaves no partial file
-// under a stored name. Returns 0 only when every entry came out whole; an
-// entry of an unknown method or header is reported and passed over.
-int ExtractArchive(const std::string& archive, const std::string& folder,
-                   const ExtractOptions& options, Counts* counts, std::string* report);
+// under a stored name. Ok only when every entry came out whole; an entry of
+// an unknown method or header is reported and passed over.
+Outcome ExtractArchive(const std::string& archive, const std::string& folder,
+                       const ExtractOptions& options, Counts* counts);
 
 // Flat extraction: stored folders are dropped.
-int ExtractAll(const std::string& archive, const std::string& folder, Counts* counts,
-               std::string* report);
+Outcome ExtractAll(const std::string& archive, const std::string& folder, Counts* counts);
 
 // Extraction with the stored folders recreated beneath `folder`; times,
 // permissions (never set-id or sticky, always under the umask) and, when
 // running as root, stored owners that exist here are restored.
-int ExtractArchiveWithFolders(const std::string& archive, const std::string& folder, Counts* counts,
-                              std::string* report);
+Outcome ExtractArchiveWithFolders(const std::string& archive, const std::string& folder,
+                                  Counts* counts);
 
 // Decodes every entry and checks its CRC, writing nothing.
-int TestAll(const std::string& archive, Counts* counts, std::string* report);
+Outcome TestAll(const std::string& archive, Counts* counts);
 
 // One line per entry: sizes, ratio, method, time, CRC and stored path, then
 // the totals; `verbose` adds the operating system and the header level. A
-// failure to read on is told in `report`, after what could be listed.
-int ListAll(const std::string& archive, bool verbose, std::string* listing, std::string* report);
-int ListAll(const std::string& archive, std::string* listing);
+// failure to read on is told in the report, after what could be listed.
+Outcome ListAll(const std::string& archive, bool verbose, std::string* listing);
+// The same, with the report's lines after the listing.
+Outcome ListAll(const std::string& archive, std::string* listing);
 
 // Deletes the entries whose stored path is one of `names`, and everything
 // under a named folder, by writing a new archive beside the old one and
 // renaming it over it: on any failure the old archive stays as it was. A
-// name that matches nothing is reported and makes the result 1.
-int DeleteEntries(const std::string& archive, const std::vector<std::string>& names, Counts* counts,
-                  std::string* report);
+// name that matches nothing is reported and fails the outcome.
+Outcome DeleteEntries(const std::string& archive, const std::vector<std::string>& names,
+                      Counts* counts);
 
 // Writes the data of the file entries named (every file entry when `names`
 // is empty) to outFd, one after another, each checked against its CRC.
-int PrintEntries(const std::string& archive, const std::vector<std::string>& names, int outFd,
-                 Counts* counts, std::string* report);
+Outcome PrintEntries(const std::string& archive, const std::vector<std::string>& names, int outFd,
+                     Counts* counts);
 
 }  // namespace cleavix::lha

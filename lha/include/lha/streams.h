@@ -1,7 +1,7 @@
 // Ready-made streams: memory for tests and tools, POSIX file descriptors for
 // files. The file streams take a descriptor the caller opened (so the caller
 // decides about O_NOFOLLOW, O_EXCL and the folder it is relative to) and own
-// it from then on.
+// it from then on; they remember the errno of the call that failed them.
 #pragma once
 
 #include <cstdint>
@@ -54,9 +54,11 @@ class FileInput : public InputStream {
     int Skip(uint64_t count) override;
     int Rewind() override;
     int64_t SizeHint() const override;
+    int error() const { return error_; }  // of the last read that failed, 0 when none
 
   private:
     int fd_;
+    int error_ = 0;
 };
 
 // Writes through a buffer, starting at `start` (the end of an archive that is
@@ -74,13 +76,17 @@ class FileOutput : public ArchiveOutput {
     // Flushes; when `sync`, also waits for the disk. 0 on success.
     int Flush(bool sync);
     int Close();
+    int error() const { return error_; }  // of the call that failed it, 0 when none did
 
   private:
+    int Fail(int error);
+
     int fd_;
     uint64_t flushed_;
     std::unique_ptr<uint8_t[]> buf_;
     size_t used_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace cleavix::lha
