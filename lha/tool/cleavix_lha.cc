@@ -80,29 +80,30 @@ struct Command {
     std::vector<std::string> rest;
 };
 
-// Options come between the command and the archive.
-int Parse(int argc, char** argv, Command* c, std::string* error) {
+// Options come between the command and the archive. Returns why the command
+// line is refused, or nothing when it is taken.
+std::string Parse(int argc, char** argv, Command* c) {
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const std::string o = argv[i];
-        if (c->name != "a") return *error = "unknown option " + o, 1;
+        if (c->name != "a") return "unknown option " + o;
         if (o == "-r") {
             c->add.recursive = true;
         } else if (o == "-lh5-" || o == "-lh6-" || o == "-lh7-") {
             c->add.method = argv[i];
         } else {
-            return *error = "unknown option " + o, 1;
+            return "unknown option " + o;
         }
     }
-    if (i >= argc) return *error = "no archive named", 1;
+    if (i >= argc) return "no archive named";
     c->archive = argv[i++];
     c->rest.assign(argv + i, argv + argc);
     const size_t n = c->rest.size();
     const std::string& k = c->name;
     bool fits = (k == "a" && n >= 1) || (k == "x" && n <= 1) || (k == "e" && n == 1) ||
                 ((k == "l" || k == "v" || k == "t") && n == 0) || (k == "d" && n >= 1) || k == "p";
-    if (!fits) return *error = "wrong number of arguments for " + k, 1;
-    return 0;
+    if (!fits) return "wrong number of arguments for " + k;
+    return "";
 }
 
 int Run(const Command& c) {
@@ -175,8 +176,8 @@ int RunCommandLine(int argc, char** argv) {
     bool known = false;
     for (const char* k : kCommands) known = known || c.name == k;
     if (!known) return UsageError("unknown command " + c.name);
-    std::string error;
-    if (Parse(argc, argv, &c, &error) != 0) return UsageError(error);
+    const std::string refused = Parse(argc, argv, &c);
+    if (!refused.empty()) return UsageError(refused);
     return Run(c);
 }
 
