@@ -1,0 +1,178 @@
+#include "join_in_order_route.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/messages.h"
+#include "join_fail.h"
+
+namespace cleavix {
+namespace {
+
+// Blocks in flight between the reader, the digest threads and the writer.
+constexpr std::size_t kPoolBlocks = 8;
+
+}  // namespace
+
+void InOrderRoute::Begin(const JoinRouteInput& input) {
+    pool_.emplace(kPoolBlocks, static_cast<std::size_t>(ctx_.blockSize));
+    // The digest threads hash the very blocks that are written, read once:
+    // what goes out is what was checked.
+    if (input.plan.sums || input.plan.joinedDigest) digester_.emplace();
+}
+
+int InOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
+    const PlannedPiece& piece = input.plan.pieces[i];
+    OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(input.plan.piecesFolder + piece.name);
+    if (!opened.ok()) return JoinFailure(ctx_, kMsgCannotOpen, piece.name, opened.error);
+    if (CopyPiece(input, *opened.file, piece) != 0) return 1;
+    const IoStatus closed = opened.file->Close();
+    if (!closed.ok()) return JoinFailure(ctx_, kMsgCannotClose, piece.name, closed.error);
+    // The whole file's digest takes every piece as one stream.
+    if (input.plan.sums && digester_) digests_.push_back(digester_->EndPiece());
+    ++input.outcome.pieces;
+    return 0;
+}
+
+int InOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
+                            const PlannedPiece& piece) {
+    if (!input.cipher && !digester_) {
+        switch (TransferPiece(input, file)) {
+            case Transfer::kDone:
+                return 0;
+            case Transfer::kFailed:
+                return 1;
+            case Transfer::kFallBack:
+                break;  // and Read and Write go on from where it stopped
+        }
+    }
+    const auto blockSize = static_cast<std::int64_t>(pool_->blockSize());
+    // With digests the piece's size is known: no read is spent to find its
+    // end, and a piece grown since is read no further.
+    const bool sized = digester_.has_value();
+    std::int64_t pieceBytes = 0;
+    for (;;) {
+        std::int64_t want = blockSize;
+        if (sized) want = std::min(want, piece.size - pieceBytes);
+        if (want == 0) break;
+        if (Cancelled()) return Interrupted();
+        if (digester_ && input.plan.checkEachPiece && CheckHashedPieces(input) != 0) return 1;
+        std::shared_ptr<char> stored = pool_->Acquire();
+        const ReadResult read = file.Read(stored.get(), want);
+        if (!read.ok()) return JoinFailure(ctx_, kMsgReadError, piece.name, read.error);
+        if (read.count == 0) break;
+        pieceBytes += read.count;
+        if (WriteBlock(input, std::move(stored), read.count) != 0) return 1;
+    }
+    // Shorter than when it was looked at: changed since.
+    if (sized && pieceBytes != piece.size)
+        return JoinFailure(ctx_, DamagedPieceMessage(piece.name));
+    return 0;
+}
+
+// Plain bytes that no digest thread needs to see: the system moves them
+// itself where it can, and says so where it cannot.
+InOrderRoute::Transfer InOrderRoute::TransferPiece(const JoinRouteInput& input,
+                                                   ReadableFile& file) {
+    const auto want = static_cast<std::int64_t>(pool_->blockSize());
+    while (transfers_) {
+        if (want == 0) return Transfer::kDone;
+        if (Cancelled()) {
+            (void)Interrupted();
+            return Transfer::kFailed;
+        }
+        const TransferResult moved = input.output.stream().TransferFrom(file, want);
+        Joined(input, moved.count);
+        if (moved.error != 0) {
+            (void)WriteFailed(input, moved.error);
+            return Transfer::kFailed;
+        }
+        if (moved.unsupported) {
+            transfers_ = false;
+        } else if (moved.count == 0) {
+            return Transfer::kDone;
+        }
+    }
+    return Transfer::kFallBack;
+}
+
+// One block as read: to the digest threads as stored, and deciphered into
+// another block when they may still be reading it.
+int InOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
+                             std::int64_t count) {
+    const char* out = stored.get();
+    std::shared_ptr<char> plain;
+    if (digester_) {
+        digester_->Add(stored, stored.get(), static_cast<std::size_t>(count));
+        if (input.cipher) {
+            plain = pool_->Acquire();
+            input.cipher->DecryptInto(stored.get(), plain.get(), count);
+            out = plain.get();
+        }
+    } else if (input.cipher) {
+        input.cipher->Decrypt(stored.get(), count);
+    }
+    const IoStatus written = input.output.stream().Write(out, count);
+    if (!written.ok()) {
+        ctx_.progress.bytesDone.fetch_add(count, std::memory_order_relaxed);
+        return WriteFailed(input, written.error);
+    }
+    Joined(input, count);
+    return 0;
+}
+
+int InOrderRoute::WriteFailed(const JoinRouteInput& input, int error) {
+    // A stream's write gives up when the user stops the job: no failure.
+    if (Cancelled()) return Interrupted();
+    return input.output.WriteFailed(error);
+}
+
+void InOrderRoute::Joined(const JoinRouteInput& input, std::int64_t bytes) {
+    ctx_.progress.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
+    input.outcome.bytes += bytes;
+}
+
+// While a stream goes out, or the media change: each piece whose digest is
+// ready is checked, so that a damaged one stops the join within a block or
+// so of its end, and the hashing never holds up the copy.
+int InOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
+    const ChecksumRecord& sums = *input.plan.sums;
+    for (; checked_ < digests_.size() && digester_->Ready(digests_[checked_]); ++checked_) {
+        if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
+        std::string message = DamagedPieceMessage(sums.pieces[checked_].name);
+        if (!input.output.isStream()) {
+            message += "\n";
+            message += kMsgPiecesKept;
+        }
+        return JoinFailure(ctx_, message);
+    }
+    return 0;
+}
+
+int InOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t end) {
+    const ChecksumRecord& sums = *input.plan.sums;
+    for (; checked_ < end && checked_ < digests_.size(); ++checked_) {
+        if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
+        return JoinFailure(ctx_, DamagedPieceMessage(sums.pieces[checked_].name));
+    }
+    return 0;
+}
+
+std::vector<Sha256Digest> InOrderRoute::PieceDigests() {
+    std::vector<Sha256Digest> found;
+    for (const std::int64_t index : digests_) found.push_back(digester_->Wait(index));
+    return found;
+}
+
+std::optional<std::size_t> InOrderRoute::FirstMismatch(const ChecksumRecord& sums) {
+    for (; checked_ < digests_.size(); ++checked_) {
+        if (digester_->Wait(digests_[checked_]) != sums.pieces[checked_].digest) return checked_;
+    }
+    return std::nullopt;
+}
+
+std::optional<Sha256Digest> InOrderRoute::WholeDigest() {
+    return digester_->Wait(digester_->EndPiece());
+}
+
+}  // namespace cleavix

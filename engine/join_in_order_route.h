@@ -1,0 +1,58 @@
+#pragma once
+// What the routes that move the pieces one after another share: each piece
+// read once into pool blocks; the bytes as stored go to the digest threads,
+// and (deciphered into another block, since those threads may still be
+// reading them) to the output. What goes out is what was hashed. A plain
+// set with nothing to hash is moved by the system itself where it can.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "block_pool.h"
+#include "join_route.h"
+#include "piece_digester.h"
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+class InOrderRoute : public JoinRoute {
+  public:
+    explicit InOrderRoute(EngineContext& ctx) : ctx_(ctx) {}
+
+    std::vector<Sha256Digest> PieceDigests() override;
+    std::optional<std::size_t> FirstMismatch(const ChecksumRecord& sums) override;
+    std::optional<Sha256Digest> WholeDigest() override;
+
+  protected:
+    // Before the first piece: the blocks, and the digest threads when there
+    // is something to check the pieces against.
+    void Begin(const JoinRouteInput& input);
+    // Piece `i` of the plan, opened, moved whole and closed.
+    [[nodiscard]] int CopyPieceFile(const JoinRouteInput& input, std::size_t i);
+    // The pieces before `end`, all moved, against the checksum file: each
+    // digest waited for.
+    [[nodiscard]] int CheckStreamedPieces(const JoinRouteInput& input, std::size_t end);
+    bool Cancelled() const { return ctx_.progress.cancelled.load(std::memory_order_relaxed); }
+
+    EngineContext& ctx_;
+
+  private:
+    enum class Transfer { kDone, kFailed, kFallBack };
+
+    int CopyPiece(const JoinRouteInput& input, ReadableFile& file, const PlannedPiece& piece);
+    Transfer TransferPiece(const JoinRouteInput& input, ReadableFile& file);
+    int WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored, std::int64_t count);
+    int CheckHashedPieces(const JoinRouteInput& input);
+    int WriteFailed(const JoinRouteInput& input, int error);
+    void Joined(const JoinRouteInput& input, std::int64_t bytes);
+
+    std::optional<BlockPool> pool_;
+    std::optional<PieceDigester> digester_;
+    std::vector<std::int64_t> digests_;  // the digester's index of each piece
+    std::size_t checked_ = 0;            // pieces whose digests have matched
+    bool transfers_ = true;              // the system may still move plain bytes itself
+};
+
+}  // namespace cleavix

@@ -1,0 +1,60 @@
+#pragma once
+// One way of moving a planned set's pieces into the joined output: side by
+// side (JoinSpread), in order into a file (JoinInOrder), from removable
+// media asked for one by one (JoinFromMedia), or out into a stream
+// (JoinIntoStream). The join chooses one and runs it once; a join that
+// starts again after a rebuild runs a new one.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "engine/checksum_file.h"
+#include "engine/engine_context.h"
+#include "engine/sha256.h"
+#include "join_output.h"
+#include "join_plan.h"
+#include "keystream_cipher.h"
+
+namespace cleavix {
+
+struct JoinRouteInput {
+    // The pieces, the folder they are read from and what proves them;
+    // media without a checksum file add their pieces as they come.
+    JoinPlan& plan;
+    KeystreamCipher* cipher;  // null for a plain set
+    JoinOutput& output;
+    JobOutcome& outcome;  // pieces and bytes joined, counted as they go
+};
+
+class JoinRoute {
+  public:
+    virtual ~JoinRoute() = default;
+
+    // Moves every piece, counting the bytes on the job's progress. 0, or 1
+    // after the failure's notice (none when interrupted()).
+    [[nodiscard]] virtual int Move(const JoinRouteInput& input) = 0;
+
+    // After Move: each piece's digest in order, as moved.
+    virtual std::vector<Sha256Digest> PieceDigests() = 0;
+    // After Move: the first piece not yet compared whose digest differs
+    // from the checksum file's, or none.
+    virtual std::optional<std::size_t> FirstMismatch(const ChecksumRecord& sums) = 0;
+    // After Move: the digest of every byte moved, as one stream, where the
+    // route hashed them so.
+    virtual std::optional<Sha256Digest> WholeDigest() { return std::nullopt; }
+
+    // The user stopped the job during Move: nothing was told yet.
+    bool interrupted() const { return interrupted_; }
+
+  protected:
+    int Interrupted() {
+        interrupted_ = true;
+        return 1;
+    }
+
+  private:
+    bool interrupted_ = false;
+};
+
+}  // namespace cleavix
