@@ -215,6 +215,25 @@ TEST_F(JoinFromMediaTest, APieceOfAnotherSizeOnTheMediumFails) {
     EXPECT_EQ(Errors(), Names{DamagedPieceMessage("data2")});
 }
 
+// From media into a stream, as from one folder: the damaged piece may be
+// out, but nothing of the piece after it, which is on the next medium.
+TEST_F(JoinFromMediaTest, IntoAStreamNothingFollowsADamagedPiece) {
+    SplitHere();
+    std::string bytes = ReadBytes(dir / "data2");
+    bytes[10] ^= 1;
+    WriteBytes(dir / "data2", bytes);
+    PutAway({"data2", "data3"});
+    notices.onShow = [&](const RecordedNotice& n) {
+        if (n.text.rfind(kMsgPieceNotInDrive, 0) != 0) return;
+        const std::size_t from = n.text.find('\n') + 1;
+        Insert(n.text.substr(from, n.text.find('\n', from) - from));
+    };
+    EXPECT_EQ(JoinToSink(MediaJob()), 1);
+    ASSERT_EQ(sink.bytes.size(), 2000u);
+    EXPECT_TRUE(sink.bytes == kJoinData.substr(0, 1000) + bytes);
+    EXPECT_EQ(Errors(), Names{DamagedPieceMessage("data2")});
+}
+
 // Interrupted while the second piece is read: the part written goes, every
 // piece stays.
 class InterruptingFileSystem : public PosixFileSystem {
