@@ -1,0 +1,63 @@
+#include "split_from_pipe.h"
+
+#include "piece_crew.h"
+
+namespace cleavix {
+namespace {
+
+// A pipe's pieces hashed from their files side by side: with the reading
+// and the writing thread, enough to keep up with a pipe on most machines.
+constexpr int kHashBehindThreads = 4;
+
+}  // namespace
+
+// Shorter pieces are hashed side by side from the blocks as they are,
+// without a file opened and read again for each.
+void PipeRoute::HashPieces() {
+    if (!job_.request.writeChecksum) return;
+    const auto pool = static_cast<std::int64_t>(kSplitPoolBlocks) * job_.ctx.blockSize;
+    if (job_.request.pieceSize <= pool) return InOrderRoute::HashPieces();
+    behind_.emplace(job_.ctx.files, job_.ctx.progress.cancelled,
+                    CrewThreadCount(kHashBehindThreads));
+    // The first piece was created before the hashing was set up.
+    behind_->Begin(job_.PiecePath(), job_.names.name());
+}
+
+void PipeRoute::PieceBegun() {
+    if (behind_) behind_->Begin(job_.PiecePath(), job_.names.name());
+}
+
+IoStatus PipeRoute::Store(char* data, std::int64_t n) {
+    IoStatus written = piece_->Write(data, n);
+    // What the hashing threads read must be in the file.
+    if (written.ok() && behind_) written = piece_->Flush();
+    return written;
+}
+
+void PipeRoute::Stored(std::int64_t n) {
+    if (behind_) behind_->Written(n);
+}
+
+std::int64_t PipeRoute::EndPiece() {
+    if (behind_) behind_->End();
+    return InOrderRoute::EndPiece();
+}
+
+// 0 when every digest is known, 1 after the first failure's notice or an
+// interruption.
+int PipeRoute::FinishDigests() {
+    if (!behind_) return 0;
+    const PieceFailure* failed = behind_->Finish(&hashedBehind_);
+    if (job_.Cancelled()) return 1;
+    if (failed != nullptr) {
+        ReportPieceFailure(job_.ctx, *failed, nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+std::vector<Sha256Digest> PipeRoute::Digests() {
+    return behind_ ? hashedBehind_ : InOrderRoute::Digests();
+}
+
+}  // namespace cleavix

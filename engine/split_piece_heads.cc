@@ -1,0 +1,81 @@
+#include "split_piece_heads.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/messages.h"
+#include "par2_packets.h"
+
+namespace cleavix {
+namespace {
+
+// Each piece's head as stored. A key too long for the precomputed stream
+// has its stream generated on from the last head, once over the file.
+class HeadCipher {
+  public:
+    explicit HeadCipher(const SplitJob& job) : job_(job) {}
+
+    void Encipher(std::int64_t offset, char* head, std::int64_t size) {
+        if (job_.cipher->precomputed()) return job_.cipher->EncryptAt(offset, head, size);
+        if (!live_) live_.emplace(job_.key);
+        std::vector<char> skipped(static_cast<std::size_t>(
+            std::min<std::int64_t>(job_.ctx.blockSize, std::max<std::int64_t>(1, offset - at_))));
+        while (at_ < offset) {
+            const std::int64_t n =
+                std::min(offset - at_, static_cast<std::int64_t>(skipped.size()));
+            live_->Encrypt(skipped.data(), n);
+            at_ += n;
+        }
+        live_->Encrypt(head, size);
+        at_ += size;
+    }
+
+  private:
+    const SplitJob& job_;
+    std::optional<KeystreamCipher> live_;
+    std::int64_t at_ = 0;  // the live stream's place
+};
+
+// Reads `want` bytes of the source from `offset`. 0, or 1 after the notice
+// or at an interruption.
+int ReadHead(SplitJob& job, std::int64_t offset, char* head, std::int64_t want) {
+    for (std::int64_t got = 0; got < want;) {
+        if (job.Cancelled()) return 1;
+        const ReadResult read = job.source.file->ReadAt(offset + got, head + got, want - got);
+        if (!read.ok()) return job.Fail(kMsgReadError, job.source.name, read.error);
+        if (read.count == 0) return job.Fail(kMsgReadError);  // shorter than at the start
+        got += read.count;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ReadPieceHeads(SplitJob& job) {
+    auto plan = std::make_unique<RecoveryFirstPass>();
+    HeadCipher cipher(job);
+    PieceSequence names = job.FirstNames();
+    std::vector<char> head(static_cast<std::size_t>(kPar2HeadSize));
+    const std::int64_t total = job.source.start.size;
+    const std::int64_t pieceSize = job.request.pieceSize;
+    for (std::int64_t offset = 0; offset < total; offset += pieceSize) {
+        const std::int64_t size = std::min(pieceSize, total - offset);
+        const std::int64_t want = std::min(size, kPar2HeadSize);
+        if (ReadHead(job, offset, head.data(), want) != 0) return 1;
+        if (job.cipher) cipher.Encipher(offset, head.data(), want);
+        plan->files.push_back(Par2FileFromHead(names.name(), static_cast<std::uint64_t>(size),
+                                               head.data(), static_cast<std::size_t>(want)));
+        names.Advance();
+    }
+    plan->exponents = Par2ConstantExponents(plan->files);
+    const SplitRecovery& recovery = job.recovery;
+    const std::int64_t perPass = std::max<std::int64_t>(
+        1, recovery.memory / static_cast<std::int64_t>(RecoveryStride(recovery.slice)));
+    plan->sums = std::make_unique<RecoverySums>(
+        recovery.slice, 0, std::min(recovery.volumes, perPass), plan->exponents);
+    job.recovery.firstPass = std::move(plan);
+    return 0;
+}
+
+}  // namespace cleavix

@@ -1,0 +1,31 @@
+#pragma once
+// The source a split reads: a regular file, measured when it is opened so
+// that a change under the split is seen at its end, or a pipe the front end
+// hands in, whose size is known only when it ends.
+
+#include <memory>
+#include <string>
+
+#include "engine/engine_context.h"
+
+namespace cleavix {
+
+struct SplitSource {
+    std::string path;
+    std::string name;  // the source as the user knows it
+    std::unique_ptr<ReadableFile> owned;
+    ReadableFile* file = nullptr;
+    bool streaming = false;  // a pipe
+    FileInfo start;          // the file when it was opened
+    // The permission bits of the pieces and set files.
+    unsigned pieceMode = kDefaultFileMode;
+};
+
+// Opens the request's source into `source`. 0, or 1 after the notice.
+[[nodiscard]] int OpenSplitSource(EngineContext& ctx, SplitSource* source);
+
+// Whether the file is no longer as it was measured at the start: another
+// size or modification time, or not every byte of it read (`bytesRead`).
+bool SplitSourceChanged(EngineContext& ctx, const SplitSource& source, std::int64_t bytesRead);
+
+}  // namespace cleavix
