@@ -12,9 +12,9 @@
 
 namespace cleavix {
 
-class JoinFromMedia final : public InOrderRoute {
+class JoinFromMedia final : public JoinInOrderRoute {
   public:
-    using InOrderRoute::InOrderRoute;
+    using JoinInOrderRoute::JoinInOrderRoute;
 
     [[nodiscard]] int Move(const JoinRouteInput& input) override;
 

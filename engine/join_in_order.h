@@ -9,9 +9,9 @@
 
 namespace cleavix {
 
-class JoinInOrder final : public InOrderRoute {
+class JoinInOrder final : public JoinInOrderRoute {
   public:
-    using InOrderRoute::InOrderRoute;
+    using JoinInOrderRoute::JoinInOrderRoute;
 
     [[nodiscard]] int Move(const JoinRouteInput& input) override;
 };

@@ -14,14 +14,14 @@ constexpr std::size_t kPoolBlocks = 8;
 
 }  // namespace
 
-void InOrderRoute::Begin(const JoinRouteInput& input) {
+void JoinInOrderRoute::Begin(const JoinRouteInput& input) {
     pool_.emplace(kPoolBlocks, static_cast<std::size_t>(ctx_.blockSize));
     // The digest threads hash the very blocks that are written, read once:
     // what goes out is what was checked.
     if (input.plan.sums || input.plan.joinedDigest) digester_.emplace();
 }
 
-int InOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
+int JoinInOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
     const PlannedPiece& piece = input.plan.pieces[i];
     OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(input.plan.piecesFolder + piece.name);
     if (!opened.ok()) return JoinFailure(ctx_, kMsgCannotOpen, piece.name, opened.error);
@@ -34,8 +34,8 @@ int InOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
     return 0;
 }
 
-int InOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
-                            const PlannedPiece& piece) {
+int JoinInOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
+                                const PlannedPiece& piece) {
     if (!input.cipher && !digester_) {
         switch (TransferPiece(input, file)) {
             case Transfer::kDone:
@@ -72,8 +72,8 @@ int InOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
 
 // Plain bytes that no digest thread needs to see: the system moves them
 // itself where it can, and says so where it cannot.
-InOrderRoute::Transfer InOrderRoute::TransferPiece(const JoinRouteInput& input,
-                                                   ReadableFile& file) {
+JoinInOrderRoute::Transfer JoinInOrderRoute::TransferPiece(const JoinRouteInput& input,
+                                                           ReadableFile& file) {
     const auto want = static_cast<std::int64_t>(pool_->blockSize());
     while (transfers_) {
         if (want == 0) return Transfer::kDone;
@@ -98,8 +98,8 @@ InOrderRoute::Transfer InOrderRoute::TransferPiece(const JoinRouteInput& input,
 
 // One block as read: to the digest threads as stored, and deciphered into
 // another block when they may still be reading it.
-int InOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
-                             std::int64_t count) {
+int JoinInOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
+                                 std::int64_t count) {
     const char* out = stored.get();
     std::shared_ptr<char> plain;
     if (digester_) {
@@ -121,13 +121,13 @@ int InOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> 
     return 0;
 }
 
-int InOrderRoute::WriteFailed(const JoinRouteInput& input, int error) {
+int JoinInOrderRoute::WriteFailed(const JoinRouteInput& input, int error) {
     // A stream's write gives up when the user stops the job: no failure.
     if (Cancelled()) return Interrupted();
     return input.output.WriteFailed(error);
 }
 
-void InOrderRoute::Joined(const JoinRouteInput& input, std::int64_t bytes) {
+void JoinInOrderRoute::Joined(const JoinRouteInput& input, std::int64_t bytes) {
     ctx_.progress.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
     input.outcome.bytes += bytes;
 }
@@ -135,7 +135,7 @@ void InOrderRoute::Joined(const JoinRouteInput& input, std::int64_t bytes) {
 // While a stream goes out, or the media change: each piece whose digest is
 // ready is checked, so that a damaged one stops the join within a block or
 // so of its end, and the hashing never holds up the copy.
-int InOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
+int JoinInOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
     const ChecksumRecord& sums = *input.plan.sums;
     for (; checked_ < digests_.size() && digester_->Ready(digests_[checked_]); ++checked_) {
         if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
@@ -149,7 +149,7 @@ int InOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
     return 0;
 }
 
-int InOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t end) {
+int JoinInOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t end) {
     const ChecksumRecord& sums = *input.plan.sums;
     for (; checked_ < end && checked_ < digests_.size(); ++checked_) {
         if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
@@ -158,20 +158,20 @@ int InOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t e
     return 0;
 }
 
-std::vector<Sha256Digest> InOrderRoute::PieceDigests() {
+std::vector<Sha256Digest> JoinInOrderRoute::PieceDigests() {
     std::vector<Sha256Digest> found;
     for (const std::int64_t index : digests_) found.push_back(digester_->Wait(index));
     return found;
 }
 
-std::optional<std::size_t> InOrderRoute::FirstMismatch(const ChecksumRecord& sums) {
+std::optional<std::size_t> JoinInOrderRoute::FirstMismatch(const ChecksumRecord& sums) {
     for (; checked_ < digests_.size(); ++checked_) {
         if (digester_->Wait(digests_[checked_]) != sums.pieces[checked_].digest) return checked_;
     }
     return std::nullopt;
 }
 
-std::optional<Sha256Digest> InOrderRoute::WholeDigest() {
+std::optional<Sha256Digest> JoinInOrderRoute::WholeDigest() {
     return digester_->Wait(digester_->EndPiece());
 }
 

@@ -17,9 +17,9 @@
 
 namespace cleavix {
 
-class InOrderRoute : public JoinRoute {
+class JoinInOrderRoute : public JoinRoute {
   public:
-    explicit InOrderRoute(EngineContext& ctx) : ctx_(ctx) {}
+    explicit JoinInOrderRoute(EngineContext& ctx) : ctx_(ctx) {}
 
     std::vector<Sha256Digest> PieceDigests() override;
     std::optional<std::size_t> FirstMismatch(const ChecksumRecord& sums) override;

@@ -9,9 +9,9 @@
 
 namespace cleavix {
 
-class JoinIntoStream final : public InOrderRoute {
+class JoinIntoStream final : public JoinInOrderRoute {
   public:
-    using InOrderRoute::InOrderRoute;
+    using JoinInOrderRoute::JoinInOrderRoute;
 
     [[nodiscard]] int Move(const JoinRouteInput& input) override;
 };

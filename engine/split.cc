@@ -61,10 +61,10 @@ class Splitter {
 
     // The route that creates the pieces one after another; a file read at
     // offsets may still hand them to the side by side route.
-    std::unique_ptr<InOrderRoute> MakeOrderedRoute() {
-        if (job_.floppy) return std::make_unique<MediaRoute>(job_);
-        if (job_.source.streaming) return std::make_unique<PipeRoute>(job_);
-        return std::make_unique<InOrderRoute>(job_);
+    std::unique_ptr<SplitInOrder> MakeOrderedRoute() {
+        if (job_.floppy) return std::make_unique<SplitToMedia>(job_);
+        if (job_.source.streaming) return std::make_unique<SplitFromPipe>(job_);
+        return std::make_unique<SplitInOrder>(job_);
     }
 
     // Plain pieces without digests may be moved by the system itself,
@@ -89,7 +89,7 @@ class Splitter {
             if (moved != kSplitFallBack) return moved;
         }
         if (SpreadFits()) {
-            spread_ = std::make_unique<SpreadRoute>(job_, ordered_->TakePiece());
+            spread_ = std::make_unique<SplitSpread>(job_, ordered_->TakePiece());
             route_ = spread_.get();
         }
         return route_->CopyPieces();
@@ -151,8 +151,8 @@ class Splitter {
     // The job outlives what is declared after it: the routes, which work
     // on it, and the checksum file, whose password check reads its key.
     SplitJob job_;
-    std::unique_ptr<InOrderRoute> ordered_;
-    std::unique_ptr<SpreadRoute> spread_;
+    std::unique_ptr<SplitInOrder> ordered_;
+    std::unique_ptr<SplitSpread> spread_;
     SplitRoute* route_ = nullptr;  // the route that moves the data
     SplitChecksumFile checksum_;
 };

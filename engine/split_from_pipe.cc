@@ -13,39 +13,39 @@ constexpr int kHashBehindThreads = 4;
 
 // Shorter pieces are hashed side by side from the blocks as they are,
 // without a file opened and read again for each.
-void PipeRoute::HashPieces() {
+void SplitFromPipe::HashPieces() {
     if (!job_.request.writeChecksum) return;
     const auto pool = static_cast<std::int64_t>(kSplitPoolBlocks) * job_.ctx.blockSize;
-    if (job_.request.pieceSize <= pool) return InOrderRoute::HashPieces();
+    if (job_.request.pieceSize <= pool) return SplitInOrder::HashPieces();
     behind_.emplace(job_.ctx.files, job_.ctx.progress.cancelled,
                     CrewThreadCount(kHashBehindThreads));
     // The first piece was created before the hashing was set up.
     behind_->Begin(job_.PiecePath(), job_.names.name());
 }
 
-void PipeRoute::PieceBegun() {
+void SplitFromPipe::PieceBegun() {
     if (behind_) behind_->Begin(job_.PiecePath(), job_.names.name());
 }
 
-IoStatus PipeRoute::Store(char* data, std::int64_t n) {
+IoStatus SplitFromPipe::Store(char* data, std::int64_t n) {
     IoStatus written = piece_->Write(data, n);
     // What the hashing threads read must be in the file.
     if (written.ok() && behind_) written = piece_->Flush();
     return written;
 }
 
-void PipeRoute::Stored(std::int64_t n) {
+void SplitFromPipe::Stored(std::int64_t n) {
     if (behind_) behind_->Written(n);
 }
 
-std::int64_t PipeRoute::EndPiece() {
+std::int64_t SplitFromPipe::EndPiece() {
     if (behind_) behind_->End();
-    return InOrderRoute::EndPiece();
+    return SplitInOrder::EndPiece();
 }
 
 // 0 when every digest is known, 1 after the first failure's notice or an
 // interruption.
-int PipeRoute::FinishDigests() {
+int SplitFromPipe::FinishDigests() {
     if (!behind_) return 0;
     const PieceFailure* failed = behind_->Finish(&hashedBehind_);
     if (job_.Cancelled()) return 1;
@@ -56,8 +56,8 @@ int PipeRoute::FinishDigests() {
     return 0;
 }
 
-std::vector<Sha256Digest> PipeRoute::Digests() {
-    return behind_ ? hashedBehind_ : InOrderRoute::Digests();
+std::vector<Sha256Digest> SplitFromPipe::Digests() {
+    return behind_ ? hashedBehind_ : SplitInOrder::Digests();
 }
 
 }  // namespace cleavix

@@ -14,9 +14,9 @@
 
 namespace cleavix {
 
-class PipeRoute : public InOrderRoute {
+class SplitFromPipe : public SplitInOrder {
   public:
-    explicit PipeRoute(SplitJob& job) : InOrderRoute(job) {}
+    explicit SplitFromPipe(SplitJob& job) : SplitInOrder(job) {}
 
     int FinishDigests() override;
     std::vector<Sha256Digest> Digests() override;

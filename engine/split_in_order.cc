@@ -9,7 +9,7 @@
 
 namespace cleavix {
 
-int InOrderRoute::CreatePiece(bool afterFull) {
+int SplitInOrder::CreatePiece(bool afterFull) {
     if (!job_.NameUsable()) return job_.Fail(kMsgCannotCreate);
     const std::string& name = job_.names.name();
     // A piece under a set file's name would be taken for that file.
@@ -24,13 +24,13 @@ int InOrderRoute::CreatePiece(bool afterFull) {
     return 0;
 }
 
-int InOrderRoute::OpenPiece(bool /*afterFull*/, OpenResult<WritableFile>* created) {
+int SplitInOrder::OpenPiece(bool /*afterFull*/, OpenResult<WritableFile>* created) {
     if (job_.Cancelled()) return 1;
     *created = job_.ctx.files.CreateNew(job_.PiecePath(), job_.source.pieceMode);
     return 0;
 }
 
-int InOrderRoute::TransferPieces() {
+int SplitInOrder::TransferPieces() {
     const std::int64_t pieceSize = job_.request.pieceSize;
     for (;;) {
         if (job_.Cancelled()) return 1;
@@ -54,22 +54,22 @@ int InOrderRoute::TransferPieces() {
     }
 }
 
-int InOrderRoute::CopyPieces() {
+int SplitInOrder::CopyPieces() {
     HashPieces();
     if (job_.request.pieceSize == 0) return FinishPiece();  // asks for no byte: one empty piece
     return StreamPieces();
 }
 
-void InOrderRoute::HashPieces() {
+void SplitInOrder::HashPieces() {
     if (job_.request.writeChecksum) digester_.emplace();
 }
 
-int InOrderRoute::StreamPieces() {
+int SplitInOrder::StreamPieces() {
     BlockPool pool(kSplitPoolBlocks, static_cast<std::size_t>(job_.ctx.blockSize));
     return StreamFromHere(pool);
 }
 
-int InOrderRoute::StreamFromHere(BlockPool& pool) {
+int SplitInOrder::StreamFromHere(BlockPool& pool) {
     SourceReader reader(*job_.source.file, pool);
     for (;;) {
         const SourceBlock block = reader.Next();
@@ -82,7 +82,7 @@ int InOrderRoute::StreamFromHere(BlockPool& pool) {
     }
 }
 
-int InOrderRoute::WriteBlock(const std::shared_ptr<char>& block, std::int64_t count) {
+int SplitInOrder::WriteBlock(const std::shared_ptr<char>& block, std::int64_t count) {
     job_.outcome.bytes += count;
     // More than the file held at the start: it is being written to.
     if (!job_.source.streaming && job_.outcome.bytes > job_.source.start.size)
@@ -102,7 +102,7 @@ int InOrderRoute::WriteBlock(const std::shared_ptr<char>& block, std::int64_t co
     return 0;
 }
 
-int InOrderRoute::WriteSlice(const std::shared_ptr<char>& block, char* data, std::int64_t n) {
+int SplitInOrder::WriteSlice(const std::shared_ptr<char>& block, char* data, std::int64_t n) {
     if (digester_) digester_->Add(block, data, static_cast<std::size_t>(n));
     const IoStatus written = Store(data, n);
     if (!written.ok()) return WriteFailed(written.error);
@@ -111,34 +111,34 @@ int InOrderRoute::WriteSlice(const std::shared_ptr<char>& block, char* data, std
     return 0;
 }
 
-int InOrderRoute::WriteFailed(int error) {
+int SplitInOrder::WriteFailed(int error) {
     ReportWriteFailure(job_.ctx, *piece_, job_.names.name(), error);
     return 1;
 }
 
-int InOrderRoute::FinishPiece() {
+int SplitInOrder::FinishPiece() {
     if (FinishWrittenFile(job_.ctx, *piece_, job_.names.name(), false) != 0) return 1;
     piece_.reset();
     EndPiece();
     return 0;
 }
 
-std::int64_t InOrderRoute::EndPiece() {
+std::int64_t SplitInOrder::EndPiece() {
     return digester_ ? digester_->EndPiece() : 0;
 }
 
-int InOrderRoute::NextPiece() {
+int SplitInOrder::NextPiece() {
     if (const int finished = FinishPiece(); finished != 0) return finished;
     job_.names.Advance();
     if (BeforeNextPiece() != 0) return 1;
     return CreatePiece();
 }
 
-std::vector<Sha256Digest> InOrderRoute::Digests() {
+std::vector<Sha256Digest> SplitInOrder::Digests() {
     return digester_->Results();
 }
 
-void InOrderRoute::DropPiece() {
+void SplitInOrder::DropPiece() {
     if (piece_) (void)piece_->Close();  // removed next; its errors no longer matter
     piece_.reset();
 }

@@ -26,9 +26,9 @@ namespace cleavix {
 // finds work waiting, few enough that a job's memory stays small.
 inline constexpr std::size_t kSplitPoolBlocks = 4;
 
-class InOrderRoute : public SplitRoute {
+class SplitInOrder : public SplitRoute {
   public:
-    explicit InOrderRoute(SplitJob& job) : job_(job), room_(job.request.pieceSize) {}
+    explicit SplitInOrder(SplitJob& job) : job_(job), room_(job.request.pieceSize) {}
 
     // Creates the current piece; `afterFull`: the medium in the drive ran
     // out of room for it. 0, or 1 after the notice or at an interruption.

@@ -58,7 +58,7 @@ void AddPieces(SplitJob& job, SourcePieces& pieces, std::unique_ptr<WritableFile
 
 }  // namespace
 
-int SpreadRoute::CopyPieces() {
+int SplitSpread::CopyPieces() {
     if (job_.recovery.volumes > 0 && ReadPieceHeads(job_) != 0) return 1;
     SourcePieces pieces(SetupFor(job_));
     bool unnamed = false;
@@ -89,7 +89,7 @@ int SpreadRoute::CopyPieces() {
     return 0;
 }
 
-void SpreadRoute::DropPiece() {
+void SplitSpread::DropPiece() {
     if (first_) (void)first_->Close();  // removed next; its errors no longer matter
     first_.reset();
 }

@@ -14,10 +14,10 @@
 
 namespace cleavix {
 
-class SpreadRoute : public SplitRoute {
+class SplitSpread : public SplitRoute {
   public:
     // `first` is the first piece, created already.
-    SpreadRoute(SplitJob& job, std::unique_ptr<WritableFile> first)
+    SplitSpread(SplitJob& job, std::unique_ptr<WritableFile> first)
         : job_(job), first_(std::move(first)) {}
 
     int CopyPieces() override;

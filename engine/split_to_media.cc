@@ -12,7 +12,7 @@ namespace cleavix {
 
 // Pieces on earlier media are out of reach afterwards: the volumes are
 // made as the blocks go by, which needs every piece's head first.
-int MediaRoute::StreamPieces() {
+int SplitToMedia::StreamPieces() {
     if (job_.recovery.volumes > 0 && ReadPieceHeads(job_) != 0) return 1;
     BlockPool pool(kSplitPoolBlocks, static_cast<std::size_t>(job_.ctx.blockSize));
     for (;;) {
@@ -22,7 +22,7 @@ int MediaRoute::StreamPieces() {
     }
 }
 
-int MediaRoute::OpenPiece(bool afterFull, OpenResult<WritableFile>* created) {
+int SplitToMedia::OpenPiece(bool afterFull, OpenResult<WritableFile>* created) {
     for (;;) {
         bool changed = false;
         if (MediumRoom(job_.ctx, job_.folder).Ensure({PieceBytes()}, afterFull, &changed) != 0)
@@ -38,31 +38,31 @@ int MediaRoute::OpenPiece(bool afterFull, OpenResult<WritableFile>* created) {
     }
 }
 
-IoStatus MediaRoute::Store(char* data, std::int64_t n) {
+IoStatus SplitToMedia::Store(char* data, std::int64_t n) {
     if (job_.recovery.firstPass) AddToVolumes(data, n);
     return piece_->Write(data, n);
 }
 
-int MediaRoute::WriteFailed(int error) {
+int SplitToMedia::WriteFailed(int error) {
     if (IsMediumFull(error)) return kSplitRewrite;
-    return InOrderRoute::WriteFailed(error);
+    return SplitInOrder::WriteFailed(error);
 }
 
 // The piece must be on the medium before the user takes it out; a medium
 // that fills up there asks for the piece to be rewritten.
-int MediaRoute::FinishPiece() {
+int SplitToMedia::FinishPiece() {
     const IoStatus synced = piece_->Sync();
     if (IsMediumFull(synced.error)) return kSplitRewrite;
     if (!synced.ok()) {
         ReportWriteFailure(job_.ctx, *piece_, job_.names.name(), synced.error);
         return 1;
     }
-    if (InOrderRoute::FinishPiece() != 0) return 1;
+    if (SplitInOrder::FinishPiece() != 0) return 1;
     if (job_.recovery.firstPass) EndPieceInVolumes();
     return SyncFolderEntries(job_.ctx, job_.folder);
 }
 
-int MediaRoute::BeforeNextPiece() {
+int SplitToMedia::BeforeNextPiece() {
     ShowAlways(job_.ctx.notices, kMsgNextFloppy);
     // Stopped at the prompt: the medium with this run's pieces is still in.
     if (job_.Cancelled()) return 1;
@@ -70,16 +70,16 @@ int MediaRoute::BeforeNextPiece() {
     return 0;
 }
 
-std::int64_t MediaRoute::PieceBytes() const {
+std::int64_t SplitToMedia::PieceBytes() const {
     const std::int64_t start = PieceStart();
     return std::clamp<std::int64_t>(job_.source.start.size - start, 0, job_.request.pieceSize);
 }
 
-std::int64_t MediaRoute::PieceStart() const {
+std::int64_t SplitToMedia::PieceStart() const {
     return (job_.names.number() - 1) * job_.request.pieceSize;
 }
 
-int MediaRoute::RewindPiece() {
+int SplitToMedia::RewindPiece() {
     (void)piece_->Close();  // it goes; a close failing on a full medium says nothing new
     piece_.reset();
     const std::string& name = job_.names.name();
@@ -102,7 +102,7 @@ int MediaRoute::RewindPiece() {
 // The copy's bytes of the current piece into the volumes, as stored. A
 // piece written again from its start after a full medium holds the same
 // bytes, of which those added already are passed over.
-void MediaRoute::AddToVolumes(char* data, std::int64_t n) {
+void SplitToMedia::AddToVolumes(char* data, std::int64_t n) {
     const std::int64_t at = job_.request.pieceSize - room_;
     const std::int64_t skip = std::clamp<std::int64_t>(volumeBytes_ - at, 0, n);
     if (skip == n) return;
@@ -115,7 +115,7 @@ void MediaRoute::AddToVolumes(char* data, std::int64_t n) {
     volumeBytes_ = at + n;
 }
 
-void MediaRoute::EndPieceInVolumes() {
+void SplitToMedia::EndPieceInVolumes() {
     RecoveryFirstPass& pass = *job_.recovery.firstPass;
     const auto k = static_cast<std::size_t>(job_.names.number() - 1);
     if (k < pass.files.size()) {
@@ -131,7 +131,7 @@ void MediaRoute::EndPieceInVolumes() {
     volumeBytes_ = 0;
 }
 
-std::vector<Sha256Digest> MediaRoute::Digests() {
+std::vector<Sha256Digest> SplitToMedia::Digests() {
     std::vector<Sha256Digest> kept;
     const std::vector<Sha256Digest> all = digester_->Results();
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -17,9 +17,9 @@
 
 namespace cleavix {
 
-class MediaRoute : public InOrderRoute {
+class SplitToMedia : public SplitInOrder {
   public:
-    explicit MediaRoute(SplitJob& job) : InOrderRoute(job) {}
+    explicit SplitToMedia(SplitJob& job) : SplitInOrder(job) {}
 
     std::vector<Sha256Digest> Digests() override;
 
