@@ -8,12 +8,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -23,7 +23,9 @@ inline constexpr std::size_t kCrewBufferSize = 512 * 1024;
 
 // One thread per processor, at least two (so that a 2-core machine still
 // reads and hashes beside the writing) and at most `most`.
-int CrewThreadCount(int most);
+inline int CrewThreadCount(int most) {
+    return EngineThreadCount(most);
+}
 
 class PieceCrew {
   public:
@@ -48,7 +50,8 @@ class PieceCrew {
 
   private:
     using Batch = std::vector<Work>;
-    void Run();
+    // One batch on a thread of the pool.
+    void Run(Batch& batch);
     // Queues the batch being gathered.
     bool Hand();
 
@@ -57,11 +60,13 @@ class PieceCrew {
     std::int64_t gatheredBytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Batch> queue_;
-    std::size_t busy_ = 0;
+    std::size_t waiting_ = 0;  // batches queued and not yet begun
     bool failed_ = false;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // Uninitialised, one per thread and made by it: every byte is read
+    // into it before it is used.
+    std::vector<std::unique_ptr<char[]>> buffers_;
+    ThreadPool pool_;
+    TaskGroup batches_;  // goes first, waiting for the batches
 };
 
 }  // namespace cleavix
