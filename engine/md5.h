@@ -20,17 +20,20 @@ class Md5 {
     // The digest of everything so far; the stream goes on, so one file's
     // digest and that of the same file padded can come from one pass.
     Md5Digest Peek() const {
-        Md5Digest digest;
+        Md5Digest digest{};
         stream_.Peek(digest.data());
         return digest;
     }
     // The digest of everything since construction or the last Final; the
     // object then starts a new stream.
     Md5Digest Final() {
-        Md5Digest digest;
+        Md5Digest digest{};
         stream_.Final(digest.data());
         return digest;
     }
+
+    // Every digest so far is that of its bytes (EvpDigest::ok).
+    bool ok() const { return stream_.ok(); }
 
   private:
     EvpDigest stream_;

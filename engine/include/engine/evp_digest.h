@@ -12,9 +12,8 @@ namespace cleavix {
 
 class EvpDigest {
   public:
-    // `algorithm` outlives the stream; null (libcrypto could not fetch
-    // it) throws std::bad_alloc, as libcrypto fails here only when it
-    // cannot allocate.
+    // `algorithm` outlives the stream; null means libcrypto could not
+    // fetch it, and the stream is then failed from the start.
     explicit EvpDigest(const EVP_MD* algorithm);
     ~EvpDigest();
     EvpDigest(const EvpDigest&) = delete;
@@ -27,9 +26,17 @@ class EvpDigest {
     // `out`; the stream then starts anew.
     void Final(std::uint8_t* out);
 
+    // Every step so far succeeded, so each digest given out is that of its
+    // bytes. libcrypto fails only when it cannot have memory (or lacks the
+    // algorithm); a failed stream stays failed, gives zeros and is told
+    // by this alone, and the caller fails as when its bytes could not be
+    // read.
+    bool ok() const { return ok_; }
+
   private:
     EVP_MD_CTX* ctx_;
     const EVP_MD* algorithm_;
+    mutable bool ok_;
 };
 
 }  // namespace cleavix

@@ -23,10 +23,13 @@ class Sha256 {
     // The digest of everything since construction or the last Final; the
     // object then starts a new stream.
     Sha256Digest Final() {
-        Sha256Digest digest;
+        Sha256Digest digest{};
         stream_.Final(digest.data());
         return digest;
     }
+
+    // Every digest so far is that of its bytes (EvpDigest::ok).
+    bool ok() const { return stream_.ok(); }
 
   private:
     EvpDigest stream_;
