@@ -121,7 +121,7 @@ class RecoveryWriter {
         const bool checksums = first == 0 && job_.firstPass == nullptr;
         const int lanes = std::max(1, threads_ / 2);
         std::optional<SliceHasher> hasher;
-        if (checksums) hasher.emplace(lanes, static_cast<std::uint64_t>(slice_));
+        if (checksums) hasher.emplace(lanes, SliceSums{static_cast<std::uint64_t>(slice_)});
         // Every block starts where the accumulators are aligned alike.
         const auto blockSize = static_cast<std::size_t>((ctx_.blockSize + kRecoveryAlign - 1) /
                                                         kRecoveryAlign * kRecoveryAlign);
