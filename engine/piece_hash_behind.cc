@@ -1,6 +1,7 @@
 #include "piece_hash_behind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "engine/messages.h"
@@ -11,9 +12,9 @@ namespace cleavix {
 PieceHashBehind::PieceHashBehind(FileSystem& files, const std::atomic<bool>& cancelled, int threads)
     : files_(files),
       cancelled_(cancelled),
-      threadCount_(static_cast<std::size_t>(std::max(1, threads))) {
-    for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
-}
+      threadCount_(static_cast<std::size_t>(std::max(1, threads))),
+      buffers_(threadCount_),
+      pool_(static_cast<int>(threadCount_)) {}
 
 PieceHashBehind::~PieceHashBehind() {
     {
@@ -21,7 +22,6 @@ PieceHashBehind::~PieceHashBehind() {
         stopping_ = true;
     }
     changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
 }
 
 void PieceHashBehind::Begin(std::string path, std::string name) {
@@ -32,7 +32,9 @@ void PieceHashBehind::Begin(std::string path, std::string name) {
     piece.name = std::move(name);
     ++unfinished_;
     lock.unlock();
-    changed_.notify_all();
+    // No more pieces are under way than there are threads: this one
+    // begins at once, behind the writer.
+    pool_.Submit([this, &piece] { Run(piece); });
 }
 
 void PieceHashBehind::Written(std::int64_t bytes) {
@@ -69,24 +71,24 @@ const PieceFailure* PieceHashBehind::Finish(std::vector<Sha256Digest>* digests) 
     return nullptr;
 }
 
-void PieceHashBehind::Run() {
-    // Uninitialised: every byte is read into it before it is hashed.
-    const std::unique_ptr<char[]> buffer(new char[kCrewBufferSize]);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || next_ < pieces_.size(); });
-        if (stopping_) return;
-        Piece& piece = pieces_[next_++];
-        lock.unlock();
-        Hash(piece, buffer.get(), kCrewBufferSize);
-        lock.lock();
+void PieceHashBehind::Run(Piece& piece) {
+    std::unique_ptr<char[]>& buffer =
+        buffers_[static_cast<std::size_t>(ThreadPool::CurrentThread())];
+    if (!buffer) buffer.reset(new char[kCrewBufferSize]);
+    Hash(piece, buffer.get(), kCrewBufferSize);
+    {
+        std::lock_guard lock(mutex_);
         piece.done = true;
         --unfinished_;
-        changed_.notify_all();
     }
+    changed_.notify_all();
 }
 
 void PieceHashBehind::Hash(Piece& piece, char* buffer, std::size_t bufferSize) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+    }
     OpenResult<ReadableFile> opened = files_.OpenExisting(piece.path);
     if (!opened.ok()) {
         piece.failure = {kMsgCannotOpen, piece.name, opened.error};
@@ -128,6 +130,9 @@ void PieceHashBehind::Hash(Piece& piece, char* buffer, std::size_t bufferSize) {
         return;
     }
     piece.digest = sha.Final();
+    // The digest could not be computed: as good as bytes that could not
+    // be read.
+    if (!sha.ok()) piece.failure = {kMsgReadError, piece.name, ENOMEM};
 }
 
 }  // namespace cleavix

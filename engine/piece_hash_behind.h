@@ -10,14 +10,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/sha256.h"
 #include "piece_failure.h"
 #include "platform/file_system.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -53,7 +54,8 @@ class PieceHashBehind {
         Sha256Digest digest{};
         PieceFailure failure;
     };
-    void Run();
+    // One piece on a thread of the pool.
+    void Run(Piece& piece);
     void Hash(Piece& piece, char* buffer, std::size_t bufferSize);
     bool Stopped() const;
 
@@ -64,10 +66,12 @@ class PieceHashBehind {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Piece> pieces_;  // elements stay where they are while more are added
-    std::size_t next_ = 0;      // the first piece no thread has taken
     std::size_t unfinished_ = 0;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // Uninitialised, one per thread and made by it: every byte is read
+    // into it before it is hashed.
+    std::vector<std::unique_ptr<char[]>> buffers_;
+    ThreadPool pool_;  // goes first, once the pieces under way have stopped
 };
 
 }  // namespace cleavix

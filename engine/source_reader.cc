@@ -2,8 +2,9 @@
 
 namespace cleavix {
 
-SourceReader::SourceReader(ReadableFile& file, BlockPool& pool)
-    : file_(file), pool_(pool), thread_([this] { Run(); }) {}
+SourceReader::SourceReader(ReadableFile& file, BlockPool& pool) : file_(file), pool_(pool) {
+    thread_.Submit([this] { Run(); });
+}
 
 SourceReader::~SourceReader() {
     {
@@ -14,7 +15,6 @@ SourceReader::~SourceReader() {
         ready_.clear();
     }
     changed_.notify_all();
-    thread_.join();
 }
 
 void SourceReader::Run() {

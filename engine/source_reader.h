@@ -1,17 +1,18 @@
 #pragma once
-// Reads a file on a thread of its own into blocks of a pool, so that the
-// next blocks are being read while the job enciphers, hashes and writes
-// the ones before. The pool bounds how far the reading runs ahead.
+// Reads a file on a thread of its own (a ThreadPool of one) into blocks of
+// a BlockPool, so that the next blocks are being read while the job
+// enciphers, hashes and writes the ones before. The block pool bounds how
+// far the reading runs ahead.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "block_pool.h"
 #include "platform/file_system.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -47,7 +48,7 @@ class SourceReader {
     std::condition_variable changed_;
     std::deque<SourceBlock> ready_;
     bool stopping_ = false;
-    std::thread thread_;
+    ThreadPool thread_{1};  // goes first, once the reading has stopped
 };
 
 }  // namespace cleavix
