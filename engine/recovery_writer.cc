@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <initializer_list>
 #include <new>
 #include <string_view>
 
 #include "block_pool.h"
+#include "common/notices.h"
 #include "engine/messages.h"
 #include "engine/recovery.h"
 #include "engine/sha256.h"
@@ -18,6 +18,7 @@
 #include "par2_packets.h"
 #include "piece_digester.h"
 #include "slice_hasher.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 namespace {
@@ -45,7 +46,11 @@ struct BatchInput {
 class RecoveryWriter {
   public:
     RecoveryWriter(EngineContext& ctx, const RecoveryJob& job, std::vector<PieceDigest>* written)
-        : ctx_(ctx), job_(job), written_(written), threads_(DigestThreadCount()) {}
+        : ctx_(ctx),
+          job_(job),
+          written_(written),
+          threads_(DigestThreadCount()),
+          helpers_(threads_ - 1) {}
 
     int Run() {
         for (std::size_t i = 0; i < job_.pieces.size(); ++i) {
@@ -82,6 +87,11 @@ class RecoveryWriter {
   private:
     int Fail(const char* message, const std::string& name, int error) {
         ReportFileError(ctx_, message, name, error);
+        return 1;
+    }
+    // libcrypto could not have the memory for a checksum of the volumes.
+    int NoMemory() {
+        ShowError(ctx_.notices, ctx_.settings, kMsgRecoveryNeedsMemory);
         return 1;
     }
 
@@ -193,6 +203,7 @@ class RecoveryWriter {
         }
         if (hasher) {
             const std::vector<SliceDigests> digests = hasher->Results();
+            if (!hasher->ok()) return NoMemory();
             for (std::size_t k = 0; k < files_.size(); ++k) {
                 files_[k].md5 = digests[k].md5;
                 files_[k].sliceMd5 = digests[k].sliceMd5;
@@ -227,13 +238,12 @@ class RecoveryWriter {
             static_cast<std::size_t>(threads_), std::max<std::size_t>(1, bytes / (64 * 1024)));
         const std::size_t part =
             (bytes / parts + kRecoveryAlign - 1) / kRecoveryAlign * kRecoveryAlign;
-        std::vector<std::future<void>> running;
+        TaskGroup running(helpers_);
         for (std::size_t from = part; from < bytes; from += part) {
-            running.push_back(
-                std::async(std::launch::async, work, from, std::min(bytes, from + part)));
+            running.Submit([&work, from, to = std::min(bytes, from + part)] { work(from, to); });
         }
         work(0, std::min(bytes, part));
-        for (auto& r : running) r.get();
+        running.Wait();
     }
 
     // The volumes from exponent `first` on, one for each slice: their
@@ -244,6 +254,7 @@ class RecoveryWriter {
         std::vector<std::string> headers(count);
         std::vector<Sha256Digest> digests(count);
         std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> failed{count};  // a volume whose digest libcrypto could not give
         const auto work = [&] {
             for (std::size_t e; (e = next.fetch_add(1)) < count;) {
                 headers[e] = Par2RecoveryHeader(
@@ -254,13 +265,15 @@ class RecoveryWriter {
                 sha.Update(slices[e], static_cast<std::size_t>(slice_));
                 sha.Update(critical_.data(), critical_.size());
                 digests[e] = sha.Final();
+                if (!sha.ok()) failed = e;
             }
         };
-        std::vector<std::future<void>> running;
+        TaskGroup running(helpers_);
         for (int t = 1; t < threads_ && static_cast<std::size_t>(t) < count; ++t)
-            running.push_back(std::async(std::launch::async, work));
+            running.Submit(work);
         work();
-        for (auto& r : running) r.get();
+        running.Wait();
+        if (failed != count) return NoMemory();
         for (std::size_t e = 0; e < count; ++e) {
             if (WriteFile(
                     RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
@@ -276,7 +289,9 @@ class RecoveryWriter {
     int WriteIndex() {
         Sha256 sha;
         sha.Update(critical_.data(), critical_.size());
-        return WriteFile(kRecoveryIndexName, {critical_}, sha.Final());
+        const Sha256Digest digest = sha.Final();
+        if (!sha.ok()) return NoMemory();
+        return WriteFile(kRecoveryIndexName, {critical_}, digest);
     }
 
     // A volume or the index, `parts` one after another, created new and
@@ -340,6 +355,8 @@ class RecoveryWriter {
     const RecoveryJob& job_;
     std::vector<PieceDigest>* written_;
     int threads_;
+    // Beside the writer's own thread, which takes a part of each sweep.
+    ThreadPool helpers_;
     std::vector<std::size_t> used_;  // the pieces that hold data
     std::int64_t slice_ = 0;
     std::size_t stride_ = 0;       // from one accumulator to the next
