@@ -66,6 +66,7 @@ class BlockHasher {
             if (results_.size() <= stream) {
                 results_.resize(stream + 1);
                 done_.resize(stream + 1, false);
+                failed_.resize(stream + 1, false);
             }
             ++ended_;
         }
@@ -78,7 +79,8 @@ class BlockHasher {
                 results_[stream] = result;
                 done_[stream] = true;
                 ++stored_;
-                if (!ok) failed_ = true;
+                failed_[stream] = !ok;
+                anyFailed_ = anyFailed_ || !ok;
             }
             changed_.notify_all();
             Done(thread, kEndWeight);
@@ -115,10 +117,16 @@ class BlockHasher {
     }
     // Every result stored so far could be computed (a checksum library
     // that cannot have its memory fails a stream, whose result is then
-    // no checksum of its bytes).
+    // no checksum of its bytes). Callers fail as when the bytes could not
+    // be read.
     bool ok() {
         std::lock_guard lock(resultsMutex_);
-        return !failed_;
+        return !anyFailed_;
+    }
+    // The result of this stream, one hashed already, is no checksum.
+    bool Failed(std::int64_t stream) {
+        std::lock_guard lock(resultsMutex_);
+        return failed_[static_cast<std::size_t>(stream)];
     }
 
   private:
@@ -164,7 +172,8 @@ class BlockHasher {
     std::vector<bool> done_;
     std::size_t ended_ = 0;
     std::size_t stored_ = 0;
-    bool failed_ = false;
+    std::vector<bool> failed_;
+    bool anyFailed_ = false;
 
     ThreadPool pool_;  // goes first, hashing what was handed in
 };

@@ -1,6 +1,7 @@
 #include "joined_pieces.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/messages.h"
 
@@ -100,7 +101,9 @@ bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
         failed = piece;
         // Hashed as stored and written deciphered, even the part of a piece
         // that fails: a copy that stopped there would have written it so.
-        const Sha256Digest digest = Sha256Of({bytes, static_cast<std::size_t>(read.count)});
+        Sha256 sha;
+        sha.Update(bytes, static_cast<std::size_t>(read.count));
+        const Sha256Digest digest = sha.Final();
         if (setup_.cipher) setup_.cipher->DecryptAt(piece->offset, bytes, read.count);
         if (!read.ok()) {
             failure = {kMsgReadError, piece->name, read.error};
@@ -110,6 +113,12 @@ bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
         // Shorter than when it was looked at: changed since.
         if (read.count != piece->size) {
             failure = {DamagedPieceMessage(piece->name), {}, 0};
+            piece->failure = std::make_unique<PieceFailure>(std::move(failure));
+            break;
+        }
+        // A digest that could not be computed proves nothing of the bytes.
+        if (!sha.ok()) {
+            failure = {kMsgReadError, piece->name, ENOMEM};
             piece->failure = std::make_unique<PieceFailure>(std::move(failure));
             break;
         }
@@ -202,6 +211,11 @@ bool JoinedPieces::AppendInto(Piece& piece, char* buffer, std::size_t bufferSize
         return false;
     }
     piece.digest = sha.Final();
+    // A digest that could not be computed proves nothing of the bytes.
+    if (!sha.ok()) {
+        failure = {kMsgReadError, piece.name, ENOMEM};
+        return false;
+    }
     return true;
 }
 

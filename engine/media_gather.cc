@@ -170,7 +170,9 @@ class Gatherer {
             ReportFileError(ctx_, kMsgWriteError, file.name, closed.error);
             return Copied::kWriteFailed;
         }
-        if (result == Copied::kIntact && digest.Final() != file.digest) result = Copied::kDamaged;
+        // A digest that could not be computed proves nothing: damaged.
+        if (result == Copied::kIntact && (digest.Final() != file.digest || !digest.ok()))
+            result = Copied::kDamaged;
         return result;
     }
 

@@ -82,7 +82,8 @@ class Reader {
                 std::memcpy(d.data(), header.data() + kHashAt, d.size());
                 return d;
             }();
-            if (hash.Final() != claimed) return {};
+            // A hash that could not be computed proves nothing either.
+            if (hash.Final() != claimed || !hash.ok()) return {};
             if (named) {
                 std::string name;
                 if (!NameOf(kept, &name)) return {};

@@ -65,16 +65,22 @@ VerifyReport VerifyPartSet(FileSystem& files, const std::string& firstPiece) {
         if (!scan.joinedDigest) digester.EndPiece();
     }
     if (scan.joinedDigest) {
-        if (digester.Wait(digester.EndPiece()) != *scan.joinedDigest) {
-            report.problems.push_back({0, scan.joinedName, PieceFault::kDigestMismatch});
+        const std::int64_t whole = digester.EndPiece();
+        // A digest that could not be computed proves nothing of the bytes.
+        if (digester.Wait(whole) != *scan.joinedDigest || digester.Failed(whole)) {
+            report.problems.push_back(
+                {0, scan.joinedName,
+                 digester.Failed(whole) ? PieceFault::kUnreadable : PieceFault::kDigestMismatch});
         }
         return report;
     }
     const std::vector<Sha256Digest> digests = digester.Results();
     for (std::size_t i = 0; i < digests.size(); ++i) {
-        if (digests[i] != scan.pieceDigests[i].digest) {
-            report.problems.push_back(
-                {static_cast<std::int64_t>(i) + 1, scan.names[i], PieceFault::kDigestMismatch});
+        const auto number = static_cast<std::int64_t>(i) + 1;
+        if (digester.Failed(number - 1)) {
+            report.problems.push_back({number, scan.names[i], PieceFault::kUnreadable});
+        } else if (digests[i] != scan.pieceDigests[i].digest) {
+            report.problems.push_back({number, scan.names[i], PieceFault::kDigestMismatch});
         }
     }
     return report;

@@ -29,7 +29,9 @@ std::optional<Sha256Digest> DigestOf(FileSystem& files, const std::string& path)
         sha.Update(buffer.data(), static_cast<std::size_t>(read.count));
     }
     if (!opened.file->Close().ok()) return std::nullopt;
-    return sha.Final();
+    const Sha256Digest digest = sha.Final();
+    if (!sha.ok()) return std::nullopt;  // unproven, as if unreadable
+    return digest;
 }
 
 class Deletion {

@@ -61,13 +61,18 @@ SetSurvey SurveySet(FileSystem& files, const std::string& folder, const Checksum
     }
     const std::vector<Sha256Digest> digests = digester.Results();
     for (const auto& [i, index] : volumes) {
-        if (digests[static_cast<std::size_t>(index)] != sums.recovery[i].digest) continue;
+        if (digester.Failed(index) ||
+            digests[static_cast<std::size_t>(index)] != sums.recovery[i].digest)
+            continue;
         survey.intactRecovery.push_back(sums.recovery[i].name);
         if (sums.recovery[i].name != kRecoveryIndexName) ++survey.intactVolumes;
     }
     for (const auto& [n, index] : hashed) {
         const PieceDigest& expected = sums.pieces[static_cast<std::size_t>(n - 1)];
-        if (digests[static_cast<std::size_t>(index)] != expected.digest)
+        // A digest that could not be computed proves nothing of the bytes.
+        if (digester.Failed(index))
+            survey.problems.push_back({n, expected.name, PieceFault::kUnreadable});
+        else if (digests[static_cast<std::size_t>(index)] != expected.digest)
             survey.problems.push_back({n, expected.name, PieceFault::kDigestMismatch});
     }
     std::stable_sort(

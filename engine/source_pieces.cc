@@ -1,6 +1,7 @@
 #include "source_pieces.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "engine/messages.h"
@@ -211,6 +212,12 @@ bool SourcePieces::Close(Slot& slot) {
     if (slot.sha) piece.digest = slot.sha->Final();
     if (slot.slice) {
         piece.slice = slot.slice->Finish(static_cast<std::uint64_t>(piece.size), setup_.sliceSize);
+    }
+    // Checksums that could not be computed: as good as bytes that could not
+    // be read.
+    if ((slot.sha && !slot.sha->ok()) || (slot.slice && !slot.slice->ok())) {
+        slot.failure = {kMsgReadError, setup_.sourceName, ENOMEM};
+        return false;
     }
     piece.file.reset();
     return true;
