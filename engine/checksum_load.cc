@@ -4,7 +4,7 @@
 
 #include "batch_file.h"
 #include "engine/set_file.h"
-#include "engine/set_scan.h"
+#include "engine/set_sequence.h"
 #include "small_file.h"
 
 namespace cleavix {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "engine/set_verify.h"
+#include "engine/verify_report.h"
+#include "platform/file_system.h"
 
 namespace cleavix {
 

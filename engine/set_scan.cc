@@ -1,7 +1,6 @@
 #include "engine/set_scan.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -82,17 +81,6 @@ std::vector<std::int64_t> SizesForRule(const SizeRuleScan& scan) {
 }
 
 }  // namespace
-
-PieceSequence SetSequence(const SetFileRecord& record) {
-    if (record.numberedNames) return PieceSequence::Numbered();
-    return record.namesFromCp932 ? PieceSequence::ScrambledFromCp932(record.seedName)
-                                 : PieceSequence::Scrambled(record.seedName);
-}
-
-std::int64_t SequenceLimit(const SetFileRecord& record) {
-    return record.numberedNames ? std::numeric_limits<std::int64_t>::max()
-                                : DistinctScrambledNames(record.seedName);
-}
 
 SetScan ScanSet(FileSystem& files, const std::string& folder, const SetFileRecord& record) {
     const bool numbered = record.numberedNames;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/checksum_file.h"
-#include "engine/set_verify.h"
+#include "engine/verify_report.h"
 #include "platform/file_system.h"
 
 namespace cleavix {

@@ -7,6 +7,7 @@
 
 #include "engine/piece_sequence.h"
 #include "engine/set_file.h"
+#include "engine/set_sequence.h"
 #include "platform/file_system.h"
 
 namespace cleavix {
@@ -21,12 +22,6 @@ struct SetScan {
     bool gap = false;         // a later piece of the set lies beyond the first missing one
     bool irregular = false;   // a piece found is no regular file (a folder, FIFO, device)
 };
-
-// The sequence a set's record names: numbered, or scrambled from `seedName`.
-PieceSequence SetSequence(const SetFileRecord& record);
-
-// How many names the sequence may walk before it would repeat a name.
-std::int64_t SequenceLimit(const SetFileRecord& record);
 
 // Walks the names from the start until a name has no file in `folder`
 // (or cannot name a file there, or would repeat), then looks for any later
