@@ -9,8 +9,7 @@
 namespace cleavix {
 
 void SplitChecksumFile::BeginPasswordCheck() {
-    passwordCheck_ =
-        std::async(std::launch::async, [&key = job_.key] { return MakePasswordCheck(key); });
+    passwordCheck_ = RunAside([&key = job_.key] { return MakePasswordCheck(key); });
 }
 
 std::int64_t SplitChecksumFile::Bytes(SplitRoute& route) {

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 
 #include "engine/password_check.h"
 #include "split_job.h"
 #include "split_route.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -44,7 +44,7 @@ class SplitChecksumFile {
     bool built_ = false;
     // Waited for, if still running, when the file goes: before the job and
     // its key, which the check reads.
-    std::future<std::optional<PasswordCheck>> passwordCheck_;
+    Pending<std::optional<PasswordCheck>> passwordCheck_;
 };
 
 }  // namespace cleavix

@@ -46,7 +46,7 @@ std::int64_t SplitFromPipe::EndPiece() {
 // 0 when every digest is known, 1 after the first failure's notice or an
 // interruption.
 int SplitFromPipe::FinishDigests() {
-    if (!behind_) return 0;
+    if (!behind_) return SplitInOrder::FinishDigests();
     const PieceFailure* failed = behind_->Finish(&hashedBehind_);
     if (job_.Cancelled()) return 1;
     if (failed != nullptr) {

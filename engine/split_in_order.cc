@@ -1,6 +1,7 @@
 #include "split_in_order.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/messages.h"
 #include "engine_files.h"
@@ -132,6 +133,13 @@ int SplitInOrder::NextPiece() {
     job_.names.Advance();
     if (BeforeNextPiece() != 0) return 1;
     return CreatePiece();
+}
+
+// A digest the library could not compute (its memory ran out) would go
+// into the checksum file as zeros: the bytes count as unread.
+int SplitInOrder::FinishDigests() {
+    if (digester_ && !digester_->ok()) return job_.Fail(kMsgReadError, job_.source.name, ENOMEM);
+    return 0;
 }
 
 std::vector<Sha256Digest> SplitInOrder::Digests() {

@@ -43,6 +43,7 @@ class SplitInOrder : public SplitRoute {
     std::unique_ptr<WritableFile> TakePiece() { return std::move(piece_); }
 
     int CopyPieces() override;
+    [[nodiscard]] int FinishDigests() override;
     std::vector<Sha256Digest> Digests() override;
     void DropPiece() override;
 
