@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "engine/messages.h"
+#include "piece_failure.h"
 
 namespace cleavix {
 
@@ -15,42 +16,74 @@ std::string SplitOutputFolder(const EngineContext& ctx) {
                                             : ctx.request.workDir;
 }
 
-void ReportFileError(EngineContext& ctx, const char* message, const std::string& name, int error) {
-    ShowError(ctx.notices, ctx.settings, message, FailureDetail{name, error});
+Status FileFailure(const char* message, const std::string& name, int error) {
+    return Status::Failed(message, FailureDetail{name, error});
 }
 
-void ReportWriteFailure(EngineContext& ctx, WritableFile& file, const std::string& name,
-                        int error) {
-    ReportFileError(ctx, kMsgWriteError, name, error);
+Status WriteFailure(WritableFile& file, const std::string& name, int error) {
+    Status failed = FileFailure(kMsgWriteError, name, error);
     const IoStatus closed = file.Close();
-    if (!closed.ok()) ReportFileError(ctx, kMsgCannotClose, name, closed.error);
+    if (!closed.ok())
+        failed.Then({NoticeKind::Error, kMsgCannotClose, FailureDetail{name, closed.error}});
+    return failed;
 }
 
-int FinishWrittenFile(EngineContext& ctx, WritableFile& file, const std::string& name, bool sync) {
+Status FinishFile(WritableFile& file, const std::string& name, bool sync) {
     const IoStatus stored = sync ? file.Sync() : file.Flush();
-    if (!stored.ok()) {
-        ReportWriteFailure(ctx, file, name, stored.error);
-        return 1;
-    }
+    if (!stored.ok()) return WriteFailure(file, name, stored.error);
     const IoStatus closed = file.Close();
-    if (!closed.ok()) {
-        ReportFileError(ctx, kMsgCannotClose, name, closed.error);
-        return 1;
+    if (!closed.ok()) return FileFailure(kMsgCannotClose, name, closed.error);
+    return {};
+}
+
+Status SyncFolderNames(FileSystem& files, const std::string& folder) {
+    const IoStatus synced = files.SyncFolder(folder);
+    // Some file systems cannot sync a folder at all; they write entries
+    // with the data.
+    if (synced.ok() || synced.error == EINVAL || synced.error == ENOTSUP) return {};
+    return FileFailure(kMsgWriteError, folder, synced.error);
+}
+
+Status PieceFailureStatus(const PieceFailure& failure, WritableFile* written) {
+    Status failed;
+    if (failure.write && written != nullptr) {
+        failed = WriteFailure(*written, failure.name, failure.error);
+    } else if (failure.error != 0) {
+        failed = Status::Failed(failure.message, FailureDetail{failure.name, failure.error});
+    } else {
+        failed = Status::Failed(failure.message);
     }
-    return 0;
+    if (failure.closeError != 0)
+        failed.Then(
+            {NoticeKind::Error, kMsgCannotClose, FailureDetail{failure.name, failure.closeError}});
+    return failed;
 }
 
 bool IsMediumFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
+// The forms that raise their notice at once, for the steps that still
+// return 0/1 after it.
+void ReportFileError(EngineContext& ctx, const char* message, const std::string& name, int error) {
+    RaiseStatus(ctx.notices, ctx.settings, FileFailure(message, name, error));
+}
+
+void ReportWriteFailure(EngineContext& ctx, WritableFile& file, const std::string& name,
+                        int error) {
+    RaiseStatus(ctx.notices, ctx.settings, WriteFailure(file, name, error));
+}
+
+int FinishWrittenFile(EngineContext& ctx, WritableFile& file, const std::string& name, bool sync) {
+    const Status finished = FinishFile(file, name, sync);
+    RaiseStatus(ctx.notices, ctx.settings, finished);
+    return finished.ok() ? 0 : 1;
+}
+
 int SyncFolderEntries(EngineContext& ctx, const std::string& folder) {
-    const IoStatus synced = ctx.files.SyncFolder(folder);
-    // Some file systems cannot sync a folder at all; they write entries
-    // with the data.
-    if (synced.ok() || synced.error == EINVAL || synced.error == ENOTSUP) return 0;
-    ReportFileError(ctx, kMsgWriteError, folder, synced.error);
-    return 1;
+    const Status synced = SyncFolderNames(ctx.files, folder);
+    RaiseStatus(ctx.notices, ctx.settings, synced);
+    return synced.ok() ? 0 : 1;
 }
 
 }  // namespace cleavix

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "common/status.h"
 #include "engine/engine_context.h"
 
 namespace cleavix {
+
+struct PieceFailure;
 
 // The folder a split writes its pieces and its set file into: the source's
 // folder or the output folder the request names, or the floppy root of the
@@ -32,6 +35,17 @@ void ReportWriteFailure(EngineContext& ctx, WritableFile& file, const std::strin
 // are free), or past the user's quota (EDQUOT). On the removable
 // destination such a medium is changed for the next, never a failed job.
 bool IsMediumFull(int error);
+
+// The same steps as values: each failure a Status carrying the notices
+// above, in the same order, for the caller to hand up instead of showing.
+Status FileFailure(const char* message, const std::string& name, int error);
+// A write to `name` failed: the write error, then `file` closed, and its
+// close error after it if the close fails too.
+Status WriteFailure(WritableFile& file, const std::string& name, int error);
+[[nodiscard]] Status FinishFile(WritableFile& file, const std::string& name, bool sync);
+[[nodiscard]] Status SyncFolderNames(FileSystem& files, const std::string& folder);
+// A piece's failure, as ReportPieceFailure tells it.
+Status PieceFailureStatus(const PieceFailure& failure, WritableFile* written);
 
 // Makes the names in a folder durable (a new file's entry), so that its data
 // can be found after a power failure or on a disk taken out. A failure is a

@@ -6,16 +6,7 @@
 namespace cleavix {
 
 void ReportPieceFailure(EngineContext& ctx, const PieceFailure& failure, WritableFile* written) {
-    if (failure.write && written != nullptr) {
-        ReportWriteFailure(ctx, *written, failure.name, failure.error);
-    } else if (failure.error != 0) {
-        ShowError(ctx.notices, ctx.settings, failure.message,
-                  FailureDetail{failure.name, failure.error});
-    } else {
-        ShowError(ctx.notices, ctx.settings, failure.message);
-    }
-    if (failure.closeError != 0)
-        ReportFileError(ctx, kMsgCannotClose, failure.name, failure.closeError);
+    RaiseStatus(ctx.notices, ctx.settings, PieceFailureStatus(failure, written));
 }
 
 }  // namespace cleavix
