@@ -11,7 +11,7 @@
 #include "launch.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
-#include "ui/split_dialog.h"
+#include "ui/progress_timer.h"
 #include "workers/worker_texts.h"
 
 namespace cleavix {

@@ -33,7 +33,7 @@ void FlipPassword(WindowSystem& ui, SplitDialogState& state) {
     state.noPassword = !state.noPassword;
     if (state.noPassword) {
         ui.SetText(dialog, kPasswordButton, kPasswordOff);
-        ui.SetText(dialog, kSplitPasswordField, kNoName);
+        ui.SetText(dialog, kSplitPasswordField, kNoPasswordOrSeed);
     } else {
         ui.SetText(dialog, kPasswordButton, kPasswordOn);
     }
@@ -44,7 +44,7 @@ void FlipScramble(WindowSystem& ui, SplitDialogState& state) {
     state.numberedNames = !state.numberedNames;
     if (state.numberedNames) {
         ui.SetText(dialog, kScrambleButton, kNamesOff);
-        ui.SetText(dialog, kSeedField, kNoName);
+        ui.SetText(dialog, kSeedField, kNoPasswordOrSeed);
     } else {
         ui.SetText(dialog, kScrambleButton, kNamesOn);
     }
@@ -133,8 +133,8 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     state.list.totalBytes = 0;
     state.splitPage = 1;
     ui.SetText(dialog, kDestinationButton, kSameFolderText);
-    ui.SetText(dialog, kSplitPasswordField, kNoName);
-    ui.SetText(dialog, kSeedField, kNoName);
+    ui.SetText(dialog, kSplitPasswordField, kNoPasswordOrSeed);
+    ui.SetText(dialog, kSeedField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSplitNavigatorText, kSplitOpeningGuide);
     if (app.launch.state == kLaunchDropped) {
         AddDroppedPath(ui, *app.files, state.list, app.launch.path);

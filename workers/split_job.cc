@@ -30,9 +30,9 @@ SplitJobPlan PlanSplitJob(const SplitChoices& choices,
     request.files = choices.files;
     request.pieceSize = pieceBytes;
     request.noPassword = choices.noPassword;
-    request.keyText = choices.noPassword ? kNoName : choices.password;
+    request.keyText = choices.noPassword ? kNoPasswordOrSeed : choices.password;
     request.numberedNames = choices.numberedNames;
-    request.nameSeed = choices.numberedNames ? kNoName : choices.seed;
+    request.nameSeed = choices.numberedNames ? kNoPasswordOrSeed : choices.seed;
     request.destination = choices.destination;
     request.writeChecksum = choices.writeChecksum;
     request.recovery = choices.recovery;

@@ -94,9 +94,9 @@ TEST(SplitJobTest, RequestSplitsTheFirstFileAndTakesOnlyWhatIsSwitchedOn) {
     EXPECT_EQ(plan.request.targetName, "b.txt");
     EXPECT_EQ(plan.request.files, choices.files);
     EXPECT_TRUE(plan.request.noPassword);
-    EXPECT_EQ(plan.request.keyText, kNoName);
+    EXPECT_EQ(plan.request.keyText, kNoPasswordOrSeed);
     EXPECT_TRUE(plan.request.numberedNames);
-    EXPECT_EQ(plan.request.nameSeed, kNoName);
+    EXPECT_EQ(plan.request.nameSeed, kNoPasswordOrSeed);
 
     choices.noPassword = false;
     choices.password = "";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/progress_timer.h"
 #include "ui/split_list.h"
 
 namespace cleavix {
@@ -26,9 +27,6 @@ inline constexpr int kSplitProgressBar = 1031;
 inline constexpr int kSplitNavigatorText = 1022;
 inline constexpr int kSplitBackButton = 1020;
 inline constexpr int kSplitForwardButton = 1021;
-
-inline constexpr int kProgressTimer = 11;
-inline constexpr int kProgressPeriodMs = 50;
 
 struct SplitDialogState {
     SplitList list;

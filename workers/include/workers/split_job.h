@@ -15,8 +15,8 @@
 namespace cleavix {
 
 // The key and the seed of a split whose password or scrambled names are
-// off, and what the dialog's fields hold then.
-inline constexpr const char* kNoName = "nothing";
+// off (the set file stores it so), and what the dialog's fields hold then.
+inline constexpr const char* kNoPasswordOrSeed = "nothing";
 
 struct SplitChoices {
     std::int64_t pieceSizeKB = 0;  // KB of 1000 bytes
