@@ -1,10 +1,5 @@
 #include "recovery_rebuild.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <set>
@@ -14,9 +9,8 @@
 #include "engine/recovery.h"
 #include "engine_files.h"
 #include "par2_reader.h"
+#include "platform/process_runner.h"
 #include "platform/program_lookup.h"
-
-extern char** environ;
 
 namespace cleavix {
 namespace {
@@ -24,40 +18,6 @@ namespace {
 // NAME.1, NAME.2, ... are tried for a damaged piece kept aside; past this
 // many the folder is not one to keep more in.
 constexpr int kBackupNumbers = 10000;
-
-// par2's exit status, or -1 with `error` set when it could not be run.
-// `program` is its absolute path; it runs in `folder`, where it finds the
-// pieces beside the file it is given.
-int RunPar2(const std::string& program, const std::string& folder,
-            const std::vector<std::string>& args, int* error) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    // Its report is not ours to show; its verdict is its exit status.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    // Not posix_spawnp: a search after the change of folder would find a
-    // par2 of the set's through a relative PATH entry.
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        *error = spawned;
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            *error = errno;
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace
 
@@ -162,20 +122,26 @@ int PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
     const auto& files = survey.intactRecovery;
     const bool index = std::find(files.begin(), files.end(), kRecoveryIndexName) != files.end();
     const std::string description = index ? std::string(kRecoveryIndexName) : files.front();
-    int error = 0;
-    const int status =
-        RunPar2(program, work_->path(), {"par2", "repair", "-q", "--", description}, &error);
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = {"par2", "repair", "-q", "--", description};
+    // It finds the pieces beside the file it is given.
+    spec.folder = work_->path();
+    spec.silenced = true;
+    ProcessRunner& runner = ctx_.processes ? *ctx_.processes : SystemProcessRunner();
+    const ProcessStart started = runner.Start(spec);
+    const ProcessExit ended = started.ok() ? runner.Wait(started.id) : ProcessExit{};
     // Ctrl-C reaches par2 too, which then stops half-way: the user's
     // answer, not a failure of the set.
     if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) {
         ShowAlways(ctx_.notices, kMsgJoinInterrupted);
         return 1;
     }
-    if (status == -1 && error == ENOENT) {
+    if (started.error == ENOENT) {
         ShowError(ctx_.notices, ctx_.settings, kMsgPar2Missing);
         return 1;
     }
-    if (status != 0) {
+    if (!ended.succeeded()) {
         ShowError(ctx_.notices, ctx_.settings, RebuildFailedMessage(lost));
         return 1;
     }

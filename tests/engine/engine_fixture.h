@@ -20,6 +20,7 @@
 #include "engine/split.h"
 #include "platform/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
+#include "platform/testing/faulty_process_runner.h"
 #include "tests/support/recording_notice_sink.h"
 #include "tests/support/temp_folder.h"
 
@@ -40,6 +41,9 @@ class EngineFixture : public ::testing::Test {
     std::int64_t blockSize = kEngineBlockSize;
     // When set, jobs run on this layer instead of `files`.
     std::unique_ptr<FileSystem> layer;
+    // What a join's rebuild starts par2 with; it passes every start on
+    // until a test arms it.
+    FaultyProcessRunner processes{SystemProcessRunner()};
 
     JobOutcome outcome;  // of the last Split or Join
 
@@ -71,6 +75,7 @@ class EngineFixture : public ::testing::Test {
     }
     int Join(const JobRequest& job) {
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
+        ctx.processes = &processes;
         outcome = RunJoin(ctx);
         return outcome.result;
     }

@@ -682,6 +682,55 @@ TEST_F(RebuildTest, AnInterruptionDuringTheRebuildIsSaidAsSuch) {
     EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
 }
 
+// par2 is found, but the system will not start it, or it ends without
+// rebuilding: a program that vanished since it was found reads as no par2,
+// any other refusal or failure as a rebuild that failed. Nothing of the set
+// changes either way.
+TEST_F(RebuildTest, Par2ThatCannotStartOrFailsIsSaidAsSuch) {
+    TempFolder bin;
+    WriteBytes(bin / "par2", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(chmod((bin / "par2").c_str(), 0755), 0);
+    ScopedPath path(bin.path());
+    Lose({"data2"});
+    const std::string failed = RebuildFailedMessage({"data2"});
+    struct Row {
+        const char* what;
+        std::optional<int> refusal;
+        ProcessExit exit;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"gone before its start", ENOENT, {}, kMsgPar2Missing},
+        {"not allowed to run", EACCES, {}, failed},
+        {"the folder refused", ENOTDIR, {}, failed},
+        {"ends with a failure", std::nullopt, {true, 1, 0}, failed},
+        {"killed by a signal", std::nullopt, {false, 0, 0}, failed},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto before = Contents(dir);
+        FaultyProcessRunner runner(SystemProcessRunner());
+        if (r.refusal)
+            runner.RefuseStarts(*r.refusal);
+        else
+            runner.EndStartsWith(r.exit);
+        notices.Clear();
+        EngineContext ctx{JoinJob(), settings,    notices,   progress,
+                          Layer(),   fallbackKey, blockSize, {}};
+        ctx.processes = &runner;
+        EXPECT_EQ(RunJoin(ctx).result, 1);
+        EXPECT_EQ(Errors(), Names{r.error});
+        EXPECT_EQ(Contents(dir), before);
+        // par2 by its absolute path, quiet, in a work folder of its own.
+        ASSERT_EQ(runner.Started().size(), 1u);
+        const ProcessSpec& spec = runner.Started()[0];
+        EXPECT_EQ(spec.program, bin / "par2");
+        EXPECT_EQ(spec.arguments, (Names{"par2", "repair", "-q", "--", "info.par2"}));
+        EXPECT_EQ(spec.folder.rfind(dir / ".cleavix-rebuild-", 0), 0u) << spec.folder;
+        EXPECT_TRUE(spec.silenced);
+    }
+}
+
 TEST_F(RebuildTest, Par2IsNeededOnlyWhenAPieceIsMissing) {
     TempFolder emptyPath;
     ScopedPath path(emptyPath.path());

@@ -10,6 +10,7 @@
 #include "common/notices.h"
 #include "common/settings_record.h"
 #include "platform/file_system.h"
+#include "platform/process_runner.h"
 
 namespace cleavix {
 
@@ -39,6 +40,8 @@ struct EngineContext {
     // Split only: the memory the recovery volumes' accumulators may take
     // in one pass; 0 for the machine's budget (RecoveryMemoryBudget).
     std::int64_t recoveryMemory = 0;
+    // Join only: what starts par2 for a rebuild; none for the system's.
+    ProcessRunner* processes = nullptr;
 };
 
 // The key an encrypted job runs with, into `key`: the request's keyText,
