@@ -1,8 +1,8 @@
 #include "engine/recovery.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "platform/system_facts.h"
 
 namespace cleavix {
 
@@ -23,10 +23,9 @@ std::int64_t RecoveryVolumeCount(const RecoveryAmount& amount, std::int64_t piec
 }
 
 std::int64_t RecoveryMemoryBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return kRecoveryMemoryCap / 4;
-    return std::min(kRecoveryMemoryCap, static_cast<std::int64_t>(pages) * pageSize / 4);
+    const std::int64_t memory = PhysicalMemoryBytes();
+    if (memory <= 0) return kRecoveryMemoryCap / 4;
+    return std::min(kRecoveryMemoryCap, memory / 4);
 }
 
 }  // namespace cleavix

@@ -1,10 +1,10 @@
 #include "work_folder.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/system_facts.h"
 
 namespace cleavix {
 namespace {
@@ -73,13 +73,9 @@ WorkFolder::~WorkFolder() {
 IoStatus WorkFolder::Link(const std::string& target, const std::string& name) {
     std::string absolute = target;
     if (absolute.empty() || absolute.front() != '/') {
-        std::vector<char> cwd(4096);
-        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-            if (errno != ERANGE) return {errno};
-            cwd.resize(cwd.size() * 2);
-        }
-        std::string folder = cwd.data();
-        if (folder.back() != '/') folder += '/';
+        int error = 0;
+        const std::string folder = CurrentFolder(&error);
+        if (folder.empty()) return {error};
         if (absolute.rfind("./", 0) == 0) absolute.erase(0, 2);
         absolute.insert(0, folder);
     }
