@@ -1,30 +1,21 @@
 #include "ui/qt/qt_window_report.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
+
+#include "platform/signal_watch.h"
 
 namespace cleavix {
 namespace {
 
-int reportPipe[2] = {-1, -1};
+bool gInstalled = false;
 
-// Only write() is safe in a signal handler; the report itself is made on the
-// UI thread when the notifier sees the byte.
-void OnReportSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(reportPipe[1], &byte, 1);
-}
-
-void WriteReport() {
-    char drained[64];
-    while (read(reportPipe[0], drained, sizeof drained) > 0) {
-    }
+// Made on the UI thread when the notifier sees the signal's byte.
+void WriteReport(int watch) {
+    DrainSignalWatch(watch);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible()) std::printf("%s\n", widget->windowTitle().toUtf8().constData());
     }
@@ -34,14 +25,12 @@ void WriteReport() {
 }  // namespace
 
 void InstallWindowReport() {
-    if (reportPipe[0] >= 0 || pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(reportPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] { WriteReport(); });
-    struct sigaction action = {};
-    action.sa_handler = OnReportSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &action, nullptr);
+    if (gInstalled) return;
+    const int watch = WatchSignal(SIGUSR1);
+    if (watch < 0) return;
+    gInstalled = true;
+    auto* notifier = new QSocketNotifier(watch, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [watch] { WriteReport(watch); });
 }
 
 }  // namespace cleavix

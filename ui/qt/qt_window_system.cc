@@ -1,9 +1,5 @@
 #include "ui/qt/qt_window_system.h"
 
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -84,21 +80,20 @@ class ProgramMessageBox : public QMessageBox {
 // Watches a started opener without blocking: its exit, seen through a
 // process file descriptor, reaps it and reports a failure. Where the system
 // has no such descriptor the opener is only reaped.
-void WatchOpener(pid_t pid, std::function<void()> failed) {
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+void WatchOpener(int pid, std::function<void()> failed) {
+    ProcessRunner& runner = SystemProcessRunner();
+    const int fd = runner.EndWatch(pid);
     if (fd < 0) {
-        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+        std::thread([pid, &runner] { (void)runner.Wait(pid); }).detach();
         return;
     }
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [notifier, fd, pid, failed = std::move(failed)] {
+                     [notifier, fd, pid, &runner, failed = std::move(failed)] {
                          notifier->setEnabled(false);
-                         int status = 0;
-                         const bool reaped = ::waitpid(pid, &status, WNOHANG) == pid;
-                         ::close(fd);
+                         const std::optional<ProcessExit> end = runner.TakeExit(pid, fd);
                          notifier->deleteLater();
-                         if (!reaped || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed();
+                         if (!end || !end->succeeded()) failed();
                      });
 }
 
@@ -462,7 +457,7 @@ void QtWindowSystem::OpenDocument(std::string_view target, std::function<void()>
             failed();
             return;
         }
-        const pid_t pid = SpawnXdgOpen(target);
+        const int pid = SpawnXdgOpen(target);
         if (pid < 0) {
             failed();
             return;

@@ -1,9 +1,6 @@
 #include "ui/window/document_target.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,8 +25,9 @@ bool IsAddress(std::string_view target) {
 int CheckDocumentTarget(std::string_view target) {
     if (target.empty()) return 1;
     if (IsAddress(target)) return 0;
-    struct stat info {};
-    return stat(std::string(target).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 0 : 1;
+    std::error_code error;
+    // Through links, as the opener would follow them.
+    return std::filesystem::is_regular_file(std::filesystem::path(target), error) ? 0 : 1;
 }
 
 std::string FindOpener(std::string_view target, const std::vector<std::string>& environment) {
@@ -38,21 +36,19 @@ std::string FindOpener(std::string_view target, const std::vector<std::string>& 
     return FindProgram("xdg-open", ProgramSearchPath(environment), avoid);
 }
 
-int SpawnXdgOpen(std::string_view target) {
+int SpawnXdgOpen(std::string_view target, ProcessRunner& runner) {
     std::vector<std::string> environment = UserEnvironment();
     const std::string opener = FindOpener(target, environment);
     if (opener.empty()) return -1;
-    std::string program = "xdg-open";
     std::string argument(target);
     // A path that starts with '-' would read as an option.
     if (!IsAddress(argument) && !argument.empty() && argument[0] == '-') argument = "./" + argument;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    ProcessSpec spec;
+    spec.program = opener;
+    spec.arguments = {"xdg-open", argument};
+    spec.environment = std::move(environment);
+    const ProcessStart started = runner.Start(spec);
+    return started.ok() ? started.id : -1;
 }
 
 }  // namespace cleavix

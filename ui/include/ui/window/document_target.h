@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_runner.h"
+
 namespace cleavix {
 
 // True for an address such as "https://..." or "mailto:..." rather than a path.
@@ -22,7 +24,7 @@ std::string FindOpener(std::string_view target, const std::vector<std::string>& 
 // Starts the opener found by FindOpener on target without waiting for it
 // and without a shell, so nothing in target is ever read as a command, in
 // the environment that the user gave the program. The opener's process
-// id, or -1 when it did not start; the caller reaps it.
-int SpawnXdgOpen(std::string_view target);
+// id, or -1 when it did not start; the caller reaps it through `runner`.
+int SpawnXdgOpen(std::string_view target, ProcessRunner& runner = SystemProcessRunner());
 
 }  // namespace cleavix
