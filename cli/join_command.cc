@@ -7,21 +7,17 @@
 #include <memory>
 
 #include "args.h"
-#include "cli_job_owner.h"
 #include "common/failure_detail.h"
 #include "common/path_helpers.h"
-#include "engine/part_set.h"
-#include "interruption.h"
 #include "job_setup.h"
 #include "joined_stream.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
-#include "progress_bar.h"
-#include "set_total.h"
+#include "terminal_job.h"
 #include "terminal_notices.h"
 #include "verify_command.h"
+#include "workers/set_preview.h"
 #include "workers/worker_texts.h"
-#include "workers/workers.h"
 
 namespace cleavix::cli {
 namespace {
@@ -40,7 +36,7 @@ int CheckJoinOptions(const CliOptions& options, Console& console, FileSystem& fi
         console.Message("cleavix-cli: --output-dir: " + *options.outputDir + " is not a folder");
         return 1;
     }
-    if (IsFirstPartName(BaseName(options.file)) && options.Encrypted()) {
+    if (IsNumberedPartSet(options.file) && options.Encrypted()) {
         console.Message("cleavix-cli: " + options.file +
                         " is a set of numbered parts, which have no password");
         return 1;
@@ -85,14 +81,13 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         return kExitJobFailed;
     }
 
-    WorkerJob job;
     // The request as the join dialog fills it at its start.
-    job.request.targetName = options.file;
-    job.request.workDir = DirectoryPart(options.file);
-    job.request.keyText = password;
-    WipeOnExit wipeKey(job.request.keyText);
-    if (options.outputDir) job.request.outputDir = *options.outputDir;
-    job.request.piecesOnMedia = options.fromMedia;
+    JobChoices choices;
+    choices.kind = JobKind::Join;
+    choices.setFile = options.file;
+    choices.password = password;
+    if (options.outputDir) choices.outputDir = *options.outputDir;
+    choices.piecesOnMedia = options.fromMedia;
     // Standard output as the joined file, through a handle of its own
     // (standard output itself is left open for CloseOutput). A signal stops
     // a write that waits for a reader who has stopped reading.
@@ -103,30 +98,14 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
             console.Message("cleavix-cli: standard output: " + DescribeError(errno));
             return kExitJobFailed;
         }
-        job.joinedSink = stream.get();
+        choices.joinedSink = stream.get();
     }
-    job.settings = settings;
-    job.fallbackKey = LoadInstalledFallbackKey(files);
-    progress.totalBytes = SetPiecesTotal(files, options.file, options.fromMedia);
-    job.progress = &progress;
-    job.files = &files;
-    CliJobOwner owner(console, notices, options.quiet);
-    job.owner = &owner;
-    int result = 1;
-    int signal = 0;
-    {
-        InterruptionWatch interruptions(progress.cancelled);
-        // The job runs on its own thread, as under the dialogs; this one
-        // draws the bar until the job reports its end.
-        ProgressBar bar(console, progress, !options.quiet);
-        owner.ShowStatus(kStatusJoining);
-        if (StartJoinWorker(job)) result = owner.WaitForEnd();
-        bar.Stop(result == 0);
-        signal = interruptions.Signal();
-    }
+    const JobSurroundings with{settings, LoadInstalledFallbackKey(files), &files, &progress};
+    const TerminalJobEnd end =
+        RunTerminalJob(choices, with, {console, notices, options.quiet, kStatusJoining, {}});
+    int result = end.result;
     if (stream && !stream->Close().ok() && result == 0) result = 1;
-    if (result != 0 && signal != 0) return InterruptedExitStatus(signal);
-    return result == 0 ? kExitSuccess : kExitJobFailed;
+    return JobExitStatus(result, end.signal);
 }
 
 }  // namespace cleavix::cli

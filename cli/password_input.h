@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "workers/secret_wipe.h"
+
 namespace cleavix::cli {
 
 // The longest password the split dialog's field takes; a longer one could be
@@ -35,20 +37,5 @@ inline constexpr const char* kPasswordAgainPrompt = "パスワード（確認）
 // standard input is no terminal or the answers differ.
 [[nodiscard]] int AskPassword(bool confirm, std::string& password, std::string& error,
                               std::size_t maxBytes = kMaxPasswordBytes);
-
-// Overwrites a password's bytes before its memory is given back.
-void WipePassword(std::string& password);
-
-// Wipes a password when it goes out of scope, on every way out.
-class WipeOnExit {
-  public:
-    explicit WipeOnExit(std::string& password) : password_(password) {}
-    ~WipeOnExit() { WipePassword(password_); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-  private:
-    std::string& password_;
-};
 
 }  // namespace cleavix::cli

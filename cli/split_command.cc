@@ -9,16 +9,13 @@
 #include "cli_job_owner.h"
 #include "common/notices.h"
 #include "engine/messages.h"
-#include "interruption.h"
 #include "job_setup.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
-#include "progress_bar.h"
 #include "standard_input_source.h"
+#include "terminal_job.h"
 #include "terminal_notices.h"
-#include "workers/split_job.h"
 #include "workers/worker_texts.h"
-#include "workers/workers.h"
 
 namespace cleavix::cli {
 
@@ -86,12 +83,11 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return kExitUsage;
 
     // The job as the split dialog makes it at its start, from the same choices.
-    SplitChoices choices;
-    choices.pieceSizeBytes = *options.pieceBytes;
+    JobChoices choices;
+    choices.pieceSize = *options.pieceBytes;
     choices.destination = options.floppy ? Destination::FloppyRoot : Destination::WorkDir;
     choices.noPassword = !options.Encrypted();
     choices.password = password;
-    WipeOnExit wipeChosenPassword(choices.password);
     choices.numberedNames = !options.scrambleSeed;
     choices.seed = options.scrambleSeed.value_or("");
     // Data from a pipe are known by the name given for them, in the
@@ -100,58 +96,29 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
                           : ChosenFilePaths(options.files);
     choices.writeChecksum = !options.noChecksum;
     choices.recovery = options.recovery;
-    SplitJobPlan plan =
-        PlanSplitJob(choices, [&](std::string_view question) { return notices.AskUser(question); });
-    WipeOnExit wipeKey(plan.request.keyText);
-    if (plan.setup == SplitSetup::SizeDeclined && !notices.CanAsk())
-        console.Message(kFloppySizeWithoutTerminal);
-    if (plan.setup != SplitSetup::Ready) return kExitJobFailed;
-    if (outputDir) plan.request.outputDir = *outputDir;
+    if (outputDir) choices.outputDir = *outputDir;
+    StandardInputSource standardInput(progress.cancelled);
+    if (piped) choices.sourceStream = &standardInput;
 
-    std::int64_t total = 0;
-    for (const std::string& path : piped ? std::vector<std::string>{} : plan.request.files) {
-        // A folder opens for reading but yields no data; splitting it would
-        // leave one empty piece and report success.
-        const FileInfo info = files.Stat(path);
-        if (info.isDirectory) {
+    // A folder opens for reading but yields no data; splitting it would
+    // leave one empty piece and report success.
+    auto noFolderAmongSources = [&](const JobRequest& request) {
+        for (const std::string& path : piped ? std::vector<std::string>{} : request.files) {
+            if (!files.Stat(path).isDirectory) continue;
             // The status line that the job would have shown before it found
             // the folder, as it does before any other source it cannot open.
-            const bool packs = plan.request.files.size() > 1 || SwitchIsOn(settings.compressAlways);
+            const bool packs = request.files.size() > 1 || SwitchIsOn(settings.compressAlways);
             if (!options.quiet) console.Message(packs ? kStatusCompressing : kStatusSplitting);
             ShowError(notices, settings, kMsgCannotOpen, FailureDetail{path, EISDIR});
             ShowError(notices, settings, kSplitFailed);
-            return kExitJobFailed;
+            return false;
         }
-        total += info.size;
-    }
-    // Unknown for a pipe: the bar shows the bytes without a percentage.
-    progress.totalBytes = total;
-    StandardInputSource standardInput(progress.cancelled);
-
-    WorkerJob job;
-    job.request = std::move(plan.request);
-    WipeOnExit wipeJobKey(job.request.keyText);
-    job.settings = settings;
-    job.fallbackKey = LoadInstalledFallbackKey(files);
-    job.progress = &progress;
-    job.files = &files;
-    if (piped) job.sourceStream = &standardInput;
-    CliJobOwner owner(console, notices, options.quiet);
-    job.owner = &owner;
-    int result = 1;
-    int signal = 0;
-    {
-        // Ctrl+C and the like stop the job, which takes its pieces away.
-        InterruptionWatch interruptions(progress.cancelled);
-        // The job runs on its own thread, as under the dialogs; this one
-        // draws the bar until the job reports its end.
-        ProgressBar bar(console, progress, !options.quiet);
-        if (StartSplitWorker(job)) result = owner.WaitForEnd();
-        bar.Stop(result == 0);
-        signal = interruptions.Signal();
-    }
-    if (result != 0 && signal != 0) return InterruptedExitStatus(signal);
-    return result == 0 ? kExitSuccess : kExitJobFailed;
+        return true;
+    };
+    const JobSurroundings with{settings, LoadInstalledFallbackKey(files), &files, &progress};
+    const TerminalJobEnd end =
+        RunTerminalJob(choices, with, {console, notices, options.quiet, {}, noFolderAmongSources});
+    return JobExitStatus(end.result, end.signal);
 }
 
 }  // namespace cleavix::cli

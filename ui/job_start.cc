@@ -4,7 +4,6 @@
 #include "message_boxes.h"
 #include "split_texts.h"
 #include "workers/job_runner.h"
-#include "workers/workers.h"
 
 namespace cleavix {
 namespace {
@@ -14,35 +13,27 @@ constexpr std::string_view kCloseDuringJob =
 
 }  // namespace
 
-int StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, JobKind kind,
-                   const JobRequest& request, int statusControl, std::int64_t totalBytes,
-                   std::function<void(int result)> ended) {
-    // The previous job's thread may still use its owner until it finishes.
-    if (JobIsRunning()) {
-        ShowMessage(ui, dialog, kJobStillRunning);
-        return 1;
-    }
-    auto onEnded = [&ui, &app, ended](int result) {
-        if (ended) ended(result);
-        if (app.quitWhenJobEnds) ui.Quit(0);
+JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, JobChoices& choices,
+                        int statusControl, std::function<void(int result)> ended) {
+    JobConversation talk;
+    talk.ask = [&](std::string_view question) {
+        return ui.MessageBox(dialog, kCaption, question, MessageButtons::YesNo) ==
+               MessageAnswer::Yes;
     };
-    app.jobOwner = std::make_unique<UiJobOwner>(ui, dialog, app.mainWindow, statusControl, onEnded);
-    app.progress.bytesDone = 0;
-    app.progress.totalBytes = totalBytes;
-
-    WorkerJob job;
-    job.request = request;
-    job.settings = app.settings;
-    job.fallbackKey = app.fallbackKey;
-    job.progress = &app.progress;
-    job.files = app.files;
-    job.owner = app.jobOwner.get();
-    const bool started = kind == JobKind::Split ? StartSplitWorker(job) : StartJoinWorker(job);
-    if (!started) {
-        ShowMessage(ui, dialog, kJobStillRunning);
-        return 1;
-    }
-    return 0;
+    talk.admit = [&](const JobRequest&) -> JobOwner* {
+        auto onEnded = [&ui, &app, ended](int result) {
+            if (ended) ended(result);
+            if (app.quitWhenJobEnds) ui.Quit(0);
+        };
+        // No job runs now, so the last one's owner is no longer in use.
+        app.jobOwner =
+            std::make_unique<UiJobOwner>(ui, dialog, app.mainWindow, statusControl, onEnded);
+        return app.jobOwner.get();
+    };
+    const JobSurroundings with{app.settings, app.fallbackKey, app.files, &app.progress};
+    const JobStart start = StartJob(choices, with, talk);
+    if (start.status == JobStartStatus::StillRunning) ShowMessage(ui, dialog, kJobStillRunning);
+    return start;
 }
 
 bool MainWindowMayClose(WindowSystem& ui, AppState& app) {

@@ -5,13 +5,12 @@
 
 #include "common/path_helpers.h"
 #include "engine/messages.h"
-#include "engine/set_reader.h"
-#include "engine/set_scan.h"
 #include "job_start.h"
 #include "launch.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
 #include "ui/progress_timer.h"
+#include "workers/set_preview.h"
 #include "workers/worker_texts.h"
 
 namespace cleavix {
@@ -99,7 +98,6 @@ void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
 
 void OpenJoinDialog(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     state.joinPage = 1;
-    state.totalBytes = 0;
     ui.SetText(state.dialog, kJoinNavigatorText, kJoinOpeningGuide);
     if (app.launch.state != kLaunchNone) {
         const std::string path = app.launch.path;
@@ -142,8 +140,7 @@ void JoinDialogDrop(WindowSystem& ui, AppState& app, JoinDialogState& state,
 
 void LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
                     const std::string& path) {
-    FileSystem& files = *app.files;
-    const SetFileRead set = ReadSetFile(files, path);
+    const SetPreview set = PreviewSet(*app.files, path);
     switch (set.status) {
         case SetReadStatus::CannotOpen:
             ShowErrorMessage(ui, app.settings, kNoWindow, kMsgCannotOpen,
@@ -161,24 +158,24 @@ void LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
         case SetReadStatus::Malformed:  // the join itself refuses it
             break;
     }
-    const SetFileRecord& record = set.record;
-    ui.SetReadOnly(state.dialog, kJoinPasswordField, record.noPassword);
-    // The dialog's own total: a job already running keeps measuring against
-    // the total it started with.
-    state.totalBytes = ScanSet(files, DirectoryPart(path), record).bytes;
+    ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
 }
 
 int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
-    JobRequest request;
-    request.targetName = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
-    request.workDir = DirectoryPart(request.targetName);
-    request.keyText = ui.GetText(state.dialog, kJoinPasswordField);
+    JobChoices choices;
+    choices.kind = JobKind::Join;
+    choices.setFile = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
+    choices.password = ui.GetText(state.dialog, kJoinPasswordField);
     const WindowHandle dialog = state.dialog;
-    const std::optional<std::string> outputDir = OutputFolderFor(ui, app, dialog, request.workDir);
+    const std::optional<std::string> outputDir =
+        OutputFolderFor(ui, app, dialog, DirectoryPart(choices.setFile));
     if (!outputDir) return 1;  // no folder chosen: nothing starts
-    request.outputDir = *outputDir;
-    if (StartDialogJob(ui, app, dialog, JobKind::Join, request, kJoinStatusText, state.totalBytes,
-                       [&ui, dialog](int result) { JoinEnded(ui, dialog, result); }) != 0) {
+    choices.outputDir = *outputDir;
+    // The total is counted again at the start: a job already running keeps
+    // measuring against the total it started with.
+    if (StartDialogJob(ui, app, dialog, choices, kJoinStatusText, [&ui, dialog](int result) {
+            JoinEnded(ui, dialog, result);
+        }).status != JobStartStatus::Started) {
         return 1;
     }
     ui.SetText(dialog, kJoinStatusText, kStatusJoining);

@@ -1,12 +1,11 @@
 #include "ui/split_dialog.h"
 
 #include "common/media_presets.h"
-#include "engine/recovery.h"
 #include "job_start.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
 #include "split_texts.h"
-#include "workers/split_job.h"
+#include "workers/job_door.h"
 
 namespace cleavix {
 namespace {
@@ -210,8 +209,9 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     // The size field is the one source of the piece size: every start reads
     // it. An empty field reads as 0, no size.
     const std::string sizeText = ui.GetText(dialog, kPieceSizeField);
-    SplitChoices choices;
-    choices.pieceSizeKB = LeadingNumber(sizeText);
+    JobChoices choices;
+    const std::int64_t sizeKB = LeadingNumber(sizeText);
+    choices.pieceSize = sizeKB * 1000;
     choices.destination = state.destination;
     choices.noPassword = state.noPassword;
     if (!state.noPassword) choices.password = ui.GetText(dialog, kSplitPasswordField);
@@ -221,32 +221,29 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     // The settings' recovery volumes, for a floppy split too, where each
     // volume goes onto a disk of its own after the last piece.
     choices.recovery.value = app.settings.recoveryVolumes;
-    const SplitJobPlan plan = PlanSplitJob(choices, [&](std::string_view question) {
-        return ui.MessageBox(dialog, kCaption, question, MessageButtons::YesNo) ==
-               MessageAnswer::Yes;
-    });
-    if (!sizeText.empty()) state.pieceSizeKB = plan.pieceSizeKB;
-    if (plan.pieceSizeKB != choices.pieceSizeKB) {
-        ui.SetText(dialog, kPieceSizeField, std::to_string(plan.pieceSizeKB));
-    }
-    switch (plan.setup) {
-        case SplitSetup::NoPieceSize:
+    const JobStart start =
+        StartDialogJob(ui, app, dialog, choices, kSplitStatusText,
+                       [&ui, dialog](int result) { SplitEnded(ui, dialog, result); });
+    if (!sizeText.empty()) state.pieceSizeKB = start.pieceSizeKB;
+    if (start.pieceSizeKB != sizeKB)
+        ui.SetText(dialog, kPieceSizeField, std::to_string(start.pieceSizeKB));
+    switch (start.status) {
+        case JobStartStatus::NoPieceSize:
             ShowMessage(ui, dialog, kNoPieceSize);
             return 1;
-        case SplitSetup::NoFiles:
+        case JobStartStatus::NoFiles:
             ShowMessage(ui, dialog, kNoFilesListed);
             return 1;
-        case SplitSetup::SizeDeclined:
+        case JobStartStatus::SizeDeclined:
             return 1;
-        case SplitSetup::Ready:
+        case JobStartStatus::StillRunning:
+        case JobStartStatus::NotAdmitted:
+            RecountTotal(ui, *app.files, state.list);
+            return 1;
+        case JobStartStatus::Started:
             break;
     }
-
     RecountTotal(ui, *app.files, state.list);
-    const int started = StartDialogJob(
-        ui, app, dialog, JobKind::Split, plan.request, kSplitStatusText, state.list.totalBytes,
-        [&ui, dialog](int result) { SplitEnded(ui, dialog, result); });
-    if (started != 0) return 1;
     ui.SetProgress(dialog, kSplitProgressBar, 0);
     ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
     return 0;

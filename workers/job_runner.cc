@@ -13,7 +13,7 @@ std::thread gThread;
 
 }  // namespace
 
-bool StartJob(std::function<void()> body) {
+bool StartJobThread(std::function<void()> body) {
     std::thread finished;
     {
         std::lock_guard lock(gMutex);

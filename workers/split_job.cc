@@ -5,23 +5,22 @@
 
 namespace cleavix {
 
-SplitJobPlan PlanSplitJob(const SplitChoices& choices,
+SplitJobPlan PlanSplitJob(const JobChoices& choices,
                           const std::function<bool(std::string_view question)>& ask) {
     SplitJobPlan plan;
-    const bool inBytes = choices.pieceSizeBytes != 0;
-    std::int64_t pieceBytes = inBytes ? choices.pieceSizeBytes : choices.pieceSizeKB * 1000;
-    plan.pieceSizeKB = inBytes ? choices.pieceSizeBytes / 1000 : choices.pieceSizeKB;
+    std::int64_t pieceBytes = choices.pieceSize;
+    plan.pieceSizeKB = pieceBytes / 1000;
     if (pieceBytes <= 0) return plan;
     if (choices.destination == Destination::FloppyRoot && pieceBytes > kFloppyPieceKB * 1000) {
         if (!ask(kFloppySizeQuestion)) {
-            plan.setup = SplitSetup::SizeDeclined;
+            plan.setup = JobStartStatus::SizeDeclined;
             return plan;
         }
         plan.pieceSizeKB = kFloppyPieceKB;
         pieceBytes = kFloppyPieceKB * 1000;
     }
     if (choices.files.empty()) {
-        plan.setup = SplitSetup::NoFiles;
+        plan.setup = JobStartStatus::NoFiles;
         return plan;
     }
     JobRequest& request = plan.request;
@@ -36,7 +35,8 @@ SplitJobPlan PlanSplitJob(const SplitChoices& choices,
     request.destination = choices.destination;
     request.writeChecksum = choices.writeChecksum;
     request.recovery = choices.recovery;
-    plan.setup = SplitSetup::Ready;
+    request.outputDir = choices.outputDir;
+    plan.setup = JobStartStatus::Started;
     return plan;
 }
 

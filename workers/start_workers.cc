@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "workers/job_runner.h"
+#include "workers/secret_wipe.h"
 #include "workers/workers.h"
 
 namespace cleavix {
@@ -9,7 +10,11 @@ namespace {
 
 bool Start(const WorkerJob& job, void (*body)(WorkerJob&)) {
     auto own = std::make_shared<WorkerJob>(job);
-    return StartJob([own, body] { body(*own); });
+    return StartJobThread([own, body] {
+        body(*own);
+        // The job is done with the password.
+        WipePassword(own->request.keyText);
+    });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The join dialog: loading set files, the password lock, the pieces' total,
+// The join dialog: loading set files, the password lock, the job's total,
 // drops, a rebuild into a chosen folder, and a real encrypted round trip
 // through both dialogs.
 #include "ui/join_dialog.h"
@@ -32,40 +32,19 @@ class JoinDialogTest : public JobFixture {
     JoinDialogState state;
 };
 
-TEST_F(JoinDialogTest, LoadLocksThePasswordForAPlainSetAndTotalsThePieces) {
+TEST_F(JoinDialogTest, LoadLocksThePasswordForAPlainSet) {
     WriteSet(dir.path(), true, true, "no");
-    WriteBytes(dir / "data1", std::string(1440, 'a'));
-    WriteBytes(dir / "data2", std::string(1440, 'b'));
-    WriteBytes(dir / "data3", std::string(120, 'c'));
-    WriteBytes(dir / "data5", "beyond the end");
     Run([&](WindowHandle d) {
         state.dialog = d;
         LoadSetForJoin(ui, app, state, dir / "info.set");
         EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
-        EXPECT_EQ(state.totalBytes, 3000);
 
         TempFolder other;
         WriteSet(other.path(), true, false, "no");
-        WriteBytes(other / "data1", "x");
-        WriteBytes(other / "data3", "later pieces do not count after a gap");
         LoadSetForJoin(ui, app, state, other / "info.set");
         EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
-        EXPECT_EQ(state.totalBytes, 1);
     });
     EXPECT_TRUE(ui.MessageBoxes().empty());
-}
-
-TEST_F(JoinDialogTest, ScrambledSetIsWalkedFromItsSeedWithUnderscoresAsSpaces) {
-    WriteSet(dir.path(), false, false, "my_seed");
-    std::string name = "my seed";
-    WriteBytes(dir / name, std::string(7, 'x'));
-    NextScrambledName(name);
-    WriteBytes(dir / name, std::string(5, 'y'));
-    Run([&](WindowHandle d) {
-        state.dialog = d;
-        LoadSetForJoin(ui, app, state, dir / "info.set");
-        EXPECT_EQ(state.totalBytes, 12);
-    });
 }
 
 TEST_F(JoinDialogTest, FailedLoadKeepsTheLastLoadAndSaysWhyWhileErrorsAreOn) {

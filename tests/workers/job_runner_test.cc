@@ -11,19 +11,19 @@ TEST(JobRunnerTest, SecondStartWhileOneRunsIsRefused) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     int runs = 0;
-    ASSERT_TRUE(StartJob([&] {
+    ASSERT_TRUE(StartJobThread([&] {
         released.wait();
         ++runs;
     }));
     EXPECT_TRUE(JobIsRunning());
-    EXPECT_FALSE(StartJob([&] { runs += 10; }));
+    EXPECT_FALSE(StartJobThread([&] { runs += 10; }));
     release.set_value();
     WaitForJob();
     EXPECT_FALSE(JobIsRunning());
     EXPECT_EQ(runs, 1);
 
     // Once it has ended, the next job may start.
-    ASSERT_TRUE(StartJob([&] { ++runs; }));
+    ASSERT_TRUE(StartJobThread([&] { ++runs; }));
     WaitForJob();
     EXPECT_EQ(runs, 2);
 }

@@ -12,9 +12,9 @@
 namespace cleavix {
 namespace {
 
-SplitChoices Choices(std::int64_t kb, Destination destination) {
-    SplitChoices choices;
-    choices.pieceSizeKB = kb;
+JobChoices Choices(std::int64_t kb, Destination destination) {
+    JobChoices choices;
+    choices.pieceSize = kb * 1000;
     choices.destination = destination;
     choices.files = {"/home/u/b.txt", "/srv/a.txt"};
     return choices;
@@ -28,23 +28,23 @@ TEST(SplitJobTest, SizeAndFloppyLimitInTheOrderTheUserMeetsThem) {
         Destination destination;
         std::optional<bool> answer;  // nothing: no question may come
         bool listed;
-        SplitSetup setup;
+        JobStartStatus setup;
         std::int64_t pieceSizeKB;
     };
     const Case cases[] = {
-        {0, kFloppy, {}, true, SplitSetup::NoPieceSize, 0},
-        {-5, kHere, {}, true, SplitSetup::NoPieceSize, -5},
+        {0, kFloppy, {}, true, JobStartStatus::NoPieceSize, 0},
+        {-5, kHere, {}, true, JobStartStatus::NoPieceSize, -5},
         // The size comes before the list, and the floppy limit between them.
-        {0, kHere, {}, false, SplitSetup::NoPieceSize, 0},
-        {2000, kFloppy, true, false, SplitSetup::NoFiles, kFloppyPieceKB},
-        {2000, kFloppy, false, true, SplitSetup::SizeDeclined, 2000},
-        {2000, kFloppy, true, true, SplitSetup::Ready, kFloppyPieceKB},
-        {kFloppyPieceKB, kFloppy, {}, true, SplitSetup::Ready, kFloppyPieceKB},
-        {2000, kHere, {}, true, SplitSetup::Ready, 2000},
-        {50000000, kHere, {}, true, SplitSetup::Ready, 50000000},  // 50 GB pieces
+        {0, kHere, {}, false, JobStartStatus::NoPieceSize, 0},
+        {2000, kFloppy, true, false, JobStartStatus::NoFiles, kFloppyPieceKB},
+        {2000, kFloppy, false, true, JobStartStatus::SizeDeclined, 2000},
+        {2000, kFloppy, true, true, JobStartStatus::Started, kFloppyPieceKB},
+        {kFloppyPieceKB, kFloppy, {}, true, JobStartStatus::Started, kFloppyPieceKB},
+        {2000, kHere, {}, true, JobStartStatus::Started, 2000},
+        {50000000, kHere, {}, true, JobStartStatus::Started, 50000000},  // 50 GB pieces
     };
     for (const Case& c : cases) {
-        SplitChoices choices = Choices(c.kb, c.destination);
+        JobChoices choices = Choices(c.kb, c.destination);
         if (!c.listed) choices.files.clear();
         int asked = 0;
         const SplitJobPlan plan = PlanSplitJob(choices, [&](std::string_view question) {
@@ -55,7 +55,7 @@ TEST(SplitJobTest, SizeAndFloppyLimitInTheOrderTheUserMeetsThem) {
         EXPECT_EQ(plan.setup, c.setup) << c.kb;
         EXPECT_EQ(plan.pieceSizeKB, c.pieceSizeKB) << c.kb;
         EXPECT_EQ(asked, c.answer.has_value() ? 1 : 0) << c.kb;
-        if (c.setup == SplitSetup::Ready) {
+        if (c.setup == JobStartStatus::Started) {
             EXPECT_EQ(plan.request.pieceSize, c.pieceSizeKB * 1000) << c.kb;
             EXPECT_EQ(plan.request.destination, c.destination) << c.kb;
         }
@@ -65,31 +65,31 @@ TEST(SplitJobTest, SizeAndFloppyLimitInTheOrderTheUserMeetsThem) {
 // A size in bytes from the command line's units: cut exactly, and held to
 // the floppy's size in bytes.
 TEST(SplitJobTest, SizeInBytesIsCutExactly) {
-    SplitChoices choices = Choices(0, Destination::WorkDir);
-    choices.pieceSizeBytes = 4294967295;
+    JobChoices choices = Choices(0, Destination::WorkDir);
+    choices.pieceSize = 4294967295;
     const auto never = [](std::string_view) {
         ADD_FAILURE() << "no question";
         return false;
     };
     SplitJobPlan plan = PlanSplitJob(choices, never);
-    ASSERT_EQ(plan.setup, SplitSetup::Ready);
+    ASSERT_EQ(plan.setup, JobStartStatus::Started);
     EXPECT_EQ(plan.request.pieceSize, 4294967295);
 
     choices.destination = Destination::FloppyRoot;
-    choices.pieceSizeBytes = 1440000;  // exactly a floppy: no question
+    choices.pieceSize = 1440000;  // exactly a floppy: no question
     EXPECT_EQ(PlanSplitJob(choices, never).request.pieceSize, 1440000);
-    choices.pieceSizeBytes = 1440001;
+    choices.pieceSize = 1440001;
     plan = PlanSplitJob(choices, [](std::string_view) { return true; });
-    ASSERT_EQ(plan.setup, SplitSetup::Ready);
+    ASSERT_EQ(plan.setup, JobStartStatus::Started);
     EXPECT_EQ(plan.request.pieceSize, 1440000);
 }
 
 TEST(SplitJobTest, RequestSplitsTheFirstFileAndTakesOnlyWhatIsSwitchedOn) {
-    SplitChoices choices = Choices(1440, Destination::WorkDir);
+    JobChoices choices = Choices(1440, Destination::WorkDir);
     choices.password = "typed while off";
     choices.seed = "typed while off";
     SplitJobPlan plan = PlanSplitJob(choices, [](std::string_view) { return true; });
-    ASSERT_EQ(plan.setup, SplitSetup::Ready);
+    ASSERT_EQ(plan.setup, JobStartStatus::Started);
     EXPECT_EQ(plan.request.workDir, "/home/u/");
     EXPECT_EQ(plan.request.targetName, "b.txt");
     EXPECT_EQ(plan.request.files, choices.files);
@@ -103,7 +103,7 @@ TEST(SplitJobTest, RequestSplitsTheFirstFileAndTakesOnlyWhatIsSwitchedOn) {
     choices.numberedNames = false;
     choices.seed = "seed";
     plan = PlanSplitJob(choices, [](std::string_view) { return true; });
-    ASSERT_EQ(plan.setup, SplitSetup::Ready);
+    ASSERT_EQ(plan.setup, JobStartStatus::Started);
     EXPECT_FALSE(plan.request.noPassword);
     EXPECT_EQ(plan.request.keyText, "") << "an empty password is a password";
     EXPECT_FALSE(plan.request.numberedNames);

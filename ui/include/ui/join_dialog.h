@@ -25,7 +25,6 @@ inline constexpr int kJoinForwardButton = 1016;
 struct JoinDialogState {
     WindowHandle dialog = kNoWindow;
     int joinPage = 1;
-    std::int64_t totalBytes = 0;  // the pieces found by the last load
 };
 
 void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner);

@@ -8,7 +8,7 @@ namespace cleavix {
 
 // Starts `body` on a new thread unless a job is still running in this
 // process; then it returns false and starts nothing.
-[[nodiscard]] bool StartJob(std::function<void()> body);
+[[nodiscard]] bool StartJobThread(std::function<void()> body);
 
 // True while a job's thread has not finished.
 bool JobIsRunning();
