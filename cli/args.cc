@@ -10,7 +10,7 @@
 
 #include "common/media_presets.h"
 #include "common/settings_record.h"
-#include "engine/recovery.h"
+#include "workers/job_door.h"
 
 namespace cleavix::cli {
 namespace {

@@ -5,13 +5,11 @@
 #include <string>
 
 #include "args.h"
-#include "engine/checksum_file.h"
-#include "engine/engine_context.h"
-#include "engine/set_verify.h"
 #include "job_setup.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
 #include "terminal_notices.h"
+#include "workers/set_check.h"
 
 namespace cleavix::cli {
 namespace {
@@ -115,16 +113,10 @@ int SettleVerifyKey(const CliOptions& options, const std::string& password,
                     const SettingsRecord& settings, Console& console, FileSystem& files,
                     std::optional<std::string>& key) {
     if (options.Encrypted()) {
-        JobRequest request;
-        request.keyText = password;
-        WipeOnExit wipeRequest(request.keyText);
         TerminalNotices notices(console, stdin, JobAnswerPolicy(options, std::nullopt));
-        JobProgress progress;
         const FallbackKey fallback = LoadInstalledFallbackKey(files);
-        EngineContext ctx{request, settings, notices,          progress,
-                          files,   fallback, kEngineBlockSize, {}};
         std::string settled;
-        if (SettleJobKey(ctx, settled) != 0) return 1;
+        if (SettleSetKey(password, settings, notices, files, fallback, settled) != 0) return 1;
         key = std::move(settled);
     }
     return 0;

@@ -8,8 +8,8 @@
 #include "cli_options.h"
 #include "common/settings_record.h"
 #include "console.h"
-#include "engine/set_verify.h"
 #include "platform/file_system.h"
+#include "workers/set_check.h"
 
 namespace cleavix::cli {
 

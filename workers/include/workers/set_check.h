@@ -1,0 +1,26 @@
+#pragma once
+// Checking a set without joining it (the tool's verify, and its join's
+// --verify-first): the engine's report of every piece, and the key that a
+// join of an encrypted set would run with.
+
+#include <string>
+
+#include "common/fallback_key.h"
+#include "common/notices.h"
+#include "common/settings_record.h"
+// kChecksumFileName, the name of the file that a password is checked against.
+#include "engine/checksum_file.h"
+// VerifySet and its VerifyReport.
+#include "engine/set_verify.h"
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+// The key a join would settle on for `password`: the settings key when that
+// is in force, else the password, else the fallback key. 1 after an error
+// notice on `notices` when the fallback key is needed but was not loaded.
+[[nodiscard]] int SettleSetKey(const std::string& password, const SettingsRecord& settings,
+                               NoticeSink& notices, FileSystem& files,
+                               const FallbackKey& fallbackKey, std::string& key);
+
+}  // namespace cleavix
