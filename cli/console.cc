@@ -1,17 +1,14 @@
 #include "console.h"
 
-#include <sys/ioctl.h>
-
 #include "common/translation.h"
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 
 int Console::Columns() const {
     constexpr int kFallbackColumns = 80;
-    winsize size{};
-    if (isTerminal_ && ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return kFallbackColumns;
+    const int columns = isTerminal_ ? TerminalColumns(fileno(out_)) : 0;
+    return columns > 0 ? columns : kFallbackColumns;
 }
 
 void Console::ClearBarLocked() {

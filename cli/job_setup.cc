@@ -1,11 +1,10 @@
 #include "job_setup.h"
 
-#include <unistd.h>
-
 #include "password_input.h"
 #include "platform/installation_config.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
+#include "platform/terminal_io.h"
 #include "settings/settings_failures.h"
 #include "settings/settings_file.h"
 
@@ -60,7 +59,7 @@ int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
 AnswerPolicy JobAnswerPolicy(const CliOptions& options, std::optional<bool> preset) {
     AnswerPolicy policy;
     policy.preset = preset;
-    policy.canAsk = isatty(STDIN_FILENO) == 1;
+    policy.canAsk = IsTerminal(kStandardInput);
     policy.quiet = options.quiet;
     return policy;
 }

@@ -1,7 +1,5 @@
 #include "join_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "joined_stream.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
+#include "platform/terminal_io.h"
 #include "terminal_job.h"
 #include "terminal_notices.h"
 #include "verify_command.h"
@@ -26,7 +25,7 @@ namespace {
 // a terminal as the stream's end, an output folder that is none, a
 // password for a set that has none. 0, or 1 after saying why.
 int CheckJoinOptions(const CliOptions& options, Console& console, FileSystem& files) {
-    if (options.toStdout && isatty(STDOUT_FILENO) == 1) {
+    if (options.toStdout && IsTerminal(kStandardOutput)) {
         console.Message(
             "cleavix-cli: --stdout will not write the joined data to a terminal; redirect it to a "
             "file or a pipe");

@@ -1,8 +1,6 @@
 // cleavix-cli: splits and joins from a terminal with the desktop program's
 // engine.
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "platform/posix_file_system.h"
 #include "platform/program_paths.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_io.h"
 #include "settings_command.h"
 #include "split_command.h"
 #include "standard_output.h"
@@ -32,7 +31,7 @@ int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
         std::fprintf(stderr, "cleavix-cli: %s\nTry 'cleavix-cli --help'.\n", parsed.error.c_str());
         return kExitUsage;
     }
-    Console console(stderr, isatty(STDERR_FILENO) == 1);
+    Console console(stderr, cleavix::IsTerminal(cleavix::kStandardError));
     switch (parsed.options.command) {
         case Command::Help:
             std::fputs(UsageText().c_str(), out);
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
     }
     // Everything the tool prints goes through one stream that keeps the
     // reason of its first failed write.
-    std::FILE* out = OpenOutput(STDOUT_FILENO);
+    std::FILE* out = OpenOutput(cleavix::kStandardOutput);
     if (out == nullptr) out = stdout;
     const int status = RunCommand({argv + 1, argv + argc}, out);
     // Output that never arrived fails a command that otherwise worked.

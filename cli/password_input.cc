@@ -1,56 +1,13 @@
 #include "password_input.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <vector>
 
 #include "common/translation.h"
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 namespace {
-
-// The terminal as it was before echo went off, for a signal that ends the
-// program at the prompt: Ctrl+C must not leave the shell without echo.
-termios gSavedTerminal;
-volatile sig_atomic_t gTerminalSaved = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void RestoreTerminalAndEnd(int signal) {
-    if (gTerminalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Turns echo off on standard input for its lifetime and gives the terminal
-// back as it found it, also when a signal ends the program meanwhile.
-class EchoOff {
-  public:
-    EchoOff() {
-        if (tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0) return;
-        gTerminalSaved = 1;
-        for (int s : kEndingSignals) previous_.push_back(std::signal(s, RestoreTerminalAndEnd));
-        termios quiet = gSavedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    ~EchoOff() {
-        if (!gTerminalSaved) return;
-        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
-        gTerminalSaved = 0;
-        for (std::size_t i = 0; i < previous_.size(); ++i)
-            std::signal(kEndingSignals[i], previous_[i]);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-  private:
-    std::vector<void (*)(int)> previous_;
-};
 
 // Echo is off before the prompt appears, so that nothing typed in answer to
 // it can ever show.
@@ -98,7 +55,7 @@ int ReadPasswordFile(const std::string& path, std::string& password, std::string
 }
 
 int AskPassword(bool confirm, std::string& password, std::string& error, std::size_t maxBytes) {
-    if (!isatty(STDIN_FILENO)) {
+    if (!IsTerminal(kStandardInput)) {
         error = "--ask-password needs a terminal on standard input";
         return 1;
     }

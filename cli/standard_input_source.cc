@@ -1,9 +1,8 @@
 #include "standard_input_source.h"
 
-#include <fcntl.h>
-#include <poll.h>
-
 #include <cerrno>
+
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 namespace {
@@ -18,24 +17,23 @@ constexpr int kPipeBytes = 1 << 20;
 
 StandardInputSource::StandardInputSource(const std::atomic<bool>& stop, int fd)
     : stop_(stop), fd_(fd) {
-    (void)::fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);  // only a pipe has a size to set
+    EnlargePipe(fd_, kPipeBytes);
 }
 
 ReadResult StandardInputSource::Read(char* data, std::int64_t size) {
     std::int64_t done = 0;
     while (done < size && !atEnd_ && pendingError_ == 0) {
         if (stop_.load()) return {0, ECANCELED};
-        pollfd ready{fd_, POLLIN, 0};
         // Once some bytes are in, a writer that pauses ends the block, so
         // that a slow pipe's data reach the pieces as they come.
-        const int polled = ::poll(&ready, 1, done > 0 ? 0 : kStopCheckMs);
+        const int polled = WaitReadable(fd_, done > 0 ? 0 : kStopCheckMs);
         if (polled == 0 && done > 0) break;
         if (polled < 0 && errno != EINTR) {
             pendingError_ = errno;
             break;
         }
         if (polled <= 0) continue;
-        const ssize_t got = ::read(fd_, data + done, static_cast<std::size_t>(size - done));
+        const std::int64_t got = ReadSome(fd_, data + done, size - done);
         if (got > 0) {
             done += got;
         } else if (got == 0) {

@@ -3,17 +3,16 @@
 // only at its end, and given up as soon as the job is to stop, however
 // long the program at the other end of the pipe keeps still.
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "platform/file_system.h"
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 
 class StandardInputSource : public ReadableFile {
   public:
-    explicit StandardInputSource(const std::atomic<bool>& stop, int fd = STDIN_FILENO);
+    explicit StandardInputSource(const std::atomic<bool>& stop, int fd = kStandardInput);
 
     // Up to `size` bytes: as many as the pipe holds, waiting only while it
     // holds none; 0 at its end; ECANCELED once `stop` is set.

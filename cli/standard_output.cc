@@ -1,12 +1,10 @@
 #include "standard_output.h"
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 
 #include "common/failure_detail.h"
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 namespace {
@@ -20,7 +18,8 @@ ssize_t WriteOutput(void* cookie, const char* data, std::size_t size) {
     auto* output = static_cast<Output*>(cookie);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(output->fd, data + done, size - done);
+        const std::int64_t n =
+            WriteSome(output->fd, data + done, static_cast<std::int64_t>(size - done));
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -35,7 +34,8 @@ ssize_t WriteOutput(void* cookie, const char* data, std::size_t size) {
 
 int CloseOutputCookie(void* cookie) {
     auto* output = static_cast<Output*>(cookie);
-    if (::close(output->fd) != 0 && output->firstError == 0) output->firstError = errno;
+    const int closeError = CloseDescriptor(output->fd);
+    if (closeError != 0 && output->firstError == 0) output->firstError = closeError;
     const int error = output->firstError;
     delete output;
     if (error == 0) return 0;
@@ -56,7 +56,7 @@ std::FILE* OpenOutput(int fd) {
         return nullptr;
     }
     // A terminal sees each line as it is printed, as with stdio's own.
-    if (isatty(fd) == 1) std::setvbuf(stream, nullptr, _IOLBF, 0);
+    if (IsTerminal(fd)) std::setvbuf(stream, nullptr, _IOLBF, 0);
     return stream;
 }
 

@@ -1,11 +1,10 @@
 #include "terminal_notices.h"
 
-#include <poll.h>
-
 #include <cerrno>
 #include <string>
 
 #include "engine/messages.h"
+#include "platform/terminal_io.h"
 
 namespace cleavix::cli {
 
@@ -88,9 +87,8 @@ bool TerminalNotices::WaitForLine(std::string& line) {
     const int fd = fileno(in_);
     for (;;) {
         if (stop_->load()) return false;
-        pollfd ready{fd, POLLIN, 0};
         // Looked at again and again, so that an interruption is seen soon.
-        if (::poll(&ready, 1, 100) <= 0) continue;
+        if (WaitReadable(fd, 100) <= 0) continue;
         const int c = std::getc(in_);
         if (c == EOF) {
             // A signal met the read: the loop looks at stop_ again.
