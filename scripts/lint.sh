@@ -18,6 +18,35 @@ fi
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run -Werror "${sources[@]}"
 
+# The operating system's calls stay behind platform/: no other source of
+# the program includes a POSIX header, so the fault-injecting doubles of
+# platform/testing/ reach every call a test needs to fail. The tests and
+# benchmarks set up and measure the real system, and are not checked.
+posix_headers='(unistd|fcntl|spawn|dirent|termios|poll|signal|pwd|grp|dlfcn|pthread|sys/[a-z_]+)\.h'
+posix_allowed=(
+    # The archiver is a library of its own, with its own direct calls:
+    # being moved into one OS file of its own, which will stay here.
+    '^lha/src/'
+    '^lha/unlha/unlha_command\.cc$'
+    # cleavix-lha guards its standard descriptors itself, as the library
+    # stands alone without platform/.
+    '^lha/tool/cleavix_lha\.cc$'
+    # Being moved.
+    '^settings/settings_location\.cc$'
+    '^cli/settings_command\.cc$'
+)
+allowed=$(IFS='|'; echo "${posix_allowed[*]}")
+mapfile -t posix_offenders < <(printf '%s\n' "${sources[@]}" |
+    grep -E '^(common|engine|lha|settings|workers|cli|ui|resources)/' |
+    grep -Ev "$allowed" |
+    xargs -r grep -lE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<$posix_headers>" || true)
+if [ ${#posix_offenders[@]} -gt 0 ]; then
+    echo "POSIX headers outside platform/ (put the call behind platform/):"
+    printf '  %s\n' "${posix_offenders[@]}"
+    exit 1
+fi
+echo "POSIX headers: only in platform/ and the allowed files"
+
 [ $# -ge 1 ] || exit 0
 build=$1
 folders="common|platform|engine|lha|settings|workers|cli|ui|resources"
