@@ -24,15 +24,13 @@ clang-format --dry-run -Werror "${sources[@]}"
 # benchmarks set up and measure the real system, and are not checked.
 posix_headers='(unistd|fcntl|spawn|dirent|termios|poll|signal|pwd|grp|dlfcn|pthread|sys/[a-z_]+)\.h'
 posix_allowed=(
-    # The archiver is a library of its own, with its own direct calls:
-    # being moved into one OS file of its own, which will stay here.
-    '^lha/src/'
-    '^lha/unlha/unlha_command\.cc$'
-    # cleavix-lha guards its standard descriptors itself, as the library
-    # stands alone without platform/.
+    # The archiver is a library of its own, without platform/: its system
+    # calls sit in one file of its own.
+    '^lha/src/posix_os\.cc$'
+    # cleavix-lha guards its standard descriptors itself, for the same reason.
     '^lha/tool/cleavix_lha\.cc$'
     # Being moved.
-    '^settings/settings_location\.cc$'
+    '^lha/unlha/unlha_command\.cc$'
     '^cli/settings_command\.cc$'
 )
 allowed=$(IFS='|'; echo "${posix_allowed[*]}")
