@@ -36,11 +36,6 @@ int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& setting
     return 1;
 }
 
-int LoadCliSettings(Console& console, SettingsRecord& settings, bool* fileFound) {
-    PosixFileSystem files;
-    return LoadCliSettings(console, files, settings, fileFound);
-}
-
 int ObtainPassword(const CliOptions& options, bool confirm, Console& console,
                    std::string& password) {
     password.clear();

@@ -19,9 +19,6 @@ namespace cleavix::cli {
 // `fileFound` (when given) says whether the settings came from a file.
 [[nodiscard]] int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& settings,
                                   bool* fileFound = nullptr);
-// The same through the real file layer, for a command that has none yet.
-[[nodiscard]] int LoadCliSettings(Console& console, SettingsRecord& settings,
-                                  bool* fileFound = nullptr);
 
 // The password that the options name: from --password-file or from the
 // terminal prompt (asked twice when `confirm`). Returns 0, or 1 after telling

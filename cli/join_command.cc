@@ -68,7 +68,7 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     PosixFileSystem files;
     if (CheckJoinOptions(options, console, files) != 0) return kExitUsage;
     SettingsRecord settings;
-    if (LoadCliSettings(console, settings) != 0) return kExitJobFailed;
+    if (LoadCliSettings(console, files, settings) != 0) return kExitJobFailed;
     JobProgress progress;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces),
                             &progress.cancelled);

@@ -1,13 +1,12 @@
 #include "settings_command.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
 #include "args.h"
 #include "common/translation.h"
 #include "password_input.h"
+#include "platform/terminal_io.h"
 #include "settings/settings_failures.h"
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
@@ -99,7 +98,7 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
                 // Typed at a terminal, the key is asked for without echo,
                 // like a job's password; piped in, it is the first line.
                 std::string error;
-                const bool typed = in == stdin && isatty(STDIN_FILENO) == 1;
+                const bool typed = in == stdin && IsTerminal(kStandardInput);
                 // The key takes as many bytes here as from the command line.
                 const int read =
                     typed ? AskPassword(/*confirm=*/true, value, error, kSettingsKeyWidth)

@@ -29,9 +29,6 @@ posix_allowed=(
     '^lha/src/posix_os\.cc$'
     # cleavix-lha guards its standard descriptors itself, for the same reason.
     '^lha/tool/cleavix_lha\.cc$'
-    # Being moved.
-    '^lha/unlha/unlha_command\.cc$'
-    '^cli/settings_command\.cc$'
 )
 allowed=$(IFS='|'; echo "${posix_allowed[*]}")
 mapfile -t posix_offenders < <(printf '%s\n' "${sources[@]}" |

@@ -1,6 +1,6 @@
 #include "unlha_command.h"
 
-#include <sys/stat.h>
+#include "os.h"
 
 namespace cleavix::lha {
 
@@ -32,8 +32,8 @@ int SplitCommand(const char* text, std::vector<std::string>* words) {
 namespace {
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    FileInfo info;
+    return CurrentOs().StatAt(kCurrentFolder, path, true, &info) == 0 && info.regular;
 }
 
 }  // namespace
