@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
+
 namespace cleavix {
 
 // Progress shared between a running job and whoever draws its bar. Kept apart
@@ -83,6 +85,9 @@ inline const std::string& JoinOutputFolder(const JobRequest& request) {
 
 struct JobOutcome {
     int result = 1;  // 0 when the job succeeded; 1 after its error notice
+    // How the job ended and what it told the user of a failure; `result`
+    // follows from it.
+    Status status;
     // Join: the name, in workDir, of the file the pieces were joined into.
     std::string joinedName;
     // Split: the pieces written, an empty last one included. Join: the
