@@ -27,10 +27,10 @@ PieceFault FaultOf(PartSetFault fault) {
 
 }  // namespace
 
-VerifyReport VerifyPartSet(FileSystem& files, const std::string& firstPiece) {
+VerifyReport VerifyPartSet(FileSystem& files, const std::string& piece) {
     VerifyReport report;
-    const std::string folder = DirectoryPart(firstPiece);
-    const PartSetScan scan = ScanPartSet(files, folder, BaseName(firstPiece));
+    const std::string folder = DirectoryPart(piece);
+    const PartSetScan scan = ScanPartSet(files, folder, BaseName(piece));
     report.setFileRead = true;
     report.pieces = static_cast<std::int64_t>(scan.names.size());
     report.checksum = scan.checksumName.empty() ? ChecksumState::kAbsent : ChecksumState::kChecked;

@@ -1,5 +1,5 @@
 #pragma once
-// VerifySet for another splitter's set, NAME.001, NAME.002, ...
+// VerifySet for another splitter's set, from any of its pieces.
 
 #include <string>
 
@@ -8,6 +8,6 @@
 
 namespace cleavix {
 
-VerifyReport VerifyPartSet(FileSystem& files, const std::string& firstPiece);
+VerifyReport VerifyPartSet(FileSystem& files, const std::string& piece);
 
 }  // namespace cleavix

@@ -1,5 +1,6 @@
-// Sets that other splitters make: NAME.001, NAME.002, ... joined into NAME,
-// judged by their sizes and by a coreutils checksum file beside them.
+// Sets that other splitters make: NAME.001, NAME.002, ..., and what GNU
+// split writes, joined into NAME from whichever piece is named, judged by
+// their sizes and by a coreutils checksum file beside them.
 
 #include "engine/part_set.h"
 
@@ -10,6 +11,7 @@
 #include "engine/set_verify.h"
 #include "engine/sha256.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/shell_command.h"
 
 namespace cleavix {
 namespace {
@@ -29,20 +31,86 @@ class PartSetTest : public EngineFixture {
     std::string SumLine(const std::string& bytes, const std::string& name) {
         return DigestHex(Sha256Of(bytes)) + "  " + name + "\n";
     }
-    int JoinParts() {
-        JobRequest job = JoinJob("", "photo.jpg.001");
+    int JoinParts(const std::string& named = "photo.jpg.001") {
+        JobRequest job = JoinJob("", named);
         return Join(job);
+    }
+    // photo.jpg of `size` bytes cut by GNU split with `options` into pieces
+    // "photo.jpg." and a suffix; the source itself gone.
+    void SplitWithTool(const std::string& options, std::size_t size = 2500) {
+        WriteBytes(dir / "photo.jpg", kData.substr(0, size));
+        std::string out;
+        ASSERT_EQ(RunIn(dir.path(), "split " + options + " photo.jpg photo.jpg.", &out), 0) << out;
+        std::remove((dir / "photo.jpg").c_str());
     }
 };
 
-TEST(PartNames, CountOnPastThreeDigits) {
+TEST(PartNames, NameAPieceOfAnotherSplittersSet) {
     EXPECT_EQ(PartName("a", 1), "a.001");
     EXPECT_EQ(PartName("a", 999), "a.999");
     EXPECT_EQ(PartName("a", 1000), "a.1000");
-    EXPECT_TRUE(IsFirstPartName("a.b.001"));
-    for (const char* name : {".001", "a.002", "a.0001", "a.001.bak", "a/b.001"})
+    for (const char* name :
+         {"a.b.001", "a.002", "a.000", "a.00", "a.0001", "a.1000", "m.mkv.aa", "a.zaaa", "a.abc"}) {
+        EXPECT_TRUE(IsFirstPartName(name)) << name;
+    }
+    // Set files (and renamed ones), names of other files, and forms no
+    // splitter writes.
+    for (const char* name :
+         {"info.set", "auto.bat", "old.set", ".001", ".aa", "a/b.001", "a.1", "a.c", "a.0a", "a.AA",
+          "a.sha256", "a001", "a.1234567890123456789", "a.abcdefghijklm"}) {
         EXPECT_FALSE(IsFirstPartName(name)) << name;
+    }
 }
+
+struct ToolRow {
+    const char* what;
+    const char* options;  // GNU split's
+    std::size_t size;     // of photo.jpg
+    const char* named;    // the piece the join is given
+};
+
+void PrintTo(const ToolRow& r, std::ostream* os) {
+    *os << r.what;
+}
+
+class ToolSetTest : public PartSetTest, public ::testing::WithParamInterface<ToolRow> {};
+
+// Every piece the tool wrote, in order, whichever is named; and the joined
+// file exactly the source: a set joined from a later piece would come out
+// short, or shifted.
+TEST_P(ToolSetTest, JoinsWhatSplitWroteFromAnyPiece) {
+    const ToolRow& row = GetParam();
+    SplitWithTool(row.options, row.size);
+    const Names pieces = dir.Names();  // split's names sort in its order
+    ASSERT_GT(pieces.size(), 1u);
+    for (const std::string& named : {std::string(row.named), pieces.back()}) {
+        ASSERT_TRUE(IsFirstPartName(named)) << named;
+        const PartSetScan scan = ScanPartSet(files, dir.path(), named);
+        EXPECT_TRUE(scan.ok()) << named << ": " << PartSetFaultMessage(scan);
+        EXPECT_EQ(scan.names, pieces) << named;
+        EXPECT_EQ(scan.joinedName, "photo.jpg");
+    }
+    EXPECT_TRUE(VerifySet(files, dir / row.named, std::nullopt).JoinsWhole());
+    notices.defaultAnswer = false;
+    ASSERT_EQ(JoinParts(row.named), 0) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(ReadBytes(dir / "photo.jpg"), kData.substr(0, row.size));
+    EXPECT_EQ(outcome.pieces, static_cast<std::int64_t>(pieces.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ToolSetTest,
+    ::testing::Values(
+        ToolRow{"from 000, the second piece named", "-d -a3 -b 1000", 2500, "photo.jpg.001"},
+        ToolRow{"from 000, the first named", "-d -a3 -b 1000", 2500, "photo.jpg.000"},
+        ToolRow{"from 00 of four digits", "-d -a4 -b 1000", 2500, "photo.jpg.0001"},
+        ToolRow{"from 001", "--numeric-suffixes=1 -a3 -b 1000", 2500, "photo.jpg.002"},
+        ToolRow{"two digits widening past 89", "-d -b 1", 95, "photo.jpg.40"},
+        ToolRow{"two digits fixed up to 99", "-d -a2 -b 1", 100, "photo.jpg.95"},
+        ToolRow{"letters", "-b 1000", 2500, "photo.jpg.ab"},
+        ToolRow{"letters widening past yz", "-b 1", 660, "photo.jpg.zaab"},
+        ToolRow{"two letters fixed up to zz", "-a2 -b 1", 676, "photo.jpg.za"},
+        ToolRow{"three letters", "-a3 -b 1000", 2500, "photo.jpg.aab"}),
+    [](const ::testing::TestParamInfo<ToolRow>& info) { return RowName(info.param.what); });
 
 struct PartRow {
     const char* what;
@@ -51,6 +119,7 @@ struct PartRow {
     Names errors;
     Names warnings;  // the notices shown whatever the settings say
     bool joined;     // photo.jpg holds kData's first bytes afterwards
+    const char* named = "photo.jpg.001";
 };
 
 void PrintTo(const PartRow& r, std::ostream* os) {
@@ -64,7 +133,7 @@ TEST_P(PartSetTableTest, JoinsOrRefusesBeforeWritingAnything) {
     row.lay(*this);
     const Names before = dir.Names();
     notices.defaultAnswer = false;
-    EXPECT_EQ(JoinParts(), row.result);
+    EXPECT_EQ(JoinParts(row.named), row.result);
     EXPECT_EQ(Errors(), row.errors);
     EXPECT_EQ(notices.TextsOf(NoticeKind::Always), row.warnings);
     if (row.joined) {
@@ -169,6 +238,45 @@ INSTANTIATE_TEST_SUITE_P(
                 {std::string(kMsgChecksumDiffers) + "\nphoto.jpg.sha256"},
                 {},
                 false},
+        PartRow{"the first of the letters missing",
+                [](PartSetTest& t) {
+                    t.SplitWithTool("-b 1000");
+                    std::remove((t.dir / "photo.jpg.aa").c_str());
+                },
+                1,
+                {std::string(kMsgPieceMissing) + "\nphoto.jpg.aa"},
+                {},
+                false,
+                "photo.jpg.ab"},
+        PartRow{"a gap before the widened names",
+                [](PartSetTest& t) {
+                    t.SplitWithTool("-d -b 1", 95);
+                    std::remove((t.dir / "photo.jpg.89").c_str());
+                },
+                1,
+                {std::string(kMsgPieceMissing) + "\nphoto.jpg.89"},
+                {},
+                false,
+                "photo.jpg.00"},
+        PartRow{"a full-size last letter piece warns with the next name",
+                [](PartSetTest& t) { t.SplitWithTool("-b 1000", 3000); },
+                0,
+                {},
+                {std::string(kMsgMayGoOn) + "\nphoto.jpg.ad"},
+                true,
+                "photo.jpg.ac"},
+        PartRow{"sha256sum's lines for the letter pieces prove them whole",
+                [](PartSetTest& t) {
+                    t.SplitWithTool("-b 1000", 3000);
+                    std::string out;
+                    ASSERT_EQ(
+                        RunIn(t.dir.path(), "sha256sum photo.jpg.a? > photo.jpg.sha256", &out), 0);
+                },
+                0,
+                {},
+                {},
+                true,
+                "photo.jpg.ab"},
         PartRow{"an existing joined file stays",
                 [](PartSetTest& t) {
                     t.MakeParts();
