@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "batch_file.h"
 #include "common/path_helpers.h"
 #include "engine/checksum_file.h"
 #include "engine/name_encoding.h"
@@ -39,6 +40,36 @@ bool NamesFileInFolder(const SetFileRecord& record) {
            (record.numberedNames || IsAcceptableName(record.seedName));
 }
 
+// The rest of a batch after the set file's bound, up to the batch's own.
+ReadResult ReadRest(ReadableFile& file, std::string& text) {
+    ReadResult read;
+    while (static_cast<std::int64_t>(text.size()) <= kBatchTextLimit) {
+        const std::size_t had = text.size();
+        text.resize(had + static_cast<std::size_t>(kSetTextReadLimit));
+        read = file.Read(text.data() + had, kSetTextReadLimit);
+        text.resize(had + static_cast<std::size_t>(read.ok() ? read.count : 0));
+        if (!read.ok() || read.count == 0) break;
+    }
+    return read;
+}
+
+// The batch as the record of the numbered, plain set it copies. Its name
+// is taken as the set file's name is; its '_' stay, for nothing tells
+// which were spaces ("data_lha.lzh" is one that never was). False for
+// text no split wrote, or a name that could leave the folder.
+bool ReadBatch(std::string_view text, SetFileRecord& record) {
+    const std::optional<BatchSet> batch = static_cast<std::int64_t>(text.size()) > kBatchTextLimit
+                                              ? std::nullopt
+                                              : ParseBatchText(text);
+    if (!batch) return false;
+    record.fileName = NameFromSetFile(batch->targetName);
+    record.seedName = kNumberedSeed;
+    record.numberedNames = true;
+    record.noPassword = true;
+    record.nameHadNoSpaces = true;
+    return IsAcceptableName(record.fileName);
+}
+
 }  // namespace
 
 SetFileRead ReadSetFile(FileSystem& files, const std::string& path) {
@@ -62,16 +93,28 @@ SetFileRead ReadSetFile(FileSystem& files, const std::string& path) {
         return result;
     }
     text.resize(static_cast<std::size_t>(read.count));
-    ParseSetText(text, result.record);
-    RestoreNames(result.record, files, DirectoryPart(path));
+    const bool batch = text.compare(0, kBatchCommand.size(), kBatchCommand) == 0;
+    bool wellFormed = true;
+    if (batch) {
+        const ReadResult rest = ReadRest(*opened.file, text);
+        if (!rest.ok()) {
+            result.status = SetReadStatus::ReadError;
+            result.error = rest.error;
+            return result;
+        }
+        wellFormed = ReadBatch(text, result.record);
+    } else {
+        ParseSetText(text, result.record);
+        RestoreNames(result.record, files, DirectoryPart(path));
+        wellFormed = NamesFileInFolder(result.record);
+    }
     const IoStatus closed = opened.file->Close();
     if (!closed.ok()) {
         result.status = SetReadStatus::CloseError;
         result.error = closed.error;
         return result;
     }
-    result.status =
-        NamesFileInFolder(result.record) ? SetReadStatus::Read : SetReadStatus::Malformed;
+    result.status = wellFormed ? SetReadStatus::Read : SetReadStatus::Malformed;
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "engine/batch_file.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace cleavix {
@@ -104,6 +105,37 @@ TEST_F(SetReaderTest, ReadsUpToItsBound) {
     EXPECT_EQ(read.status, SetReadStatus::Read);
     EXPECT_EQ(read.record.fileName, name);
     EXPECT_TRUE(read.record.nameHadNoSpaces) << "the 0 beyond the bound was read";
+}
+
+// A batch is the numbered, plain set it copies, into the name its line
+// gives; one no split wrote, or a name that leaves the folder, is refused.
+TEST_F(SetReaderTest, BatchIsReadAsTheSetItCopies) {
+    struct Case {
+        std::string text;
+        SetReadStatus status;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"copy /b data1+data2 report_2000.doc", SetReadStatus::Read, "report_2000.doc"},
+        // As the split here writes a Japanese name, and as the program on
+        // Windows wrote it, in code page 932.
+        {"copy /b data1 \"\x83\x65\x83\x58\x83\x67&1.txt\"", SetReadStatus::Read, "テスト&1.txt"},
+        {"copy /b data1+data2 \x83\x65\x83\x58\x83\x67.txt", SetReadStatus::Read, "テスト.txt"},
+        {BuildBatchText(1000, "long.bin"), SetReadStatus::Read, "long.bin"},
+        {"copy /b data1 ../evil", SetReadStatus::Malformed, ""},
+        {"copy /b data1 ..", SetReadStatus::Malformed, ""},
+        {"copy /b data1 \"a/b\"", SetReadStatus::Malformed, ""},
+        {"copy /b data1 a b", SetReadStatus::Malformed, ""},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir / "auto.bat", c.text);
+        const SetFileRead read = ReadSetFile(files, dir / "auto.bat");
+        EXPECT_EQ(read.status, c.status) << c.text;
+        if (c.status != SetReadStatus::Read) continue;
+        EXPECT_EQ(read.record.fileName, c.fileName) << c.text;
+        EXPECT_TRUE(read.record.numberedNames);
+        EXPECT_TRUE(read.record.noPassword);
+    }
 }
 
 }  // namespace

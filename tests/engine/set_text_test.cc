@@ -136,5 +136,52 @@ TEST(NameEncodingTest, SetFileNamesFromWindowsAreConverted) {
     EXPECT_EQ(NameForWindows("😀"), "😀");
 }
 
+// What the split writes reads back as the pieces it copies and the name's
+// bytes as written.
+TEST(BatchTest, ReadsBackWhatItWrites) {
+    for (const std::int64_t pieces : {1, 3, 400}) {
+        for (const char* name : {"a.bin", "a&b+c.txt", "100%_done", "テスト"}) {
+            for (const std::size_t limit : {kBatchLineLimit, std::size_t{40}}) {
+                const std::optional<BatchSet> read =
+                    ParseBatchText(BuildBatchText(pieces, name, limit));
+                ASSERT_TRUE(read) << pieces << " " << name << " " << limit;
+                EXPECT_EQ(read->pieces, pieces);
+                EXPECT_EQ(read->targetName, NameForWindows(name));
+            }
+        }
+    }
+    // The program on Windows quoted nothing.
+    const std::optional<BatchSet> bare = ParseBatchText("copy /b data1+data2 a&b%.txt");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->targetName, "a&b%.txt");
+}
+
+TEST(BatchTest, RefusesWhatNoSplitWrites) {
+    for (const char* text : {
+             "",
+             "copy /b data1",
+             "copy /b data1 ",
+             "COPY /B data1 a",
+             "copy /b data2 a",
+             "copy /b data1+data3 a",
+             "copy /b data1+data1 a",
+             "copy /b data1+ a",
+             "copy /b ../data1 a",
+             "copy /b data1 a b",
+             "copy /b data1 \"a\"b\"",
+             "copy /b data1 \"50%\"",
+             "copy /b data1 \"\"",
+             "copy /b data1 \"a\tb\"",
+             "copy /b data1 a\r\n",
+             "copy /b data1 a\ndel a",
+             "copy /b data1 a\r\ndel a",
+             "copy /b data1 a\r\ncopy /b b+data2",
+             "copy /b data1 a\r\ncopy /b a+data3",
+             "copy /b data1 a\r\ncopy /b a",
+         }) {
+        EXPECT_FALSE(ParseBatchText(text)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace cleavix
