@@ -16,7 +16,8 @@ enum class SetReadStatus {
     ReadError,
     CloseError,
     // Read whole, but a name in it could not name a file in the set file's
-    // folder (empty, ".", "..", holding '/'): it may come from anyone.
+    // folder (empty, ".", "..", holding '/'): it may come from anyone. Or
+    // a batch of a form no split writes.
     Malformed,
 };
 
@@ -31,7 +32,10 @@ struct SetFileRead {
 };
 
 // Reads the first kSetTextReadLimit bytes of the set file at `path` with
-// one read, and parses them.
+// one read, and parses them. A self-join batch ("copy /b" lines, as
+// "auto.bat" holds them) is read on to its end, up to kBatchTextLimit, and
+// taken as the numbered, plain set it copies into the name on its line;
+// its name's '_' stay, there being no flag to say which were spaces.
 SetFileRead ReadSetFile(FileSystem& files, const std::string& path);
 
 }  // namespace cleavix
