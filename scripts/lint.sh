@@ -42,6 +42,21 @@ if [ ${#posix_offenders[@]} -gt 0 ]; then
 fi
 echo "POSIX headers: only in platform/ and the allowed files"
 
+# Two classes of one name in one namespace make one program with two
+# layouts under one name: the linker keeps either's vtable and inline
+# functions for both. Every class a header declares at namespace level has
+# a name of its own across the program's headers.
+mapfile -t clashes < <(printf '%s\n' "${sources[@]}" |
+    grep -E '^(common|platform|engine|lha|settings|workers|cli|ui|resources)/.*\.h$' |
+    xargs -r grep -hoE '^(class|struct) [A-Z][A-Za-z0-9_]*( final)? *[:{]' |
+    sed -E 's/^(class|struct) ([A-Za-z0-9_]+).*/\2/' | sort | uniq -d)
+if [ ${#clashes[@]} -gt 0 ]; then
+    echo "classes declared under one name in two headers:"
+    printf '  %s\n' "${clashes[@]}"
+    exit 1
+fi
+echo "class names: one header each"
+
 [ $# -ge 1 ] || exit 0
 build=$1
 folders="common|platform|engine|lha|settings|workers|cli|ui|resources"
