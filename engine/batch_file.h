@@ -9,7 +9,6 @@
 
 namespace cleavix {
 
-inline constexpr const char* kBatchFileName = "auto.bat";
 // The longest line the Windows 2000 command interpreter takes (later ones
 // take 8191); every batch line stays within it.
 inline constexpr std::size_t kBatchLineLimit = 2047;

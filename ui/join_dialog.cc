@@ -62,7 +62,8 @@ void TakeSetFile(WindowSystem& ui, AppState& app, JoinDialogState& state, const 
 }
 
 void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
-    const auto path = ui.OpenFileDialog(state.dialog, {"info ファイル(*.set)", "*.set"});
+    // The self-join batch names its set as well as a set file does.
+    const auto path = ui.OpenFileDialog(state.dialog, {"info ファイル(*.set)", "*.set auto.bat"});
     if (path) TakeSetFile(ui, app, state, *path);
 }
 
@@ -134,7 +135,9 @@ void JoinDialogCommand(WindowSystem& ui, AppState& app, JoinDialogState& state, 
 
 void JoinDialogDrop(WindowSystem& ui, AppState& app, JoinDialogState& state,
                     const std::vector<std::string>& paths) {
-    if (paths.empty() || BaseName(paths.front()) != kSetFileName) return;
+    if (paths.empty()) return;
+    const std::string name = BaseName(paths.front());
+    if (name != kSetFileName && name != kBatchFileName) return;
     TakeSetFile(ui, app, state, paths.front());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/batch_file.h"
+#include "engine/set_file.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace cleavix {

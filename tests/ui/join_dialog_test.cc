@@ -71,12 +71,17 @@ TEST_F(JoinDialogTest, FailedLoadKeepsTheLastLoadAndSaysWhyWhileErrorsAreOn) {
     });
 }
 
-TEST_F(JoinDialogTest, OnlyADroppedInfoSetIsTaken) {
+TEST_F(JoinDialogTest, OnlyADroppedInfoSetOrAutoBatIsTaken) {
     WriteSet(dir.path(), true, false, "no");
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "INFO.SET"});
         ui.Drop(d, {dir / "info.set.bak"});
         EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), "");
+        // The batch a split may write in the set file's place names a set too.
+        WriteBytes(dir / "auto.bat", "copy /b data1+data2 original.bin");
+        ui.Drop(d, {dir / "auto.bat"});
+        EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), dir / "auto.bat");
+        EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
         ui.Drop(d, {dir / "info.set", dir / "other"});
         EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), dir / "info.set");
         EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));

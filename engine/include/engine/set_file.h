@@ -13,6 +13,9 @@
 namespace cleavix {
 
 inline constexpr const char* kSetFileName = "info.set";
+// The self-join batch that a split may write in its place, which a join
+// reads as a set too.
+inline constexpr const char* kBatchFileName = "auto.bat";
 // The seedName field of a numbered set.
 inline constexpr const char* kNumberedSeed = "no";
 
