@@ -1,25 +1,29 @@
 #include "engine/engine_context.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/messages.h"
 
 namespace cleavix {
 
-int SettleJobKey(const EngineContext& ctx, std::string& key) {
+Status SettleKey(const EngineContext& ctx, std::string& key) {
     key = SwitchIsOn(ctx.settings.keyEnabled) ? ctx.settings.settingsKey : ctx.request.keyText;
-    if (!key.empty()) return 0;
+    if (!key.empty()) return {};
     if (!ctx.fallbackKey.loaded()) {
-        const std::string text = std::string(kMsgNoFallbackKey) + "\n" + ctx.fallbackKey.problem;
-        if (ctx.fallbackKey.failure.error != 0) {
-            ShowError(ctx.notices, ctx.settings, text, ctx.fallbackKey.failure);
-        } else {
-            ShowError(ctx.notices, ctx.settings, text);
-        }
-        return 1;
+        std::string text = std::string(kMsgNoFallbackKey) + "\n" + ctx.fallbackKey.problem;
+        if (ctx.fallbackKey.failure.error != 0)
+            return Status::Failed(std::move(text), ctx.fallbackKey.failure);
+        return Status::Failed(std::move(text));
     }
     key = ctx.fallbackKey.value;
-    return 0;
+    return {};
+}
+
+int SettleJobKey(const EngineContext& ctx, std::string& key) {
+    const Status settled = SettleKey(ctx, key);
+    RaiseStatus(ctx.notices, ctx.settings, settled);
+    return settled.ok() ? 0 : 1;
 }
 
 }  // namespace cleavix

@@ -9,6 +9,7 @@
 #include "common/job_record.h"
 #include "common/notices.h"
 #include "common/settings_record.h"
+#include "common/status.h"
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 
@@ -46,8 +47,10 @@ struct EngineContext {
 
 // The key an encrypted job runs with, into `key`: the request's keyText,
 // replaced by the settings key when that is in force, then by the fallback
-// key when nothing is left. 1, after an error notice, when the fallback key
-// is needed but was not loaded.
+// key when nothing is left. Fails when the fallback key is needed but was
+// not loaded.
+[[nodiscard]] Status SettleKey(const EngineContext& ctx, std::string& key);
+// The same, with its failure's notice raised at once: 0, or 1 after it.
 [[nodiscard]] int SettleJobKey(const EngineContext& ctx, std::string& key);
 
 }  // namespace cleavix
