@@ -3,13 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/notices.h"
 #include "common/path_helpers.h"
+#include "common/status.h"
 #include "engine/messages.h"
 #include "engine/part_set.h"
-#include "join_fail.h"
 #include "join_from_media.h"
 #include "join_in_order.h"
 #include "join_into_stream.h"
@@ -31,8 +32,9 @@ class Joiner {
         : ctx_(ctx), request_(ctx.request), planner_(ctx, plan_, outcome_), output_(ctx) {}
 
     JobOutcome Run() {
-        outcome_.result = Join();
-        if (outcome_.result != 0) output_.Drop();
+        outcome_.status = Join();
+        outcome_.result = outcome_.status.ok() ? 0 : 1;
+        if (!outcome_.status.ok()) output_.Drop();
         // The work folder goes whatever happened: links, rebuilt pieces,
         // par2's leftovers and gathered copies are no part of the result.
         plan_.rebuild.reset();
@@ -41,48 +43,49 @@ class Joiner {
     }
 
   private:
-    int Join() {
+    Status Join() {
         std::string key;
         const bool partSet = IsFirstPartName(BaseName(request_.targetName));
-        if ((partSet ? planner_.PlanPartSet() : planner_.PlanSetFile(key)) != 0) return 1;
+        if (Status planned = partSet ? planner_.PlanPartSet() : planner_.PlanSetFile(key);
+            !planned.ok())
+            return planned;
         // Interrupted during the checks (the password's hash takes a while):
         // nothing was made.
-        if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) {
-            ShowAlways(ctx_.notices, kMsgJoinInterrupted);
-            return 1;
-        }
-        if (OpenOutput() != 0) return 1;
+        if (ctx_.progress.cancelled.load(std::memory_order_relaxed))
+            return Status::Cancelled(kMsgJoinInterrupted);
+        if (Status opened = OpenOutput(); !opened.ok()) return opened;
         ShowNotice(ctx_.notices, ctx_.settings, kMsgJoinStart);
         // Asked here, acted on only once the joined file has proved whole
         // and is on stable storage. Pieces on media taken out, or joined
         // into a stream, stay whatever happens.
         if (!ctx_.joinedSink && !request_.piecesOnMedia)
             deleting_ = AskYesNo(ctx_.notices, kMsgAskDelete);
-        if (MovePieces(key) != 0) return 1;
-        if (plan_.sums && CheckDigests() != 0) return 1;
-        if (plan_.joinedDigest && CheckJoinedDigest() != 0) return 1;
-        if (output_.Finish() != 0) return 1;
+        if (Status moved = MovePieces(key); !moved.ok()) return moved;
+        if (plan_.sums) {
+            if (Status matched = CheckDigests(); !matched.ok()) return matched;
+        }
+        if (plan_.joinedDigest) {
+            if (Status matched = CheckJoinedDigest(); !matched.ok()) return matched;
+        }
+        if (Status finished = output_.Finish(); !finished.ok()) return finished;
         if (deleting_) DeleteSet();
         ShowNotice(ctx_.notices, ctx_.settings, kMsgJoinDone);
-        return 0;
+        return {};
     }
 
     // The pieces moved on their route. A piece of its size whose bytes
     // changed: rebuilt, and the set joined again from the start. Damage is
     // rare; a whole set is read once.
-    int MovePieces(const std::string& key) {
+    Status MovePieces(const std::string& key) {
         for (;;) {
             if (!plan_.record.noPassword) cipher_.emplace(key);
             route_ = ChooseRoute();
             const JoinRouteInput input{plan_, cipher_ ? &*cipher_ : nullptr, output_, outcome_};
-            if (route_->Move(input) != 0) {
-                Abandon();
-                return 1;
-            }
-            if (!CanRebuildDamaged()) return 0;
+            if (Status moved = route_->Move(input); !moved.ok()) return Abandon(std::move(moved));
+            if (!CanRebuildDamaged()) return {};
             std::vector<Sha256Digest> digests = route_->PieceDigests();
-            if (digests == ExpectedDigests()) return 0;
-            if (RebuildDamaged(digests) != 0) return 1;
+            if (digests == ExpectedDigests()) return {};
+            if (Status rebuilt = RebuildDamaged(digests); !rebuilt.ok()) return rebuilt;
         }
     }
 
@@ -102,10 +105,10 @@ class Joiner {
 
     // The joined file, created new in the output folder, or the stream the
     // front end handed in.
-    int OpenOutput() {
+    Status OpenOutput() {
         if (ctx_.joinedSink) {
             output_.UseStream(*ctx_.joinedSink);
-            return 0;
+            return {};
         }
         // The joined file is as private as the pieces it comes from: it
         // takes the first piece's permission bits, under the umask.
@@ -145,49 +148,52 @@ class Joiner {
 
     // The joined file holds a damaged piece and goes; the pieces are
     // rebuilt and the file is created anew.
-    int RebuildDamaged(const std::vector<Sha256Digest>& digests) {
+    Status RebuildDamaged(const std::vector<Sha256Digest>& digests) {
         output_.Remove();
-        if (planner_.RebuildDamaged(digests) != 0) return 1;
+        if (Status rebuilt = planner_.RebuildDamaged(digests); !rebuilt.ok()) return rebuilt;
         route_.reset();
         outcome_.pieces = 0;
         outcome_.bytes = 0;
         ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
-        if (planner_.CheckPiecesAgainstSums() != 0) return 1;
+        if (Status whole = planner_.CheckPiecesAgainstSums(); !whole.ok()) return whole;
         return OpenOutput();
     }
 
     // Every piece matched, in order and of its size: the joined file is the
     // file that was split. One that does not holds nothing of value; it is
     // removed, and the pieces stay for another try.
-    int CheckDigests() {
+    Status CheckDigests() {
         const std::optional<std::size_t> damaged = route_->FirstMismatch(*plan_.sums);
-        if (!damaged) return 0;
+        if (!damaged) return {};
         return FailDamaged(plan_.sums->pieces[*damaged].name);
     }
 
     // The digest of the whole joined file, which another splitter's
     // checksum file may give in place of the pieces'.
-    int CheckJoinedDigest() {
-        if (route_->WholeDigest() == plan_.joinedDigest) return 0;
+    Status CheckJoinedDigest() {
+        if (route_->WholeDigest() == plan_.joinedDigest) return {};
         return FailDamaged(plan_.record.fileName);
     }
 
     // A piece, or the whole file, that does not match: the joined file
     // holds nothing of value and goes; a stream cannot be taken back.
-    int FailDamaged(const std::string& name) {
+    Status FailDamaged(const std::string& name) {
         std::string message = DamagedPieceMessage(name);
         if (!output_.isStream()) {
             output_.Discard();
             message += "\n";
             message += kMsgPiecesKept;
         }
-        return JoinFailure(ctx_, message);
+        return Status::Failed(std::move(message));
     }
 
-    // After a failure: the joined file is closed (Drop then removes it).
-    void Abandon() {
-        if (route_->interrupted()) ShowAlways(ctx_.notices, kMsgJoinInterrupted);
-        output_.Abandon();
+    // After the route's failure: the joined file is closed (Drop then
+    // removes it), and a close that fails is told after what stopped the
+    // route.
+    Status Abandon(Status failed) {
+        const Status closed = output_.Abandon();
+        for (const StatusNotice& notice : closed.notices()) failed.Then(notice);
+        return failed;
     }
 
     // The joined file is whole, on stable storage and under its name. The
@@ -230,8 +236,12 @@ class Joiner {
 
 }  // namespace
 
+// The job's failure is told once, here, after everything the join made for
+// itself is gone.
 JobOutcome RunJoin(EngineContext& ctx) {
-    return Joiner(ctx).Run();
+    JobOutcome outcome = Joiner(ctx).Run();
+    RaiseStatus(ctx.notices, ctx.settings, outcome.status);
+    return outcome;
 }
 
 }  // namespace cleavix

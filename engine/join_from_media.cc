@@ -3,22 +3,23 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "join_fail.h"
+#include "engine_files.h"
 
 namespace cleavix {
 
-int JoinFromMedia::Move(const JoinRouteInput& input) {
+Status JoinFromMedia::Move(const JoinRouteInput& input) {
     Begin(input);
     for (std::size_t i = 0; i < input.plan.pieces.size() || NextPiece(input.plan); ++i) {
         if (Cancelled()) return Interrupted();
-        if (WaitForMedium(input.plan, i) != 0) return 1;
+        if (Status inserted = WaitForMedium(input.plan, i); !inserted.ok()) return inserted;
         // Into a stream, nothing of a piece goes out before the one ahead
         // of it matched.
-        if (input.output.isStream() && input.plan.sums && CheckStreamedPieces(input, i) != 0)
-            return 1;
-        if (CopyPieceFile(input, i) != 0) return 1;
+        if (input.output.isStream() && input.plan.sums) {
+            if (Status checked = CheckStreamedPieces(input, i); !checked.ok()) return checked;
+        }
+        if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return 0;
+    return {};
 }
 
 // A set without a checksum file: its pieces are known one at a time, and
@@ -32,7 +33,7 @@ bool JoinFromMedia::NextPiece(JoinPlan& plan) {
 
 // Until piece `i` is in the removable folder, the user is asked for the
 // medium that holds it.
-int JoinFromMedia::WaitForMedium(JoinPlan& plan, std::size_t i) {
+Status JoinFromMedia::WaitForMedium(JoinPlan& plan, std::size_t i) {
     PlannedPiece& piece = plan.pieces[i];
     const std::string path = ctx_.request.workDir + piece.name;
     FileInfo info = ctx_.files.Stat(path);
@@ -44,22 +45,22 @@ int JoinFromMedia::WaitForMedium(JoinPlan& plan, std::size_t i) {
         ask += kMsgNextFloppy;
         if (!ctx_.notices.AskForMedium(NoticeOwner::Job, ask)) {
             if (Cancelled()) return Interrupted();
-            return JoinFailure(ctx_, kMsgCannotOpen, piece.name, info.error);
+            return FileFailure(kMsgCannotOpen, piece.name, info.error);
         }
         if (Cancelled()) return Interrupted();
         info = ctx_.files.Stat(path);
     }
-    if (!info.isRegular) return JoinFailure(ctx_, kMsgCannotOpen, piece.name, kNotRegularFileError);
+    if (!info.isRegular) return FileFailure(kMsgCannotOpen, piece.name, kNotRegularFileError);
     if (piece.size < 0) {
         // Without digests the sizes decide, as for a set in one folder.
         const std::int64_t first = i == 0 ? info.size : plan.pieces.front().size;
-        if (info.size > first) return JoinFailure(ctx_, DamagedPieceMessage(piece.name));
+        if (info.size > first) return Status::Failed(DamagedPieceMessage(piece.name));
         ended_ = info.size < first || first == 0;
         piece.size = info.size;
     } else if (info.size != piece.size) {
-        return JoinFailure(ctx_, DamagedPieceMessage(piece.name));
+        return Status::Failed(DamagedPieceMessage(piece.name));
     }
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

@@ -16,11 +16,11 @@ class JoinFromMedia final : public JoinInOrderRoute {
   public:
     using JoinInOrderRoute::JoinInOrderRoute;
 
-    [[nodiscard]] int Move(const JoinRouteInput& input) override;
+    [[nodiscard]] Status Move(const JoinRouteInput& input) override;
 
   private:
     bool NextPiece(JoinPlan& plan);
-    int WaitForMedium(JoinPlan& plan, std::size_t i);
+    Status WaitForMedium(JoinPlan& plan, std::size_t i);
 
     bool ended_ = false;  // the set without a checksum file ended short
 };

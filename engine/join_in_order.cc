@@ -2,13 +2,13 @@
 
 namespace cleavix {
 
-int JoinInOrder::Move(const JoinRouteInput& input) {
+Status JoinInOrder::Move(const JoinRouteInput& input) {
     Begin(input);
     for (std::size_t i = 0; i < input.plan.pieces.size(); ++i) {
         if (Cancelled()) return Interrupted();
-        if (CopyPieceFile(input, i) != 0) return 1;
+        if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/messages.h"
-#include "join_fail.h"
+#include "engine_files.h"
 
 namespace cleavix {
 namespace {
@@ -21,27 +22,28 @@ void JoinInOrderRoute::Begin(const JoinRouteInput& input) {
     if (input.plan.sums || input.plan.joinedDigest) digester_.emplace();
 }
 
-int JoinInOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
+Status JoinInOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
     const PlannedPiece& piece = input.plan.pieces[i];
     OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(input.plan.piecesFolder + piece.name);
-    if (!opened.ok()) return JoinFailure(ctx_, kMsgCannotOpen, piece.name, opened.error);
-    if (CopyPiece(input, *opened.file, piece) != 0) return 1;
+    if (!opened.ok()) return FileFailure(kMsgCannotOpen, piece.name, opened.error);
+    if (Status copied = CopyPiece(input, *opened.file, piece); !copied.ok()) return copied;
     const IoStatus closed = opened.file->Close();
-    if (!closed.ok()) return JoinFailure(ctx_, kMsgCannotClose, piece.name, closed.error);
+    if (!closed.ok()) return FileFailure(kMsgCannotClose, piece.name, closed.error);
     // The whole file's digest takes every piece as one stream.
     if (input.plan.sums && digester_) digests_.push_back(digester_->EndPiece());
     ++input.outcome.pieces;
-    return 0;
+    return {};
 }
 
-int JoinInOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
-                                const PlannedPiece& piece) {
+Status JoinInOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
+                                   const PlannedPiece& piece) {
     if (!input.cipher && !digester_) {
-        switch (TransferPiece(input, file)) {
+        Status failed;
+        switch (TransferPiece(input, file, failed)) {
             case Transfer::kDone:
-                return 0;
+                return {};
             case Transfer::kFailed:
-                return 1;
+                return failed;
             case Transfer::kFallBack:
                 break;  // and Read and Write go on from where it stopped
         }
@@ -56,35 +58,37 @@ int JoinInOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
         if (sized) want = std::min(want, piece.size - pieceBytes);
         if (want == 0) break;
         if (Cancelled()) return Interrupted();
-        if (digester_ && input.plan.checkEachPiece && CheckHashedPieces(input) != 0) return 1;
+        if (digester_ && input.plan.checkEachPiece) {
+            if (Status checked = CheckHashedPieces(input); !checked.ok()) return checked;
+        }
         std::shared_ptr<char> stored = pool_->Acquire();
         const ReadResult read = file.Read(stored.get(), want);
-        if (!read.ok()) return JoinFailure(ctx_, kMsgReadError, piece.name, read.error);
+        if (!read.ok()) return FileFailure(kMsgReadError, piece.name, read.error);
         if (read.count == 0) break;
         pieceBytes += read.count;
-        if (WriteBlock(input, std::move(stored), read.count) != 0) return 1;
+        if (Status written = WriteBlock(input, std::move(stored), read.count); !written.ok())
+            return written;
     }
     // Shorter than when it was looked at: changed since.
-    if (sized && pieceBytes != piece.size)
-        return JoinFailure(ctx_, DamagedPieceMessage(piece.name));
-    return 0;
+    if (sized && pieceBytes != piece.size) return Status::Failed(DamagedPieceMessage(piece.name));
+    return {};
 }
 
 // Plain bytes that no digest thread needs to see: the system moves them
 // itself where it can, and says so where it cannot.
 JoinInOrderRoute::Transfer JoinInOrderRoute::TransferPiece(const JoinRouteInput& input,
-                                                           ReadableFile& file) {
+                                                           ReadableFile& file, Status& failed) {
     const auto want = static_cast<std::int64_t>(pool_->blockSize());
     while (transfers_) {
         if (want == 0) return Transfer::kDone;
         if (Cancelled()) {
-            (void)Interrupted();
+            failed = Interrupted();
             return Transfer::kFailed;
         }
         const TransferResult moved = input.output.stream().TransferFrom(file, want);
         Joined(input, moved.count);
         if (moved.error != 0) {
-            (void)WriteFailed(input, moved.error);
+            failed = WriteFailed(input, moved.error);
             return Transfer::kFailed;
         }
         if (moved.unsupported) {
@@ -98,8 +102,8 @@ JoinInOrderRoute::Transfer JoinInOrderRoute::TransferPiece(const JoinRouteInput&
 
 // One block as read: to the digest threads as stored, and deciphered into
 // another block when they may still be reading it.
-int JoinInOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
-                                 std::int64_t count) {
+Status JoinInOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
+                                    std::int64_t count) {
     const char* out = stored.get();
     std::shared_ptr<char> plain;
     if (digester_) {
@@ -118,10 +122,10 @@ int JoinInOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<ch
         return WriteFailed(input, written.error);
     }
     Joined(input, count);
-    return 0;
+    return {};
 }
 
-int JoinInOrderRoute::WriteFailed(const JoinRouteInput& input, int error) {
+Status JoinInOrderRoute::WriteFailed(const JoinRouteInput& input, int error) {
     // A stream's write gives up when the user stops the job: no failure.
     if (Cancelled()) return Interrupted();
     return input.output.WriteFailed(error);
@@ -135,7 +139,7 @@ void JoinInOrderRoute::Joined(const JoinRouteInput& input, std::int64_t bytes) {
 // While a stream goes out, or the media change: each piece whose digest is
 // ready is checked, so that a damaged one stops the join within a block or
 // so of its end, and the hashing never holds up the copy.
-int JoinInOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
+Status JoinInOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
     const ChecksumRecord& sums = *input.plan.sums;
     for (; checked_ < digests_.size() && digester_->Ready(digests_[checked_]); ++checked_) {
         if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
@@ -144,18 +148,18 @@ int JoinInOrderRoute::CheckHashedPieces(const JoinRouteInput& input) {
             message += "\n";
             message += kMsgPiecesKept;
         }
-        return JoinFailure(ctx_, message);
+        return Status::Failed(std::move(message));
     }
-    return 0;
+    return {};
 }
 
-int JoinInOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t end) {
+Status JoinInOrderRoute::CheckStreamedPieces(const JoinRouteInput& input, std::size_t end) {
     const ChecksumRecord& sums = *input.plan.sums;
     for (; checked_ < end && checked_ < digests_.size(); ++checked_) {
         if (digester_->Wait(digests_[checked_]) == sums.pieces[checked_].digest) continue;
-        return JoinFailure(ctx_, DamagedPieceMessage(sums.pieces[checked_].name));
+        return Status::Failed(DamagedPieceMessage(sums.pieces[checked_].name));
     }
-    return 0;
+    return {};
 }
 
 std::vector<Sha256Digest> JoinInOrderRoute::PieceDigests() {

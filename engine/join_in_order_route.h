@@ -30,10 +30,10 @@ class JoinInOrderRoute : public JoinRoute {
     // is something to check the pieces against.
     void Begin(const JoinRouteInput& input);
     // Piece `i` of the plan, opened, moved whole and closed.
-    [[nodiscard]] int CopyPieceFile(const JoinRouteInput& input, std::size_t i);
+    [[nodiscard]] Status CopyPieceFile(const JoinRouteInput& input, std::size_t i);
     // The pieces before `end`, all moved, against the checksum file: each
     // digest waited for.
-    [[nodiscard]] int CheckStreamedPieces(const JoinRouteInput& input, std::size_t end);
+    [[nodiscard]] Status CheckStreamedPieces(const JoinRouteInput& input, std::size_t end);
     bool Cancelled() const { return ctx_.progress.cancelled.load(std::memory_order_relaxed); }
 
     EngineContext& ctx_;
@@ -41,11 +41,13 @@ class JoinInOrderRoute : public JoinRoute {
   private:
     enum class Transfer { kDone, kFailed, kFallBack };
 
-    int CopyPiece(const JoinRouteInput& input, ReadableFile& file, const PlannedPiece& piece);
-    Transfer TransferPiece(const JoinRouteInput& input, ReadableFile& file);
-    int WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored, std::int64_t count);
-    int CheckHashedPieces(const JoinRouteInput& input);
-    int WriteFailed(const JoinRouteInput& input, int error);
+    Status CopyPiece(const JoinRouteInput& input, ReadableFile& file, const PlannedPiece& piece);
+    // kFailed with the failure in `failed`.
+    Transfer TransferPiece(const JoinRouteInput& input, ReadableFile& file, Status& failed);
+    Status WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
+                      std::int64_t count);
+    Status CheckHashedPieces(const JoinRouteInput& input);
+    Status WriteFailed(const JoinRouteInput& input, int error);
     void Joined(const JoinRouteInput& input, std::int64_t bytes);
 
     std::optional<BlockPool> pool_;

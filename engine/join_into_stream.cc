@@ -2,14 +2,16 @@
 
 namespace cleavix {
 
-int JoinIntoStream::Move(const JoinRouteInput& input) {
+Status JoinIntoStream::Move(const JoinRouteInput& input) {
     Begin(input);
     for (std::size_t i = 0; i < input.plan.pieces.size(); ++i) {
         if (Cancelled()) return Interrupted();
-        if (input.plan.sums && CheckStreamedPieces(input, i) != 0) return 1;
-        if (CopyPieceFile(input, i) != 0) return 1;
+        if (input.plan.sums) {
+            if (Status checked = CheckStreamedPieces(input, i); !checked.ok()) return checked;
+        }
+        if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

@@ -13,7 +13,7 @@ class JoinIntoStream final : public JoinInOrderRoute {
   public:
     using JoinInOrderRoute::JoinInOrderRoute;
 
-    [[nodiscard]] int Move(const JoinRouteInput& input) override;
+    [[nodiscard]] Status Move(const JoinRouteInput& input) override;
 };
 
 }  // namespace cleavix

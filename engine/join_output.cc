@@ -5,11 +5,11 @@
 #include "common/translation.h"
 #include "engine/messages.h"
 #include "engine_files.h"
-#include "join_fail.h"
 
 namespace cleavix {
 
-int JoinOutput::Create(const std::string& name, unsigned mode, std::optional<std::int64_t> needed) {
+Status JoinOutput::Create(const std::string& name, unsigned mode,
+                          std::optional<std::int64_t> needed) {
     name_ = name;
     const std::string& folder = JoinOutputFolder(ctx_.request);
     // What a join killed here before left is in the way of no one.
@@ -20,8 +20,8 @@ int JoinOutput::Create(const std::string& name, unsigned mode, std::optional<std
     if (needed) {
         const SpaceInfo space = ctx_.files.FreeSpace(folder);
         if (space.ok() && space.freeBytes < *needed) {
-            return JoinFailure(ctx_, FillNumbers(kMsgNoRoomPattern,
-                                                 {(*needed + 999) / 1000, space.freeBytes / 1000}));
+            return Status::Failed(
+                FillNumbers(kMsgNoRoomPattern, {(*needed + 999) / 1000, space.freeBytes / 1000}));
         }
     }
     OpenResult<WritableFile> created =
@@ -30,45 +30,43 @@ int JoinOutput::Create(const std::string& name, unsigned mode, std::optional<std
     joined_ = std::move(created.file);
     out_ = joined_.get();
     named_ = false;
-    return 0;
+    return {};
 }
 
 std::string JoinOutput::FinalPath() const {
     return JoinOutputFolder(ctx_.request) + name_;
 }
 
-int JoinOutput::Fail(const char* message, int error) {
-    return JoinFailure(ctx_, message, name_, error);
+Status JoinOutput::Fail(const char* message, int error) const {
+    return FileFailure(message, name_, error);
 }
 
-int JoinOutput::WriteFailed(int error) {
-    if (isStream()) return JoinFailure(ctx_, kMsgWriteError, shownName(), error);
-    ReportWriteFailure(ctx_, *joined_, name_, error);
+Status JoinOutput::WriteFailed(int error) {
+    if (isStream()) return FileFailure(kMsgWriteError, shownName(), error);
     closed_ = true;
-    return 1;
+    return WriteFailure(*joined_, name_, error);
 }
 
-void JoinOutput::ReportPieceFailure(const PieceFailure& failure) {
-    cleavix::ReportPieceFailure(ctx_, failure, joined_.get());
+Status JoinOutput::PieceFailed(const PieceFailure& failure) {
     if (failure.write) closed_ = true;
+    return PieceFailureStatus(failure, joined_.get());
 }
 
 // A stream is handed on, not closed: its owner closes it.
-int JoinOutput::Finish() {
+Status JoinOutput::Finish() {
     if (!isStream()) return Name();
     const IoStatus flushed = out_->Flush();
-    if (!flushed.ok()) return JoinFailure(ctx_, kMsgWriteError, shownName(), flushed.error);
-    return 0;
+    if (!flushed.ok()) return FileFailure(kMsgWriteError, shownName(), flushed.error);
+    return {};
 }
 
 // The joined file, whole and checked, on stable storage and then under its
 // name; the lock on the temporary holds until it is named.
-int JoinOutput::Name() {
+Status JoinOutput::Name() {
     const IoStatus synced = joined_->Sync();
     if (!synced.ok()) {
         closed_ = true;
-        ReportWriteFailure(ctx_, *joined_, name_, synced.error);
-        return 1;
+        return WriteFailure(*joined_, name_, synced.error);
     }
     const IoStatus named = ctx_.files.RenameNoReplace(temporaryPath_, FinalPath());
     if (!named.ok()) return Fail(kMsgCannotCreate, named.error);
@@ -81,7 +79,7 @@ int JoinOutput::Name() {
         temporaryPath_ = FinalPath();
         return Fail(kMsgCannotClose, closed.error);
     }
-    return SyncFolderEntries(ctx_, JoinOutputFolder(ctx_.request));
+    return SyncFolderNames(ctx_.files, JoinOutputFolder(ctx_.request));
 }
 
 void JoinOutput::Discard() {
@@ -101,11 +99,12 @@ void JoinOutput::Remove() {
 
 // A part of the file is of no use, and the pieces are all still there:
 // Drop then removes it.
-void JoinOutput::Abandon() {
-    if (isStream() || closed_ || !joined_) return;
+Status JoinOutput::Abandon() {
+    if (isStream() || closed_ || !joined_) return {};
     closed_ = true;
     const IoStatus closed = joined_->Close();
-    if (!closed.ok()) ReportFileError(ctx_, kMsgCannotClose, name_, closed.error);
+    if (!closed.ok()) return Fail(kMsgCannotClose, closed.error);
+    return {};
 }
 
 // Only a whole, checked file is ever named.

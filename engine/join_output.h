@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/status.h"
 #include "engine/engine_context.h"
 #include "piece_failure.h"
 #include "platform/file_system.h"
@@ -24,9 +25,9 @@ class JoinOutput {
     void UseStream(WritableFile& stream) { out_ = &stream; }
     // The temporary for the joined file `name`, of permission bits `mode`,
     // in the output folder. A name taken already fails, as does a folder
-    // with less room than `needed` bytes, when that is known. 0 or 1.
-    [[nodiscard]] int Create(const std::string& name, unsigned mode,
-                             std::optional<std::int64_t> needed);
+    // with less room than `needed` bytes, when that is known.
+    [[nodiscard]] Status Create(const std::string& name, unsigned mode,
+                                std::optional<std::int64_t> needed);
 
     bool isStream() const { return ctx_.joinedSink != nullptr; }
     // Where the joined bytes are written, once created or handed in.
@@ -36,29 +37,30 @@ class JoinOutput {
     // The joined file's name in messages: standard output is "-".
     std::string shownName() const { return isStream() ? "-" : name_; }
 
-    // A write failed with `error`: its notice; a file is closed after it,
-    // and a failed close is told too. 1.
-    int WriteFailed(int error);
-    // The notice of a piece that failed on a crew's thread; a failed write
-    // closes the file as WriteFailed does.
-    void ReportPieceFailure(const PieceFailure& failure);
+    // A write failed with `error`: the write error; a file is closed after
+    // it, and a failed close is told too.
+    [[nodiscard]] Status WriteFailed(int error);
+    // A piece that failed on a crew's thread, as told on the job's; a
+    // failed write closes the file as WriteFailed does.
+    [[nodiscard]] Status PieceFailed(const PieceFailure& failure);
 
     // Every byte is in and checked: the file synced and then named (never
-    // replacing a file), its folder synced; a stream flushed. 0 or 1.
-    [[nodiscard]] int Finish();
+    // replacing a file), its folder synced; a stream flushed.
+    [[nodiscard]] Status Finish();
     // The file holds a damaged piece and is of no use: closed and removed.
     void Discard();
     // Removed, for the join to start again from rebuilt pieces.
     void Remove();
-    // After a failure: the file closed, a failed close told.
-    void Abandon();
+    // After a failure: the file closed; a close that fails too, as a
+    // failure to tell after the first.
+    [[nodiscard]] Status Abandon();
     // Whatever made the join fail, the file goes, unless it was named.
     void Drop();
 
   private:
     std::string FinalPath() const;
-    int Name();
-    int Fail(const char* message, int error);
+    Status Name();
+    Status Fail(const char* message, int error) const;
 
     EngineContext& ctx_;
     std::string name_;

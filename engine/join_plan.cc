@@ -10,37 +10,39 @@
 #include "engine/password_check.h"
 #include "engine/set_reader.h"
 #include "engine/set_scan.h"
-#include "join_fail.h"
+#include "engine_files.h"
 #include "media_gather.h"
 
 namespace cleavix {
 
-int JoinPlanner::PlanSetFile(std::string& key) {
+Status JoinPlanner::PlanSetFile(std::string& key) {
     plan_.piecesFolder = request_.workDir;
     const SetFileRead set = ReadSetFile(ctx_.files, request_.targetName);
     // The set file is named as the user gave it.
     const std::string& setPath = request_.targetName;
     if (set.status == SetReadStatus::CannotOpen)
-        return JoinFailure(ctx_, kMsgCannotOpen, setPath, set.error);
+        return FileFailure(kMsgCannotOpen, setPath, set.error);
     if (set.status == SetReadStatus::ReadError)
-        return JoinFailure(ctx_, kMsgReadError, setPath, set.error);
+        return FileFailure(kMsgReadError, setPath, set.error);
     if (set.status == SetReadStatus::CloseError)
-        return JoinFailure(ctx_, kMsgCannotClose, setPath, set.error);
+        return FileFailure(kMsgCannotClose, setPath, set.error);
     plan_.record = set.record;
     const bool encrypted = !plan_.record.noPassword;
-    if (encrypted && SettleJobKey(ctx_, key) != 0) return 1;
+    if (encrypted) {
+        if (Status settled = SettleKey(ctx_, key); !settled.ok()) return settled;
+    }
     ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
     outcome_.joinedName = plan_.record.fileName;
     // The names come from a file anyone may have written: none may
     // reach outside the set file's folder.
-    if (set.status == SetReadStatus::Malformed) return JoinFailure(ctx_, kMsgCannotCreate);
+    if (set.status == SetReadStatus::Malformed) return Status::Failed(kMsgCannotCreate);
 
     // Everything that can be known before the joined file exists is
     // checked first: the set whole, and the password.
     LoadedChecksums loaded =
         LoadChecksums(ctx_.files, request_.workDir, plan_.record, BaseName(request_.targetName));
     if (loaded.state == ChecksumLoad::kDamaged || loaded.state == ChecksumLoad::kOtherSet) {
-        return JoinFailure(ctx_, kMsgChecksumDamaged);
+        return Status::Failed(kMsgChecksumDamaged);
     }
     // Pieces spread over several media are looked at one by one, as
     // each medium comes in.
@@ -52,30 +54,30 @@ int JoinPlanner::PlanSetFile(std::string& key) {
     }
     if (request_.piecesOnMedia) {
         plan_.mediaNames.emplace(SetSequence(plan_.record));
-        return 0;
+        return {};
     }
     return CheckPiecesBySize();
 }
 
-int JoinPlanner::PlanWithChecksums(const std::string& key) {
+Status JoinPlanner::PlanWithChecksums(const std::string& key) {
     const ChecksumRecord& sums = *plan_.sums;
     if (request_.piecesOnMedia && !sums.recovery.empty() && !request_.outputDir.empty()) {
-        if (GatherMedia() != 0) return 1;
+        if (Status gathered = GatherMedia(); !gathered.ok()) return gathered;
     } else if (request_.piecesOnMedia) {
         for (std::size_t i = 0; i < sums.pieces.size(); ++i) {
             const auto number = static_cast<std::int64_t>(i) + 1;
             plan_.pieces.push_back({sums.pieces[i].name, LayoutOf(sums).SizeOf(number)});
         }
-    } else if (RebuildIfIncomplete(RebuildParent()) != 0) {
-        return 1;
+    } else if (Status whole = RebuildIfIncomplete(RebuildParent()); !whole.ok()) {
+        return whole;
     }
-    if (!plan_.record.noPassword && CheckKey(key) != 0) return 1;
-    return 0;
+    if (!plan_.record.noPassword) return CheckKey(key);
+    return {};
 }
 
 // Another splitter's NAME.001, NAME.002, ...: plain, numbered, and checked
 // against the checksum file that came with it, if any.
-int JoinPlanner::PlanPartSet() {
+Status JoinPlanner::PlanPartSet() {
     plan_.piecesFolder = request_.workDir;
     const std::string first = BaseName(request_.targetName);
     const PartSetScan scan = ScanPartSet(ctx_.files, request_.workDir, first);
@@ -83,7 +85,7 @@ int JoinPlanner::PlanPartSet() {
     plan_.record.fileName = scan.joinedName;
     outcome_.joinedName = scan.joinedName;
     plan_.partSet = true;
-    if (!scan.ok()) return JoinFailure(ctx_, PartSetFaultMessage(scan));
+    if (!scan.ok()) return Status::Failed(PartSetFaultMessage(scan));
     plan_.checkEachPiece = ctx_.joinedSink != nullptr;
     for (std::size_t i = 0; i < scan.names.size(); ++i)
         plan_.pieces.push_back({scan.names[i], scan.sizes[i]});
@@ -94,25 +96,25 @@ int JoinPlanner::PlanPartSet() {
     }
     plan_.joinedDigest = scan.joinedDigest;
     if (scan.mayGoOn) ShowAlways(ctx_.notices, std::string(kMsgMayGoOn) + "\n" + scan.nextName);
-    return 0;
+    return {};
 }
 
 // With a checksum file: every piece it counts is there and of the size the
 // split gave it. A file named after the last piece is no part of the set.
-int JoinPlanner::CheckPiecesAgainstSums() {
+Status JoinPlanner::CheckPiecesAgainstSums() {
     const ChecksumRecord& sums = *plan_.sums;
     for (std::size_t i = 0; i < sums.pieces.size(); ++i) {
         const std::string& name = sums.pieces[i].name;
         const FileInfo info = ctx_.files.Stat(plan_.piecesFolder + name);
-        if (!info.exists()) return JoinFailure(ctx_, kMsgCannotOpen, name, info.error);
+        if (!info.exists()) return FileFailure(kMsgCannotOpen, name, info.error);
         if (!info.isRegular)
-            return JoinFailure(ctx_, kMsgCannotOpen, name, info.isDirectory ? EISDIR : EINVAL);
+            return FileFailure(kMsgCannotOpen, name, info.isDirectory ? EISDIR : EINVAL);
         const auto number = static_cast<std::int64_t>(i) + 1;
         const std::int64_t size = LayoutOf(sums).SizeOf(number);
-        if (info.size != size) return JoinFailure(ctx_, DamagedPieceMessage(name));
+        if (info.size != size) return Status::Failed(DamagedPieceMessage(name));
         plan_.pieces.push_back({name, size});
     }
-    return 0;
+    return {};
 }
 
 // A set folder that the join may not write in (a read-only disc, or a join
@@ -125,43 +127,36 @@ std::string JoinPlanner::RebuildParent() const {
 
 // With recovery volumes, pieces missing or of the wrong size are rebuilt
 // first; then every piece must be there and of its size.
-int JoinPlanner::RebuildIfIncomplete(const std::string& workParent) {
+Status JoinPlanner::RebuildIfIncomplete(const std::string& workParent) {
     if (!plan_.sums->recovery.empty()) {
         plan_.rebuild.emplace(ctx_, *plan_.sums, plan_.piecesFolder, workParent);
         if (plan_.rebuild->LooksIncomplete()) {
             plan_.rebuilt = true;
-            if (plan_.rebuild->Rebuild() != 0) return 1;
+            if (Status rebuilt = plan_.rebuild->Rebuild(); !rebuilt.ok()) return rebuilt;
             plan_.piecesFolder = plan_.rebuild->piecesFolder();
         }
     }
     return CheckPiecesAgainstSums();
 }
 
-int JoinPlanner::RebuildDamaged(const std::vector<Sha256Digest>& digests) {
+Status JoinPlanner::RebuildDamaged(const std::vector<Sha256Digest>& digests) {
     plan_.rebuilt = true;
-    if (plan_.rebuild->Rebuild(&digests) != 0) return 1;
+    if (Status rebuilt = plan_.rebuild->Rebuild(&digests); !rebuilt.ok()) return rebuilt;
     plan_.piecesFolder = plan_.rebuild->piecesFolder();
     plan_.pieces.clear();
-    return 0;
+    return {};
 }
 
 // A set with volumes on several media: everything gathered into a work
 // folder of the output folder first, so that what is lost can be rebuilt
 // there; the join then reads the copies as a set in one folder.
-int JoinPlanner::GatherMedia() {
+Status JoinPlanner::GatherMedia() {
     const std::string& outputFolder = JoinOutputFolder(request_);
     plan_.gathered = std::make_unique<WorkFolder>(ctx_.files, outputFolder);
     if (!plan_.gathered->made())
-        return JoinFailure(ctx_, kMsgCannotCreate, outputFolder, plan_.gathered->error());
-    switch (GatherFromMedia(ctx_, *plan_.sums, request_.workDir, plan_.gathered->path())) {
-        case GatherResult::kGathered:
-            break;
-        case GatherResult::kFailed:
-            return 1;
-        case GatherResult::kInterrupted:
-            ShowAlways(ctx_.notices, kMsgJoinInterrupted);
-            return 1;
-    }
+        return FileFailure(kMsgCannotCreate, outputFolder, plan_.gathered->error());
+    Status gathered = GatherFromMedia(ctx_, *plan_.sums, request_.workDir, plan_.gathered->path());
+    if (!gathered.ok()) return gathered;
     ctx_.progress.bytesDone.store(0, std::memory_order_relaxed);
     plan_.onMedia = false;
     plan_.checkEachPiece = ctx_.joinedSink != nullptr;
@@ -170,34 +165,34 @@ int JoinPlanner::GatherMedia() {
     return RebuildIfIncomplete({});
 }
 
-int JoinPlanner::CheckKey(const std::string& key) {
+Status JoinPlanner::CheckKey(const std::string& key) const {
     switch (CheckPassword(key, *plan_.sums->password)) {
         case PasswordVerdict::kMatches:
-            return 0;
+            return {};
         case PasswordVerdict::kDiffers:
-            return JoinFailure(ctx_, kMsgWrongPassword);
+            return Status::Failed(kMsgWrongPassword);
         case PasswordVerdict::kCannotCompute:
             break;
     }
-    return JoinFailure(ctx_, kMsgCannotCheckPassword);
+    return Status::Failed(kMsgCannotCheckPassword);
 }
 
 // A set from an older program, without a checksum file: its sizes decide
 // whether it is whole.
-int JoinPlanner::CheckPiecesBySize() {
+Status JoinPlanner::CheckPiecesBySize() {
     const SizeRuleScan scan = ScanBySizeRule(ctx_.files, request_.workDir, plan_.record);
     // A FIFO would stall the join and a device would fill the disk.
-    if (!scan.irregularName.empty()) return JoinFailure(ctx_, kMsgCannotOpen);
+    if (!scan.irregularName.empty()) return Status::Failed(kMsgCannotOpen);
     // The first piece that is not there is named.
-    if (scan.incomplete) return JoinFailure(ctx_, kMsgCannotOpen, scan.missingName, ENOENT);
+    if (scan.incomplete) return FileFailure(kMsgCannotOpen, scan.missingName, ENOENT);
     if (!scan.wrongSize.empty()) {
         const auto first = static_cast<std::size_t>(scan.wrongSize.front() - 1);
-        return JoinFailure(ctx_, DamagedPieceMessage(scan.names[first]));
+        return Status::Failed(DamagedPieceMessage(scan.names[first]));
     }
     for (std::size_t i = 0; i < scan.names.size(); ++i) {
         plan_.pieces.push_back({scan.names[i], scan.sizes[i]});
     }
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "engine/piece_sequence.h"
@@ -58,24 +59,24 @@ class JoinPlanner {
         : ctx_(ctx), request_(ctx.request), plan_(plan), outcome_(outcome) {}
 
     // The set its set file describes; an encrypted set's key, settled,
-    // into `key`. 0, or 1 after the notice.
-    [[nodiscard]] int PlanSetFile(std::string& key);
+    // into `key`.
+    [[nodiscard]] Status PlanSetFile(std::string& key);
     // Another splitter's NAME.001, NAME.002, ...
-    [[nodiscard]] int PlanPartSet();
+    [[nodiscard]] Status PlanPartSet();
     // A piece of its size whose bytes differ from `digests` (every piece's,
     // as a join took them): rebuilt, the plan's pieces cleared.
-    [[nodiscard]] int RebuildDamaged(const std::vector<Sha256Digest>& digests);
+    [[nodiscard]] Status RebuildDamaged(const std::vector<Sha256Digest>& digests);
     // With a checksum file: every piece it counts is there and of the size
     // the split gave it, into the plan's pieces.
-    [[nodiscard]] int CheckPiecesAgainstSums();
+    [[nodiscard]] Status CheckPiecesAgainstSums();
 
   private:
-    int PlanWithChecksums(const std::string& key);
+    Status PlanWithChecksums(const std::string& key);
     std::string RebuildParent() const;
-    int RebuildIfIncomplete(const std::string& workParent);
-    int GatherMedia();
-    int CheckKey(const std::string& key);
-    int CheckPiecesBySize();
+    Status RebuildIfIncomplete(const std::string& workParent);
+    Status GatherMedia();
+    Status CheckKey(const std::string& key) const;
+    Status CheckPiecesBySize();
 
     EngineContext& ctx_;
     const JobRequest& request_;

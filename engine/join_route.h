@@ -9,8 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
+#include "engine/messages.h"
 #include "engine/sha256.h"
 #include "join_output.h"
 #include "join_plan.h"
@@ -31,9 +33,9 @@ class JoinRoute {
   public:
     virtual ~JoinRoute() = default;
 
-    // Moves every piece, counting the bytes on the job's progress. 0, or 1
-    // after the failure's notice (none when interrupted()).
-    [[nodiscard]] virtual int Move(const JoinRouteInput& input) = 0;
+    // Moves every piece, counting the bytes on the job's progress; a
+    // failure, or the user's stop, with what it tells.
+    [[nodiscard]] virtual Status Move(const JoinRouteInput& input) = 0;
 
     // After Move: each piece's digest in order, as moved.
     virtual std::vector<Sha256Digest> PieceDigests() = 0;
@@ -44,17 +46,8 @@ class JoinRoute {
     // route hashed them so.
     virtual std::optional<Sha256Digest> WholeDigest() { return std::nullopt; }
 
-    // The user stopped the job during Move: nothing was told yet.
-    bool interrupted() const { return interrupted_; }
-
   protected:
-    int Interrupted() {
-        interrupted_ = true;
-        return 1;
-    }
-
-  private:
-    bool interrupted_ = false;
+    static Status Interrupted() { return Status::Cancelled(kMsgJoinInterrupted); }
 };
 
 }  // namespace cleavix

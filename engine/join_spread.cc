@@ -6,7 +6,7 @@
 
 namespace cleavix {
 
-int JoinSpread::Move(const JoinRouteInput& input) {
+Status JoinSpread::Move(const JoinRouteInput& input) {
     // Each thread's buffer: the job's block, up to what stays in the
     // processor's cache.
     const auto buffer =
@@ -27,10 +27,9 @@ int JoinSpread::Move(const JoinRouteInput& input) {
     if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
     if (failed == nullptr) {
         digests_ = pieces.Digests();
-        return 0;
+        return {};
     }
-    input.output.ReportPieceFailure(*failed);
-    return 1;
+    return input.output.PieceFailed(*failed);
 }
 
 std::optional<std::size_t> JoinSpread::FirstMismatch(const ChecksumRecord& sums) {

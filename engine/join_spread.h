@@ -16,7 +16,7 @@ class JoinSpread final : public JoinRoute {
   public:
     explicit JoinSpread(EngineContext& ctx) : ctx_(ctx) {}
 
-    [[nodiscard]] int Move(const JoinRouteInput& input) override;
+    [[nodiscard]] Status Move(const JoinRouteInput& input) override;
     std::vector<Sha256Digest> PieceDigests() override { return digests_; }
     std::optional<std::size_t> FirstMismatch(const ChecksumRecord& sums) override;
 

@@ -1,6 +1,7 @@
 #include "media_gather.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/notices.h"
@@ -22,6 +23,7 @@ struct Wanted {
     Seen seen = Seen::kNot;
 };
 
+// kWriteFailed with the failure in the gatherer's failure_.
 enum class Copied { kIntact, kDamaged, kWriteFailed, kInterrupted };
 
 class Gatherer {
@@ -38,12 +40,12 @@ class Gatherer {
             wanted_.push_back({file.name, file.digest, -1, file.name != kRecoveryIndexName});
     }
 
-    GatherResult Run() {
+    Status Run() {
         for (;;) {
             for (Wanted& file : wanted_) {
                 if (file.seen != Seen::kNot) continue;
-                if (Cancelled()) return GatherResult::kInterrupted;
-                if (Take(file) != 0) return failure_;
+                if (Cancelled()) return Interrupted();
+                if (Status taken = Take(file); !taken.ok()) return taken;
             }
             std::int64_t missing = 0, damaged = 0, volumes = 0;
             for (const Wanted& file : wanted_) {
@@ -54,20 +56,21 @@ class Gatherer {
             }
             // The volumes after the last piece are asked for only when a
             // piece needs them.
-            if (missing == 0 && damaged <= volumes) return GatherResult::kGathered;
+            if (missing == 0 && damaged <= volumes) return {};
             const Wanted* next = NextWanted();
             if (next == nullptr) return TooFew(volumes);
             if (!ctx_.notices.AskForMedium(NoticeOwner::Job, Prompt(*next))) {
-                if (Cancelled()) return GatherResult::kInterrupted;
-                if (missing + damaged <= volumes) return GatherResult::kGathered;
+                if (Cancelled()) return Interrupted();
+                if (missing + damaged <= volumes) return {};
                 return TooFew(volumes);
             }
-            if (Cancelled()) return GatherResult::kInterrupted;
+            if (Cancelled()) return Interrupted();
         }
     }
 
   private:
     bool Cancelled() const { return ctx_.progress.cancelled.load(std::memory_order_relaxed); }
+    static Status Interrupted() { return Status::Cancelled(kMsgJoinInterrupted); }
 
     // The first piece still to come, else the first volume.
     const Wanted* NextWanted() const {
@@ -91,42 +94,39 @@ class Gatherer {
 
     // The pieces that no medium gave whole, and how many volumes more
     // would rebuild them.
-    GatherResult TooFew(std::int64_t volumes) {
+    Status TooFew(std::int64_t volumes) const {
         std::vector<std::string> lost;
         for (const Wanted& file : wanted_) {
             if (file.size >= 0 && file.seen != Seen::kIntact) lost.push_back(file.name);
         }
         const auto more = static_cast<std::int64_t>(lost.size()) - volumes;
-        ShowError(ctx_.notices, ctx_.settings, TooFewVolumesMessage(lost, more));
-        return GatherResult::kFailed;
+        return Status::Failed(TooFewVolumesMessage(lost, more));
     }
 
-    // The file, when the medium in holds it, copied and judged. 0, or 1
-    // with failure_ set.
-    int Take(Wanted& file) {
+    // The file, when the medium in holds it, copied and judged; a failure
+    // stops the gathering.
+    Status Take(Wanted& file) {
         const FileInfo info = ctx_.files.Stat(drive_ + file.name);
-        if (!info.exists()) return 0;
+        if (!info.exists()) return {};
         if (!info.isRegular || (file.size >= 0 && info.size != file.size)) {
             file.seen = Seen::kDamaged;
-            return 0;
+            return {};
         }
         switch (Copy(file)) {
             case Copied::kIntact:
                 file.seen = Seen::kIntact;
-                return 0;
+                return {};
             case Copied::kDamaged:
                 // A copy that is not the file is of no use to par2.
                 (void)ctx_.files.Delete(folder_ + file.name);
                 file.seen = Seen::kDamaged;
-                return 0;
+                return {};
             case Copied::kWriteFailed:
-                failure_ = GatherResult::kFailed;
-                return 1;
+                return std::move(failure_);
             case Copied::kInterrupted:
                 break;
         }
-        failure_ = GatherResult::kInterrupted;
-        return 1;
+        return Interrupted();
     }
 
     // Read once from the medium: hashed and written into the folder. A
@@ -137,7 +137,7 @@ class Gatherer {
         OpenResult<WritableFile> out = ctx_.files.CreateNew(folder_ + file.name, 0600);
         if (!out.ok()) {
             (void)in.file->Close();
-            ReportFileError(ctx_, kMsgCannotCreate, file.name, out.error);
+            failure_ = FileFailure(kMsgCannotCreate, file.name, out.error);
             return Copied::kWriteFailed;
         }
         const auto blockSize = static_cast<std::size_t>(ctx_.blockSize);
@@ -158,7 +158,7 @@ class Gatherer {
             digest.Update(buffer_.get(), static_cast<std::size_t>(read.count));
             const IoStatus written = out.file->Write(buffer_.get(), read.count);
             if (!written.ok()) {
-                ReportWriteFailure(ctx_, *out.file, file.name, written.error);
+                failure_ = WriteFailure(*out.file, file.name, written.error);
                 (void)in.file->Close();
                 return Copied::kWriteFailed;
             }
@@ -167,7 +167,7 @@ class Gatherer {
         (void)in.file->Close();
         const IoStatus closed = out.file->Close();
         if (!closed.ok() && result == Copied::kIntact) {
-            ReportFileError(ctx_, kMsgWriteError, file.name, closed.error);
+            failure_ = FileFailure(kMsgWriteError, file.name, closed.error);
             return Copied::kWriteFailed;
         }
         // A digest that could not be computed proves nothing: damaged.
@@ -181,13 +181,13 @@ class Gatherer {
     const std::string& folder_;
     std::vector<Wanted> wanted_;
     std::unique_ptr<char[]> buffer_;
-    GatherResult failure_ = GatherResult::kFailed;
+    Status failure_;  // of the copy that answered kWriteFailed
 };
 
 }  // namespace
 
-GatherResult GatherFromMedia(EngineContext& ctx, const ChecksumRecord& sums,
-                             const std::string& drive, const std::string& folder) {
+Status GatherFromMedia(EngineContext& ctx, const ChecksumRecord& sums, const std::string& drive,
+                       const std::string& folder) {
     return Gatherer(ctx, sums, drive, folder).Run();
 }
 

@@ -9,20 +9,17 @@
 
 #include <string>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 
 namespace cleavix {
 
-enum class GatherResult {
-    kGathered,     // in the folder: every piece whole, or enough volumes for the rest
-    kFailed,       // after the error notice
-    kInterrupted,  // the user stopped the job
-};
-
 // `drive` is the folder in which the medium that is in is seen; `folder`
-// the folder to gather into (both ending with '/').
-GatherResult GatherFromMedia(EngineContext& ctx, const ChecksumRecord& sums,
-                             const std::string& drive, const std::string& folder);
+// the folder to gather into (both ending with '/'). Succeeds with every
+// piece whole in the folder, or enough volumes for the rest; cancelled when
+// the user stops the job.
+[[nodiscard]] Status GatherFromMedia(EngineContext& ctx, const ChecksumRecord& sums,
+                                     const std::string& drive, const std::string& folder);
 
 }  // namespace cleavix

@@ -38,38 +38,29 @@ bool PieceRebuild::LooksIncomplete() const {
     return false;
 }
 
-int PieceRebuild::Rebuild(const std::vector<Sha256Digest>* known) {
+Status PieceRebuild::Rebuild(const std::vector<Sha256Digest>* known) {
     const SetSurvey survey = SurveySet(ctx_.files, setFolder_, sums_, known);
-    if (survey.problems.empty()) return 0;
+    if (survey.problems.empty()) return {};
     std::vector<std::string> lost;
     for (const PieceProblem& problem : survey.problems) lost.push_back(problem.name);
     const auto count = static_cast<std::int64_t>(lost.size());
-    if (survey.intactVolumes < count) {
-        ShowError(ctx_.notices, ctx_.settings,
-                  TooFewVolumesMessage(lost, count - survey.intactVolumes));
-        return 1;
-    }
+    if (survey.intactVolumes < count)
+        return Status::Failed(TooFewVolumesMessage(lost, count - survey.intactVolumes));
     // Volumes that match the checksum file but describe other files came
     // with a checksum file made for them: not this set's.
-    if (!DescribesOnlyThePieces(survey)) {
-        ShowError(ctx_.notices, ctx_.settings, kMsgChecksumDamaged);
-        return 1;
-    }
+    if (!DescribesOnlyThePieces(survey)) return Status::Failed(kMsgChecksumDamaged);
     // Looked up before any change of folder, and never inside the set.
     const std::string program = FindProgram("par2", ProgramSearchPath(), setFolder_);
-    if (program.empty()) {
-        ShowError(ctx_.notices, ctx_.settings, kMsgPar2Missing);
-        return 1;
-    }
-    if (MakeWorkFolder(survey) != 0) return 1;
-    if (RunRepair(program, survey, lost) != 0) return 1;
+    if (program.empty()) return Status::Failed(kMsgPar2Missing);
+    if (Status made = MakeWorkFolder(survey); !made.ok()) return made;
+    if (Status repaired = RunRepair(program, survey, lost); !repaired.ok()) return repaired;
     if (workParent_.empty()) {
-        if (MoveIntoSet(lost) != 0) return 1;
+        if (Status moved = MoveIntoSet(lost); !moved.ok()) return moved;
         work_.reset();
         piecesFolder_ = setFolder_;
     }
     ShowNotice(ctx_.notices, ctx_.settings, RebuiltMessage(lost));
-    return 0;
+    return {};
 }
 
 bool PieceRebuild::DescribesOnlyThePieces(const SetSurvey& survey) const {
@@ -89,15 +80,12 @@ bool PieceRebuild::DescribesOnlyThePieces(const SetSurvey& survey) const {
     return true;
 }
 
-int PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
+Status PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
     // A second rebuild, after a damaged piece, starts from the set again.
     work_.reset();
     const std::string& parent = workParent_.empty() ? setFolder_ : workParent_;
     work_ = std::make_unique<WorkFolder>(ctx_.files, parent);
-    if (!work_->made()) {
-        ReportFileError(ctx_, kMsgCannotCreate, parent, work_->error());
-        return 1;
-    }
+    if (!work_->made()) return FileFailure(kMsgCannotCreate, parent, work_->error());
     std::set<std::string> lost;
     for (const PieceProblem& problem : survey.problems) lost.insert(problem.name);
     std::vector<std::string> reachable;
@@ -107,17 +95,14 @@ int PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
     reachable.insert(reachable.end(), survey.intactRecovery.begin(), survey.intactRecovery.end());
     for (const std::string& name : reachable) {
         const IoStatus linked = work_->Link(setFolder_ + name, name);
-        if (!linked.ok()) {
-            ReportFileError(ctx_, kMsgCannotCreate, name, linked.error);
-            return 1;
-        }
+        if (!linked.ok()) return FileFailure(kMsgCannotCreate, name, linked.error);
     }
     if (!workParent_.empty()) piecesFolder_ = work_->path();
-    return 0;
+    return {};
 }
 
-int PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
-                            const std::vector<std::string>& lost) {
+Status PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
+                               const std::vector<std::string>& lost) {
     // Any volume holds the set's description; the index may be lost too.
     const auto& files = survey.intactRecovery;
     const bool index = std::find(files.begin(), files.end(), kRecoveryIndexName) != files.end();
@@ -133,55 +118,40 @@ int PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
     const ProcessExit ended = started.ok() ? runner.Wait(started.id) : ProcessExit{};
     // Ctrl-C reaches par2 too, which then stops half-way: the user's
     // answer, not a failure of the set.
-    if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) {
-        ShowAlways(ctx_.notices, kMsgJoinInterrupted);
-        return 1;
-    }
-    if (started.error == ENOENT) {
-        ShowError(ctx_.notices, ctx_.settings, kMsgPar2Missing);
-        return 1;
-    }
-    if (!ended.succeeded()) {
-        ShowError(ctx_.notices, ctx_.settings, RebuildFailedMessage(lost));
-        return 1;
-    }
-    return 0;
+    if (ctx_.progress.cancelled.load(std::memory_order_relaxed))
+        return Status::Cancelled(kMsgJoinInterrupted);
+    if (started.error == ENOENT) return Status::Failed(kMsgPar2Missing);
+    if (!ended.succeeded()) return Status::Failed(RebuildFailedMessage(lost));
+    return {};
 }
 
-int PieceRebuild::MoveIntoSet(const std::vector<std::string>& lost) {
+Status PieceRebuild::MoveIntoSet(const std::vector<std::string>& lost) {
     for (const std::string& name : lost) {
         // Only a file par2 wrote counts; a link would be one of ours, or
         // lead out of the folder.
         const FileInfo rebuilt = ctx_.files.Lstat(work_->path() + name);
-        if (!rebuilt.isRegular || rebuilt.isSymlink) {
-            ShowError(ctx_.notices, ctx_.settings, RebuildFailedMessage(lost));
-            return 1;
+        if (!rebuilt.isRegular || rebuilt.isSymlink)
+            return Status::Failed(RebuildFailedMessage(lost));
+        if (ctx_.files.Lstat(setFolder_ + name).exists()) {
+            if (Status kept = KeepAside(name); !kept.ok()) return kept;
         }
-        if (ctx_.files.Lstat(setFolder_ + name).exists() && KeepAside(name) != 0) return 1;
         const IoStatus moved = ctx_.files.RenameNoReplace(work_->path() + name, setFolder_ + name);
-        if (!moved.ok()) {
-            ReportFileError(ctx_, kMsgCannotCreate, name, moved.error);
-            return 1;
-        }
+        if (!moved.ok()) return FileFailure(kMsgCannotCreate, name, moved.error);
     }
-    return 0;
+    return {};
 }
 
-int PieceRebuild::KeepAside(const std::string& name) {
+Status PieceRebuild::KeepAside(const std::string& name) {
     for (int n = 1; n <= kBackupNumbers; ++n) {
         const std::string backup = name + "." + std::to_string(n);
         const IoStatus kept = ctx_.files.RenameNoReplace(setFolder_ + name, setFolder_ + backup);
         if (kept.ok()) {
             backups_.push_back(backup);
-            return 0;
+            return {};
         }
-        if (kept.error != EEXIST) {
-            ReportFileError(ctx_, kMsgCannotCreate, name, kept.error);
-            return 1;
-        }
+        if (kept.error != EEXIST) return FileFailure(kMsgCannotCreate, name, kept.error);
     }
-    ReportFileError(ctx_, kMsgCannotCreate, name, EEXIST);
-    return 1;
+    return FileFailure(kMsgCannotCreate, name, EEXIST);
 }
 
 }  // namespace cleavix

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "engine/sha256.h"
@@ -38,13 +39,13 @@ class PieceRebuild {
     bool LooksIncomplete() const;
 
     // Rebuilds what a survey of the set finds wrong; `known` holds every
-    // piece's digest when a join has taken them all. 0 when the pieces
-    // are whole again in piecesFolder() (or nothing needed doing); 1 after
-    // the error notice, with nothing of the set changed: too few volumes
+    // piece's digest when a join has taken them all. Succeeds when the
+    // pieces are whole again in piecesFolder() (or nothing needed doing);
+    // fails, with nothing of the set changed, for too few volumes
     // (names and how many more), par2 files describing other files than
     // the pieces, no par2, or par2 failing. Only a rebuilt piece that
     // cannot be moved into the set's folder fails after a change there.
-    [[nodiscard]] int Rebuild(const std::vector<Sha256Digest>* known = nullptr);
+    [[nodiscard]] Status Rebuild(const std::vector<Sha256Digest>* known = nullptr);
 
     // Where the join reads the pieces: the set's folder, or the work folder.
     const std::string& piecesFolder() const { return piecesFolder_; }
@@ -59,14 +60,14 @@ class PieceRebuild {
     bool DescribesOnlyThePieces(const SetSurvey& survey) const;
     // The intact pieces and par2 files, reachable in the work folder; the
     // lost pieces are left out, for par2 to write anew.
-    int MakeWorkFolder(const SetSurvey& survey);
-    int RunRepair(const std::string& program, const SetSurvey& survey,
-                  const std::vector<std::string>& lost);
+    Status MakeWorkFolder(const SetSurvey& survey);
+    Status RunRepair(const std::string& program, const SetSurvey& survey,
+                     const std::vector<std::string>& lost);
     // The rebuilt pieces, from the work folder into the set's folder.
-    int MoveIntoSet(const std::vector<std::string>& lost);
+    Status MoveIntoSet(const std::vector<std::string>& lost);
     // Keeps what lies at `name` in the set's folder under the first free
     // NAME.N.
-    int KeepAside(const std::string& name);
+    Status KeepAside(const std::string& name);
 
     EngineContext& ctx_;
     const ChecksumRecord& sums_;

@@ -13,6 +13,7 @@
 #include "common/fallback_key.h"
 #include "common/job_record.h"
 #include "common/settings_record.h"
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "engine/join.h"
@@ -84,9 +85,21 @@ class EngineFixture : public ::testing::Test {
     // folder written "DIR/".
     std::vector<std::optional<FailureDetail>> ErrorDetails() const {
         std::vector<std::optional<FailureDetail>> details = notices.ErrorDetails();
-        for (std::optional<FailureDetail>& d : details) {
-            if (d && d->path.rfind(dir.path(), 0) == 0)
-                d->path.replace(0, dir.path().size(), "DIR/");
+        for (std::optional<FailureDetail>& d : details) ShortenFolder(d);
+        return details;
+    }
+    // The texts and details that the last job's status carries, read as a
+    // value beside what the notices showed.
+    std::vector<std::string> StatusTexts() const {
+        std::vector<std::string> texts;
+        for (const StatusNotice& n : outcome.status.notices()) texts.push_back(n.text);
+        return texts;
+    }
+    std::vector<std::optional<FailureDetail>> StatusDetails() const {
+        std::vector<std::optional<FailureDetail>> details;
+        for (const StatusNotice& n : outcome.status.notices()) {
+            details.push_back(n.detail);
+            ShortenFolder(details.back());
         }
         return details;
     }
@@ -105,6 +118,11 @@ class EngineFixture : public ::testing::Test {
         WriteBytes(dir / kChecksumFileName, BuildChecksumText(r));
     }
     FileSystem& Layer() { return layer ? *layer : files; }
+
+  private:
+    void ShortenFolder(std::optional<FailureDetail>& d) const {
+        if (d && d->path.rfind(dir.path(), 0) == 0) d->path.replace(0, dir.path().size(), "DIR/");
+    }
 };
 
 // A 2500-byte source src.bin, to be cut into pieces of 1000.

@@ -111,11 +111,14 @@ TEST_P(JoinDamageTest, DeletesOnlyAfterTheWholeFileProved) {
     const bool fails = !d.errors.empty() && (encrypted || !d.onlyEncryptedFails);
 
     EXPECT_EQ(Join(JoinJob(d.key)), fails ? 1 : 0);
+    EXPECT_EQ(outcome.status.code(), fails ? StatusCode::kFailed : StatusCode::kOk);
     Files expected = before;
     if (fails) {
         EXPECT_EQ(Errors(), d.errors);
+        EXPECT_EQ(StatusTexts(), d.errors);
     } else {
         EXPECT_EQ(Errors(), std::vector<std::string>{});
+        EXPECT_EQ(StatusTexts(), std::vector<std::string>{});
         if (deleting) {
             for (const char* gone : {"data1", "data2", "data3", "info.set", kChecksumFileName}) {
                 expected.erase(gone);
@@ -193,6 +196,7 @@ TEST_P(SizeRuleJoinTest, JoinsWhatTheSizesProve) {
     notices.defaultAnswer = true;
     EXPECT_EQ(Join(JoinJob()), c.errors.empty() ? 0 : 1);
     EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(StatusTexts(), c.errors);
     if (c.errors.empty()) {
         EXPECT_EQ(outcome.bytes, c.joined);
         EXPECT_EQ(ReadBytes(dir / "out").size(), static_cast<std::size_t>(c.joined));

@@ -44,6 +44,10 @@ TEST_P(JoinFailureTest, FailsWithItsNoticeAndKeepsWhatMustStay) {
     EXPECT_EQ(Join(job), 1);
     EXPECT_EQ(Errors(), c.errors);
     EXPECT_EQ(ErrorDetails(), c.details);
+    // The same failure comes back as the job's status.
+    EXPECT_EQ(outcome.status.code(), StatusCode::kFailed);
+    EXPECT_EQ(StatusTexts(), c.errors);
+    EXPECT_EQ(StatusDetails(), c.details);
     // Hidden names included: no temporary is left behind.
     EXPECT_EQ(dir.Names(), c.left);
     if (c.joinedBytes >= 0) {

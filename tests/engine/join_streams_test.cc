@@ -263,6 +263,8 @@ TEST_F(JoinStreamTest, AnInterruptedJoinRemovesItsPartialFileAndKeepsEveryPiece)
         EXPECT_EQ(dir.Names(), before);
         EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
         EXPECT_EQ(Errors(), Names{});
+        EXPECT_EQ(outcome.status.code(), StatusCode::kCancelled);
+        EXPECT_EQ(StatusTexts(), Names{kMsgJoinInterrupted});
         for (const std::string& name : before) ASSERT_TRUE(real.Delete(dir / name).ok());
         notices.Clear();
     }

@@ -554,6 +554,7 @@ TEST_F(RebuildTest, MoreLossesThanVolumesFailWithNothingChanged) {
         notices.defaultAnswer = true;
         EXPECT_EQ(Join(JoinIn(set)), 1);
         EXPECT_EQ(Errors(), Names{TooFewVolumesMessage(r.named, r.more)});
+        EXPECT_EQ(StatusTexts(), Names{TooFewVolumesMessage(r.named, r.more)});
         EXPECT_EQ(Contents(set), before);
     }
 }
@@ -661,6 +662,7 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
         } else {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(Errors(), Names{r.error});
+            EXPECT_EQ(StatusTexts(), Names{r.error});
             EXPECT_TRUE(out.Names().empty());
         }
         EXPECT_EQ(prompts, r.prompts);
@@ -680,6 +682,8 @@ TEST_F(RebuildTest, AnInterruptionDuringTheRebuildIsSaidAsSuch) {
     EXPECT_EQ(Join(JoinJob()), 1);
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
     EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
+    EXPECT_EQ(outcome.status.code(), StatusCode::kCancelled);
+    EXPECT_EQ(StatusTexts(), Names{kMsgJoinInterrupted});
 }
 
 // par2 is found, but the system will not start it, or it ends without
@@ -718,8 +722,10 @@ TEST_F(RebuildTest, Par2ThatCannotStartOrFailsIsSaidAsSuch) {
         EngineContext ctx{JoinJob(), settings,    notices,   progress,
                           Layer(),   fallbackKey, blockSize, {}};
         ctx.processes = &runner;
-        EXPECT_EQ(RunJoin(ctx).result, 1);
+        outcome = RunJoin(ctx);
+        EXPECT_EQ(outcome.result, 1);
         EXPECT_EQ(Errors(), Names{r.error});
+        EXPECT_EQ(StatusTexts(), Names{r.error});
         EXPECT_EQ(Contents(dir), before);
         // par2 by its absolute path, quiet, in a work folder of its own.
         ASSERT_EQ(runner.Started().size(), 1u);

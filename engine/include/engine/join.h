@@ -12,7 +12,9 @@
 
 namespace cleavix {
 
-// result 0 when every piece of the set was joined; 1 after an error notice.
+// The outcome's status says how the join ended and carries what it told of
+// a failure, raised once on the context's notices before this returns;
+// result is 0 when every piece of the set was joined, else 1.
 [[nodiscard]] JobOutcome RunJoin(EngineContext& ctx);
 
 }  // namespace cleavix
