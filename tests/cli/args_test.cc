@@ -147,12 +147,12 @@ TEST(ParseArgsTest, EveryMediumGivesItsMenuSize) {
     // In bytes: FAT32's limit is no whole number of KB.
     const std::pair<const char*, std::int64_t> expected[] = {
         {"fd", 1440000},       {"zip", 100000000},     {"superdisk", 120000000},
-        {"mo230", 230000000},  {"mo540", 540000000},   {"cd640", 640000000},
+        {"mo230", 227000000},  {"mo540", 532000000},   {"cd640", 634000000},
         {"cdr700", 700000000}, {"sm16", 16000000},     {"sm32", 32000000},
         {"clik40", 40000000},  {"sm64", 64000000},     {"hifd200", 200000000},
-        {"fat32", 4294967295}, {"dvd", 4700000000},    {"dvd-dl", 8500000000},
-        {"bd", 25000000000},   {"bd-dl", 50000000000}, {"mail10", 10000000},
-        {"mail25", 25000000}};
+        {"fat32", 4294967295}, {"dvd", 4690000000},    {"dvd-dl", 8500000000},
+        {"bd", 24200000000},   {"bd-dl", 48400000000}, {"mail10", 7259000},
+        {"mail25", 18221000}};
     ASSERT_EQ(std::size(expected), kMediaPresets.size());
     for (const auto& [name, kb] : expected) {
         const std::vector<std::string_view> args{"split", "--media", name, "f"};
