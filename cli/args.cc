@@ -35,23 +35,31 @@ struct OptionSpec {
     ApplyFn apply;
 };
 
-// The multiples that --size takes after its number; a bare number is KB.
+// The multiples that --size takes after its number, read as split -b and
+// the archivers' volume sizes read them: a letter alone, or with "iB", is a
+// power of 1024, and with "B" a power of 1000. A bare number is KB, as in the
+// split dialog's field.
 struct SizeUnit {
     std::string_view name;
     std::int64_t bytes;
 };
+constexpr std::int64_t kKilo = 1000;
+constexpr std::int64_t kKibi = 1024;
 constexpr SizeUnit kSizeUnits[] = {
-    {"", 1000},
+    {"", kKilo},
     {"b", 1},
-    {"k", 1000},
-    {"kb", 1000},
-    {"m", 1000 * 1000},
-    {"mb", 1000 * 1000},
-    {"g", 1000 * 1000 * 1000},
-    {"gb", 1000 * 1000 * 1000},
-    {"kib", 1024},
-    {"mib", 1024 * 1024},
-    {"gib", 1024 * 1024 * 1024},
+    {"k", kKibi},
+    {"kib", kKibi},
+    {"kb", kKilo},
+    {"m", kKibi* kKibi},
+    {"mib", kKibi* kKibi},
+    {"mb", kKilo* kKilo},
+    {"g", kKibi* kKibi* kKibi},
+    {"gib", kKibi* kKibi* kKibi},
+    {"gb", kKilo* kKilo* kKilo},
+    {"t", kKibi* kKibi* kKibi* kKibi},
+    {"tib", kKibi* kKibi* kKibi* kKibi},
+    {"tb", kKilo* kKilo* kKilo* kKilo},
 };
 
 std::optional<std::int64_t> UnitBytes(std::string_view unit) {
@@ -74,8 +82,8 @@ bool ApplySize(CliOptions& o, std::string_view v, std::string& error) {
         count > std::numeric_limits<std::int64_t>::max() / *unit) {
         error =
             "--size takes a whole number, at least 1, with no unit (KB of 1000 bytes) or one "
-            "of B, KB or K, MB or M, GB or G (powers of 1000), KiB, MiB, GiB (powers of "
-            "1024): '" +
+            "of K, M, G, T or KiB, MiB, GiB, TiB (powers of 1024), KB, MB, GB, TB (powers "
+            "of 1000), B: '" +
             std::string(v) + "'";
         return false;
     }

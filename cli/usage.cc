@@ -62,7 +62,8 @@ std::string UsageText() {
            "NAME.001, NAME.002, ..., checked against NAME.sha256 when it is there.\n"
            "\n"
            "  --size SIZE           piece size: a number of KB (1000 bytes), or with a unit:\n"
-           "                        B, KB/K, MB/M, GB/G (powers of 1000), KiB, MiB, GiB\n"
+           "                        K, M, G, T or KiB, MiB, GiB, TiB (powers of 1024),\n"
+           "                        KB, MB, GB, TB (powers of 1000), B\n"
            "  --media NAME          piece size of a medium:" +
            MediaNames() +
            "\n"

@@ -17,6 +17,7 @@ inline constexpr std::string_view kSplitPagesBack[kSplitPages] = {
     "また、分割作業ウインドウに直接ファイル・フォルダをドラッグ＆ドロップしても追加できます。\n"
     "詳しくはヘルプを参照して下さい。",
     "■分割サイズ■\n分割するファイルをどのくらいのサイズで分割するかを入力してください。\n"
+    "単位は KB（1KB = 1000 バイト）です。\n"
     "『FDなどの記録メディアの容量』を押すと、いくつかある記録メディアにちょうど入るサイズが入力"
     "されます。",
     "■ファイルの保存先■\n分割したファイルを保存する保存先を指定して下さい。\n"
@@ -35,6 +36,7 @@ inline constexpr std::string_view kSplitPage1Forward =
     "ただし、『参照』ボタンを利用した方が簡単かつ確実です。";
 inline constexpr std::string_view kSplitPage2Forward =
     "■分割サイズ■\n分割するファイルをどのくらいのサイズで分割するかを入力してください。\n"
+    "単位は KB（1KB = 1000 バイト）です。\n"
     "『FDのサイズに設定』を押すと、FDにちょうど入るサイズが入力されます。";
 
 inline constexpr std::string_view kSameFolderText = "分割するファイルと同じ場所";

@@ -31,8 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         "", "splitt f", "split f", "split --size 10", "split --size 0 f", "split --size -5 f",
         "split --size +5 f", "split --size 1.4 f", "split --size 12kb2 f", "split --size '' f",
-        "split --size KB f", "split --size 5TB f", "split --size 5Ki f", "split --size 0MiB f",
+        "split --size KB f", "split --size 5PB f", "split --size 5Ki f", "split --size 0MiB f",
         "split --size 9223372036854775807KB f", "split --size 8589934592GiB f",
+        "split --size 8388608T f", "split --size 9223373TB f",
         "split --size 10 --floppy=relative f", "split --size 10 --floppy= f",
         "split --size 10 --compress --no-compress f", "split --size 9223372036854776 f",
         "split --size 99999999999999999999 f", "split --size", "split --media floppy f",
@@ -167,24 +168,31 @@ TEST(ParseArgsTest, EveryMediumGivesItsMenuSize) {
     EXPECT_EQ(FindMediaByCommand(40000), nullptr);
 }
 
+// As split -b and the archivers' volume sizes read them: a letter alone or
+// with "iB" counts in 1024s, with "B" in 1000s; a bare number is KB.
 TEST(ParseArgsTest, SizeUnits) {
     const std::pair<const char*, std::int64_t> cases[] = {
         {"1200", 1200000},
         {"1B", 1},
         {"4294967295B", 4294967295},
-        {"5K", 5000},
+        {"5K", 5120},
+        {"5k", 5120},
+        {"5KiB", 5120},
         {"5KB", 5000},
         {"5kb", 5000},
-        {"7M", 7000000},
-        {"7MB", 7000000},
-        {"3G", 3000000000},
+        {"10M", 10485760},
+        {"10MiB", 10485760},
+        {"10MB", 10000000},
+        {"3G", 3221225472},
+        {"3GiB", 3221225472},
         {"3GB", 3000000000},
-        {"2KiB", 2048},
-        {"2MiB", 2097152},
-        {"4GiB", 4294967296},
         {"5gib", 5368709120},
+        {"2T", 2199023255552},
+        {"2TiB", 2199023255552},
+        {"2TB", 2000000000000},
         {"9223372036854775", 9223372036854775000},  // the largest bare number
         {"9223372036854775807B", 9223372036854775807},
+        {"8388607T", 9223370937343148032},
     };
     for (const auto& [text, bytes] : cases) {
         const std::vector<std::string_view> args{"split", "--size", text, "f"};
@@ -192,8 +200,8 @@ TEST(ParseArgsTest, SizeUnits) {
         ASSERT_TRUE(r.ok) << text << ": " << r.error;
         EXPECT_EQ(r.options.pieceBytes, bytes) << text;
     }
-    const std::vector<std::string_view> wrong{"split", "--size", "12TB", "f"};
-    EXPECT_NE(ParseArgs(wrong).error.find("KiB, MiB, GiB"), std::string::npos);
+    const std::vector<std::string_view> wrong{"split", "--size", "12PB", "f"};
+    EXPECT_NE(ParseArgs(wrong).error.find("KiB, MiB, GiB, TiB"), std::string::npos);
 }
 
 TEST(ParseArgsTest, FloppyTakesTheSettingOrAFolderForThisRun) {
