@@ -53,10 +53,38 @@ const Field* FindField(std::string_view name) {
     return nullptr;
 }
 
+// A switch as a user reads and types it; the file's tokens stay the settings
+// library's, where "0desu" means on.
+constexpr std::string_view kOnWord = "on";
+constexpr std::string_view kOffWord = "off";
+// A file's word that names neither (docs/settings.md): off to every job.
+constexpr std::string_view kUnstatedWord = "unstated";
+
+bool SameWord(std::string_view given, std::string_view word) {
+    if (given.size() != word.size()) return false;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const char c = given[i] >= 'A' && given[i] <= 'Z' ? given[i] - 'A' + 'a' : given[i];
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
 std::optional<Switch> SwitchOfWord(std::string_view value) {
-    if (value == SwitchToken(Switch::On) || value == "on") return Switch::On;
-    if (value == SwitchToken(Switch::Off) || value == "off") return Switch::Off;
+    if (SameWord(value, kOnWord)) return Switch::On;
+    if (SameWord(value, kOffWord)) return Switch::Off;
     return std::nullopt;
+}
+
+std::string_view WordOfSwitch(Switch value) {
+    switch (value) {
+        case Switch::On:
+            return kOnWord;
+        case Switch::Off:
+            return kOffWord;
+        case Switch::Unstated:
+            break;
+    }
+    return kUnstatedWord;
 }
 
 // A text field's value, kept to its width and free of the spaces that
@@ -82,7 +110,7 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
     switch (field->kind) {
         case FieldKind::Switch: {
             const auto value = SwitchOfWord(given);
-            if (!value) return std::string(field->name) + " takes 0desu, 1desu, on or off";
+            if (!value) return std::string(field->name) + " takes on or off";
             record.*(field->switchMember) = *value;
             return {};
         }
@@ -126,7 +154,7 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
 std::string ValueOf(const Field& field, const SettingsRecord& record) {
     switch (field.kind) {
         case FieldKind::Switch:
-            return std::string(SwitchToken(record.*(field.switchMember)));
+            return std::string(WordOfSwitch(record.*(field.switchMember)));
         case FieldKind::Key:
             // The key is a password: never on a screen or in a terminal log.
             return record.settingsKey.empty() ? std::string() : "********";
@@ -142,6 +170,37 @@ void Print(const SettingsRecord& record, std::FILE* out) {
     for (const Field& field : kFields) {
         std::fprintf(out, "%s=%s\n", field.name, ValueOf(field, record).c_str());
     }
+}
+
+// The record a --set starts from when there is no file yet. The desktop
+// program's start-up defaults pack even a single file into an archive; a
+// file that a terminal user makes to change one thing should not quietly
+// make the tool's splits do so, so always-compress stays off unless named.
+SettingsRecord NewFileRecord() {
+    SettingsRecord record;
+    record.compressAlways = Switch::Off;
+    return record;
+}
+
+bool Names(const std::vector<std::string_view>& assignments, const Field& field) {
+    for (std::string_view assignment : assignments) {
+        if (assignment.substr(0, assignment.find('=')) == field.name) return true;
+    }
+    return false;
+}
+
+// One line on what a new file holds beside the fields the user gave.
+void PrintNewFileDefaults(const SettingsRecord& record,
+                          const std::vector<std::string_view>& assignments, std::FILE* err) {
+    std::string line = "cleavix-cli: new settings file; the fields not given were written as";
+    for (const Field& field : kFields) {
+        if (Names(assignments, field)) continue;
+        line += ' ';
+        line += field.name;
+        line += '=';
+        line += ValueOf(field, record);
+    }
+    std::fprintf(err, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -170,10 +229,12 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& fi
         PrintDetail(err, detail);
         return kExitJobFailed;
     }
-    if (loaded == SettingsIoResult::OpenFailed && assignments.empty()) {
+    const bool newFile = loaded == SettingsIoResult::OpenFailed;
+    if (newFile && assignments.empty()) {
         PrintFailure(err, SettingsSituation::StartUp, loaded);
         PrintDetail(err, detail);
     }
+    if (newFile && !assignments.empty()) record = NewFileRecord();
     for (std::string_view assignment : assignments) {
         const std::string error = Apply(assignment, in, record);
         if (!error.empty()) {
@@ -195,6 +256,7 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& fi
             if (i == 0) PrintDetail(err, detail);
         }
         if (!failures.empty()) return kExitJobFailed;
+        if (newFile) PrintNewFileDefaults(record, assignments, err);
     }
     Print(record, out);
     return kExitSuccess;

@@ -31,7 +31,7 @@ TEST_F(SettingsCommandTest, WithoutAFileShowsTheDefaults) {
     const CliRun run = Run({});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
-              "guideNotices=0desu\nerrorNotices=0desu\ncompressAlways=0desu\nkeyEnabled=1desu\n"
+              "guideNotices=on\nerrorNotices=on\ncompressAlways=on\nkeyEnabled=off\n"
               "settingsKey=\nfloppyRoot=/media/floppy/\nrecoveryVolumes=0\n");
     EXPECT_EQ(run.err, "設定ファイルが開けません。\nまず初めに設定をして下さい。\ncleavix-cli: " +
                            File() + ": No such file or directory\n");
@@ -39,11 +39,11 @@ TEST_F(SettingsCommandTest, WithoutAFileShowsTheDefaults) {
 }
 
 TEST_F(SettingsCommandTest, SetSavesThroughTheSettingsFileAndMasksTheKey) {
-    const CliRun run = Run({"--set", "guideNotices=off", "--set", "keyEnabled=0desu", "--set",
+    const CliRun run = Run({"--set", "guideNotices=off", "--set", "keyEnabled=ON", "--set",
                             "settingsKey=-", "--set=floppyRoot=/mnt/fd"},
                            "s3cret\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadBytes(File()), "1desu 0desu 0desu 0desu s3cret /mnt/fd/");
+    EXPECT_EQ(ReadBytes(File()), "1desu 0desu 1desu 0desu s3cret /mnt/fd/");
     struct stat st {};
     ASSERT_EQ(stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -52,7 +52,57 @@ TEST_F(SettingsCommandTest, SetSavesThroughTheSettingsFileAndMasksTheKey) {
 
     // A later run starts from what was saved and changes only what it names.
     ASSERT_EQ(Run({"--set", "errorNotices=on", "--set", "guideNotices=on"}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 0desu s3cret /mnt/fd/");
+    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 1desu 0desu s3cret /mnt/fd/");
+}
+
+// A file made by --set leaves a single file to be cut as it is, and says
+// what it wrote for the fields not given; a file already there keeps its
+// switches and says nothing.
+TEST_F(SettingsCommandTest, NewFileTakesTheToolsDefaultsAndSaysWhich) {
+    const std::string said = "cleavix-cli: new settings file; the fields not given were written as";
+    const struct {
+        std::vector<std::string> args;
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {{"--set", "recoveryVolumes=3"},
+         "0desu 0desu 1desu 1desu  /media/floppy/ 3",
+         said + " guideNotices=on errorNotices=on compressAlways=off keyEnabled=off "
+                "settingsKey= floppyRoot=/media/floppy/\n"},
+        {{"--set", "compressAlways=on", "--set", "guideNotices=off"},
+         "1desu 0desu 0desu 1desu  /media/floppy/",
+         said + " errorNotices=on keyEnabled=off settingsKey= floppyRoot=/media/floppy/ "
+                "recoveryVolumes=0\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(scratch + ".config");
+        const CliRun run = Run(c.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadBytes(File()), c.file);
+        EXPECT_EQ(run.err, c.err);
+    }
+    const CliRun again = Run({"--set", "errorNotices=off"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(ReadBytes(File()), "1desu 1desu 0desu 1desu  /media/floppy/");
+    EXPECT_NE(again.out.find("guideNotices=off\nerrorNotices=off\ncompressAlways=on\n"),
+              std::string::npos)
+        << again.out;
+}
+
+// A hand-edited word that names neither on nor off is shown as such, and a
+// save keeps it as the file had it.
+TEST_F(SettingsCommandTest, SwitchNamingNeitherIsShownUnstated) {
+    std::filesystem::create_directories(scratch + ".config/cleavix");
+    WriteBytes(File(), "0desu yes 1desu 1desu  /media/floppy/");
+    CliRun run = Run({});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("guideNotices=on\nerrorNotices=unstated\ncompressAlways=off\n"),
+              std::string::npos)
+        << run.out;
+    run = Run({"--set", "guideNotices=Off"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(File()), "1desu  1desu 1desu  /media/floppy/");
 }
 
 TEST_F(SettingsCommandTest, KeyTypedAtATerminalIsNeverEchoed) {
@@ -71,7 +121,7 @@ TEST_F(SettingsCommandTest, KeyTypedAtATerminalIsNeverEchoed) {
     again.Type("typedkey\n");
     EXPECT_EQ(again.Finish(), 0) << again.screen();
     EXPECT_EQ(again.screen().find("typedkey"), std::string::npos) << again.screen();
-    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 1desu typedkey /media/floppy/");
+    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 1desu 1desu typedkey /media/floppy/");
 }
 
 TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
@@ -80,6 +130,7 @@ TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--set", "noSuchField=1"},
                                                {"--set", "guideNotices=maybe"},
+                                               {"--set", "guideNotices=0desu"},
                                                {"--set", "settingsKey=two words"},
                                                {"--set", "floppyRoot=relative/root/"},
                                                {"--set", "floppyRoot=/" + std::string(4095, 'r')},
@@ -96,10 +147,10 @@ TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
 TEST_F(SettingsCommandTest, KeyTakesTheSameMaximumEitherWay) {
     const std::string longest(255, 'k');
     ASSERT_EQ(Run({"--set", "settingsKey=" + longest}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 1desu " + longest + " /media/floppy/");
+    EXPECT_EQ(ReadBytes(File()), "0desu 0desu 1desu 1desu " + longest + " /media/floppy/");
     ASSERT_EQ(Run({"--set", "settingsKey=-"}, std::string(255, 'm') + "\n").exitCode, 0);
     EXPECT_EQ(ReadBytes(File()),
-              "0desu 0desu 0desu 1desu " + std::string(255, 'm') + " /media/floppy/");
+              "0desu 0desu 1desu 1desu " + std::string(255, 'm') + " /media/floppy/");
     const CliRun run = Run({"--set", "settingsKey=-"}, std::string(256, 'n') + "\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("255"), std::string::npos) << run.err;
@@ -148,7 +199,7 @@ TEST_F(SettingsCommandTest, FloppyRootTakesAnyFolderAndEmptyMeansTheDefault) {
     for (const Case& c : cases) {
         const CliRun run = Run({"--set", "floppyRoot=" + c.given});
         ASSERT_EQ(run.exitCode, 0) << c.given << run.err;
-        EXPECT_EQ(ReadBytes(File()), "0desu 0desu 0desu 1desu  " + c.stored);
+        EXPECT_EQ(ReadBytes(File()), "0desu 0desu 1desu 1desu  " + c.stored);
         EXPECT_NE(run.out.find("floppyRoot=" + c.shown + "\n"), std::string::npos) << run.out;
     }
 }

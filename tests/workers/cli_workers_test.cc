@@ -82,22 +82,28 @@ TEST_F(CliWorkersTest, OneFileWithoutCompressionNeverLoadsTheArchiver) {
 // holds; --compress and --no-compress decide for one run.
 TEST_F(CliWorkersTest, OneFileIsArchivedOnlyWhenTheSettingsOrTheRunSaySo) {
     struct Case {
-        const char* settings;  // compressAlways, or nullptr for no settings file
+        const char* settings;  // the --set that makes the file, or nullptr for none
         const char* option;    // nullptr for none
         bool archived;
     };
     const Case cases[] = {
-        {nullptr, nullptr, false},      {nullptr, "--compress", true}, {"on", nullptr, true},
-        {"on", "--no-compress", false}, {"off", nullptr, false},       {"off", "--compress", true},
+        {nullptr, nullptr, false},
+        {nullptr, "--compress", true},
+        {"compressAlways=on", nullptr, true},
+        {"compressAlways=on", "--no-compress", false},
+        {"compressAlways=off", nullptr, false},
+        {"compressAlways=off", "--compress", true},
+        // A file made to change something else still cuts a single file as
+        // it is.
+        {"recoveryVolumes=3", nullptr, false},
+        {"guideNotices=off", nullptr, false},
     };
     for (const Case& c : cases) {
         const std::string label =
             std::string(c.settings ? c.settings : "no file") + " " + (c.option ? c.option : "");
         fs::remove_all(scratch + ".config");
         if (c.settings) {
-            ASSERT_EQ(
-                Cli({"settings", "--set", std::string("compressAlways=") + c.settings}).exitCode,
-                0);
+            ASSERT_EQ(Cli({"settings", "--set", c.settings}).exitCode, 0);
         }
         std::vector<std::string> args{"split", "--size", "50"};
         if (c.option) args.push_back(c.option);
