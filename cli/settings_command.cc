@@ -72,6 +72,10 @@ bool SameWord(std::string_view given, std::string_view word) {
 std::optional<Switch> SwitchOfWord(std::string_view value) {
     if (SameWord(value, kOnWord)) return Switch::On;
     if (SameWord(value, kOffWord)) return Switch::Off;
+    // The file's own tokens, which earlier versions of the tool took and
+    // scripts may still give: exactly as a split writes them.
+    if (value == SwitchToken(Switch::On)) return Switch::On;
+    if (value == SwitchToken(Switch::Off)) return Switch::Off;
     return std::nullopt;
 }
 

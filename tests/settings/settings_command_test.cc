@@ -124,13 +124,21 @@ TEST_F(SettingsCommandTest, KeyTypedAtATerminalIsNeverEchoed) {
     EXPECT_EQ(ReadBytes(File()), "0desu 0desu 1desu 1desu typedkey /media/floppy/");
 }
 
+// Scripts written for earlier versions gave the file's own tokens.
+TEST_F(SettingsCommandTest, TheFilesOwnTokensAreStillTaken) {
+    ASSERT_EQ(Run({"--set", "guideNotices=1desu", "--set", "errorNotices=0desu"}).exitCode, 0);
+    const CliRun shown = Run({});
+    EXPECT_NE(shown.out.find("guideNotices=off"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("errorNotices=on"), std::string::npos) << shown.out;
+}
+
 TEST_F(SettingsCommandTest, RefusesWhatTheFileCannotHoldAndKeepsIt) {
     ASSERT_EQ(Run({"--set", "compressAlways=off"}).exitCode, 0);
     const std::string before = ReadBytes(File());
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--set", "noSuchField=1"},
                                                {"--set", "guideNotices=maybe"},
-                                               {"--set", "guideNotices=0desu"},
+                                               {"--set", "guideNotices=0des"},
                                                {"--set", "settingsKey=two words"},
                                                {"--set", "floppyRoot=relative/root/"},
                                                {"--set", "floppyRoot=/" + std::string(4095, 'r')},
