@@ -43,6 +43,13 @@ class [[nodiscard]] Status {
     static Status Cancelled(std::string text) {
         return Status(StatusCode::kCancelled, {NoticeKind::Always, std::move(text), std::nullopt});
     }
+    // The user's stop with nothing to tell: the step that meets it hands it
+    // up, and whoever knows what the stop left says so.
+    static Status Cancelled() {
+        Status stopped;
+        stopped.code_ = StatusCode::kCancelled;
+        return stopped;
+    }
 
     // A further notice after those already held (a close that failed after
     // a write did): raised in the order added.
