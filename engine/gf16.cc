@@ -7,45 +7,52 @@ extern "C" {
 
 #include <cstring>
 #include <limits>
-#include <new>
 #include <numeric>
+#include <utility>
 
 namespace cleavix {
 
 struct Gf16::Impl {
     gf_t gf{};
     gf_t split{};  // the same field, over regions in the alternate mapping
+    bool gfMade = false;
+    bool splitMade = false;
 };
 
-const Gf16& Gf16::Field() {
-    static const Gf16 field;
-    return field;
+const Gf16* Gf16::Field() {
+    static const std::unique_ptr<const Gf16> field = [] {
+        std::unique_ptr<Gf16> made(new Gf16());
+        if (!made->Init()) made.reset();
+        return std::unique_ptr<const Gf16>(std::move(made));
+    }();
+    return field.get();
 }
 
-Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order) {
+Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order) {}
+
+bool Gf16::Init() {
     // The polynomial is set explicitly: the library's default for w=16 is
     // the same today, but the volumes' format does not follow the library.
-    if (gf_init_hard(&impl_->gf, 16, GF_MULT_DEFAULT, GF_REGION_DEFAULT, GF_DIVIDE_DEFAULT,
-                     kGf16Polynomial, 0, 0, nullptr, nullptr) == 0) {
-        throw std::bad_alloc();
-    }
+    impl_->gfMade = gf_init_hard(&impl_->gf, 16, GF_MULT_DEFAULT, GF_REGION_DEFAULT,
+                                 GF_DIVIDE_DEFAULT, kGf16Polynomial, 0, 0, nullptr, nullptr) != 0;
+    if (!impl_->gfMade) return false;
     // SPLIT_TABLE(16, 4) is the method whose alternate mapping
     // ToSplitWords produces.
-    if (gf_init_hard(&impl_->split, 16, GF_MULT_SPLIT_TABLE, GF_REGION_ALTMAP, GF_DIVIDE_DEFAULT,
-                     kGf16Polynomial, 16, 4, nullptr, nullptr) == 0) {
-        gf_free(&impl_->gf, 0);
-        throw std::bad_alloc();
-    }
+    impl_->splitMade =
+        gf_init_hard(&impl_->split, 16, GF_MULT_SPLIT_TABLE, GF_REGION_ALTMAP, GF_DIVIDE_DEFAULT,
+                     kGf16Polynomial, 16, 4, nullptr, nullptr) != 0;
+    if (!impl_->splitMade) return false;
     std::uint16_t power = 1;
     for (std::uint32_t n = 0; n < kGf16Order; ++n) {
         exp_[n] = power;
         power = Multiply(power, 2);
     }
+    return true;
 }
 
 Gf16::~Gf16() {
-    gf_free(&impl_->split, 0);
-    gf_free(&impl_->gf, 0);
+    if (impl_->splitMade) gf_free(&impl_->split, 0);
+    if (impl_->gfMade) gf_free(&impl_->gf, 0);
 }
 
 std::uint16_t Gf16::Multiply(std::uint16_t a, std::uint16_t b) const {

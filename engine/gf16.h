@@ -17,8 +17,9 @@ inline constexpr std::uint32_t kGf16Order = 65535;
 
 class Gf16 {
   public:
-    // The one field of the process, made on first use.
-    static const Gf16& Field();
+    // The one field of the process, made on first use; null when the
+    // library could not have the memory for its tables.
+    static const Gf16* Field();
     ~Gf16();
     Gf16(const Gf16&) = delete;
     Gf16& operator=(const Gf16&) = delete;
@@ -39,6 +40,8 @@ class Gf16 {
 
   private:
     Gf16();
+    // Sets up the library's two views of the field; false when it refuses.
+    bool Init();
     struct Impl;
     void Region(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
                 bool split) const;

@@ -19,19 +19,19 @@ std::int64_t BytesOnMedium(std::int64_t bytes, std::int64_t blockSize) {
     return (bytes + blockSize - 1) / blockSize * blockSize;
 }
 
-int MediumRoom::Ensure(std::initializer_list<std::int64_t> files, bool full, bool* changed) {
+Status MediumRoom::Ensure(std::initializer_list<std::int64_t> files, bool full, bool* changed) {
     *changed = false;
     bool asked = false;
     std::uint64_t askedDevice = 0;
     for (;;) {
-        if (ctx_.progress.cancelled.load()) return 1;
+        if (ctx_.progress.cancelled.load()) return Status::Cancelled();
         const SpaceInfo space = ctx_.files.FreeSpace(folder_);
         // Where nothing can be measured the writes find a full medium.
-        if (!space.ok() && !full) return 0;
+        if (!space.ok() && !full) return {};
         std::int64_t need = 0;
         for (const std::int64_t bytes : files) need += BytesOnMedium(bytes, space.blockSize);
         const bool fits = space.ok() && space.freeBytes >= need;
-        if (fits && !full) return 0;
+        if (fits && !full) return {};
         std::string text;
         // Confirmed, yet the medium that was too small is still there.
         if (asked && space.ok() && space.device == askedDevice) {
@@ -42,9 +42,8 @@ int MediumRoom::Ensure(std::initializer_list<std::int64_t> files, bool full, boo
         text += '\n';
         text += kMsgNextFloppy;
         if (!ctx_.notices.AskForMedium(NoticeOwner::Job, text)) {
-            if (ctx_.progress.cancelled.load()) return 1;
-            ShowError(ctx_.notices, ctx_.settings, kMsgNoMediumLeft);
-            return 1;
+            if (ctx_.progress.cancelled.load()) return Status::Cancelled();
+            return Status::Failed(kMsgNoMediumLeft);
         }
         *changed = true;
         asked = true;

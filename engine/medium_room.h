@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/status.h"
 #include "engine/engine_context.h"
 
 namespace cleavix {
@@ -21,11 +22,12 @@ class MediumRoom {
 
     // Returns once the medium in the drive has room for files of these
     // sizes, asking for another medium while it has not; `full` says that
-    // a write has just run out of room, which asks at once. 0 when there is
-    // room (or it cannot be measured), 1 when nobody put another medium in
-    // or the job was interrupted meanwhile; the first of these has had its
-    // notice. `changed` is set when the user was asked.
-    [[nodiscard]] int Ensure(std::initializer_list<std::int64_t> files, bool full, bool* changed);
+    // a write has just run out of room, which asks at once. Ok when there
+    // is room (or it cannot be measured); else the failure when nobody put
+    // another medium in, or Status::Cancelled() when the job was stopped
+    // meanwhile. `changed` is set when the user was asked.
+    [[nodiscard]] Status Ensure(std::initializer_list<std::int64_t> files, bool full,
+                                bool* changed);
 
   private:
     EngineContext& ctx_;

@@ -22,7 +22,7 @@ constexpr std::int64_t kCacheStep = 32 * 1024;
 // calloc: memory fresh from the system is zero already and is not
 // written over before its first use, which the threads then share.
 AlignedBuffer::AlignedBuffer(std::size_t size) : store_(std::calloc(size + kRecoveryAlign, 1)) {
-    if (store_ == nullptr) throw std::bad_alloc();
+    if (store_ == nullptr) return;
     const auto at = reinterpret_cast<std::uintptr_t>(store_);
     data_ = static_cast<char*>(store_) + (kRecoveryAlign - at % kRecoveryAlign) % kRecoveryAlign;
 }
@@ -41,9 +41,11 @@ RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int6
     : first_(first),
       count_(count),
       stride_(RecoveryStride(sliceSize)),
+      field_(Gf16::Field()),
       buffer_(static_cast<std::size_t>(count) * stride_),
       stripes_(new std::mutex[static_cast<std::size_t>((sliceSize + kStripe - 1) / kStripe + 1)]) {
-    const Gf16& field = Gf16::Field();
+    if (!ok()) return;
+    const Gf16& field = *field_;
     factors_.reserve(exponents.size() * static_cast<std::size_t>(count));
     for (const std::uint32_t exponent : exponents) {
         for (std::int64_t e = 0; e < count; ++e) {
@@ -54,7 +56,7 @@ RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int6
 }
 
 void RecoverySums::Add(const std::vector<RecoveryBlock>& blocks) {
-    if (count_ == 0 || blocks.empty()) return;
+    if (!ok() || count_ == 0 || blocks.empty()) return;
     // Each block in the alternate mapping over the whole chunks of the
     // slice that it touches, zeros around it: in place where it may be
     // rewritten and lies on the chunks, else in a copy.
@@ -138,7 +140,7 @@ void RecoverySums::Add(const std::vector<RecoveryBlock>& blocks) {
 
 void RecoverySums::AddStripe(const std::vector<RecoveryBlock>& blocks, std::int64_t from,
                              std::int64_t to) {
-    const Gf16& field = Gf16::Field();
+    const Gf16& field = *field_;
     // A step of every block goes into one volume's slice after another:
     // the blocks' steps stay in the cache across the volumes, and each
     // slice's step across the blocks.
@@ -161,6 +163,7 @@ void RecoverySums::AddStripe(const std::vector<RecoveryBlock>& blocks, std::int6
 }
 
 void RecoverySums::Finish() {
+    if (!ok()) return;
     FromSplitWords(buffer_.data(), buffer_.data(), static_cast<std::size_t>(count_) * stride_);
 }
 

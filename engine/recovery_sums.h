@@ -13,16 +13,18 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <vector>
 
 namespace cleavix {
+
+class Gf16;
 
 // The region arithmetic wants source and destination on the same
 // alignment; accumulators start on this boundary.
 inline constexpr std::size_t kRecoveryAlign = 64;
 
-// Zeroed memory on kRecoveryAlign.
+// Zeroed memory on kRecoveryAlign; data() is null when the system had not
+// that much to give.
 class AlignedBuffer {
   public:
     explicit AlignedBuffer(std::size_t size);
@@ -33,7 +35,7 @@ class AlignedBuffer {
 
   private:
     void* store_;
-    char* data_;
+    char* data_ = nullptr;
 };
 
 // From one accumulator to the next: the slice on the accumulators'
@@ -58,6 +60,10 @@ class RecoverySums {
     RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int64_t count,
                  const std::vector<std::uint32_t>& exponents);
 
+    // False when the memory for the slices or the field's tables could not
+    // be had; the sums then take nothing in.
+    bool ok() const { return field_ != nullptr && buffer_.data() != nullptr; }
+
     // Adds the blocks, best several of other files at the same offsets,
     // which are then multiplied into each part of the slices together.
     // Any thread may call it, each with blocks of files of its own; the
@@ -81,6 +87,7 @@ class RecoverySums {
     std::int64_t first_;
     std::int64_t count_;
     std::size_t stride_;
+    const Gf16* field_;
     AlignedBuffer buffer_;
     std::vector<std::uint16_t> factors_;  // file-major: factors_[file * count_ + e]
     std::unique_ptr<std::mutex[]> stripes_;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 #include <string_view>
 
 #include "block_pool.h"
@@ -32,6 +31,14 @@ std::int64_t RoundUp4(std::int64_t n) {
     return (n + 3) / 4 * 4;
 }
 
+// One attempt at a volume or the index: its failure, or a medium that was
+// full when the file was created, or filled while it was written or
+// synced, where another medium may be asked for; the partial file is gone.
+struct FileAttempt {
+    Status status;
+    bool noRoom = false;
+};
+
 // One piece of a batch: its file, its constants' powers for the pass's
 // volumes, and its current block.
 struct BatchInput {
@@ -52,11 +59,14 @@ class RecoveryWriter {
           threads_(DigestThreadCount()),
           helpers_(threads_ - 1) {}
 
-    int Run() {
+    Status Run() {
         for (std::size_t i = 0; i < job_.pieces.size(); ++i) {
             if (job_.pieces[i].size > 0) used_.push_back(i);
         }
-        if (used_.empty() || job_.volumes <= 0) return 0;
+        if (used_.empty() || job_.volumes <= 0) return {};
+        // The field's tables could not be had: as short of memory as the
+        // accumulators.
+        if (Gf16::Field() == nullptr) return NoMemory();
         slice_ = RoundUp4(job_.pieces[used_[0]].size);
         // Each accumulator starts on the same alignment as the blocks.
         stride_ = RecoveryStride(slice_);
@@ -69,35 +79,32 @@ class RecoveryWriter {
             sums.Finish();
             std::vector<const char*> slices;
             for (std::int64_t e = 0; e < sums.count(); ++e) slices.push_back(sums.Slice(e));
-            if (WriteVolumes(0, slices) != 0) return 1;
+            if (Status written = WriteVolumes(0, slices); !written.ok()) return written;
             done = sums.count();
             firstPass->sums.reset();
-        } else if (ReadHeads() != 0) {
-            return 1;
+        } else if (Status heads = ReadHeads(); !heads.ok()) {
+            return heads;
         }
         const std::int64_t perPass =
             std::max<std::int64_t>(1, job_.memoryBudget / static_cast<std::int64_t>(stride_));
         for (std::int64_t first = done; first < job_.volumes; first += perPass) {
             const std::int64_t count = std::min(perPass, job_.volumes - first);
-            if (Pass(first, count) != 0) return 1;
+            if (Status passed = Pass(first, count); !passed.ok()) return passed;
         }
         return WriteIndex();
     }
 
   private:
-    int Fail(const char* message, const std::string& name, int error) {
-        ReportFileError(ctx_, message, name, error);
-        return 1;
+    static Status Fail(const char* message, const std::string& name, int error) {
+        return FileFailure(message, name, error);
     }
-    // libcrypto could not have the memory for a checksum of the volumes.
-    int NoMemory() {
-        ShowError(ctx_.notices, ctx_.settings, kMsgRecoveryNeedsMemory);
-        return 1;
-    }
+    // The memory for the volumes' arithmetic or a checksum of them could
+    // not be had.
+    static Status NoMemory() { return Status::Failed(kMsgRecoveryNeedsMemory); }
 
     // Each piece's identity, from its first 16 KiB, and from the order of
     // the identities each piece's constant.
-    int ReadHeads() {
+    Status ReadHeads() {
         std::vector<char> head(kPar2HeadSize);
         files_.resize(used_.size());
         for (std::size_t k = 0; k < used_.size(); ++k) {
@@ -113,7 +120,7 @@ class RecoveryWriter {
                                          head.data(), static_cast<std::size_t>(want));
         }
         constantExponent_ = Par2ConstantExponents(files_);
-        return 0;
+        return {};
     }
 
     // Once every file's checksums are in: the set and the packets that
@@ -126,8 +133,9 @@ class RecoveryWriter {
     // Volumes `first` to `first + count - 1`: every piece read once,
     // multiplied into their accumulators; the first pass also takes the
     // pieces' checksums.
-    int Pass(std::int64_t first, std::int64_t count) {
+    Status Pass(std::int64_t first, std::int64_t count) {
         AlignedBuffer accumulators(static_cast<std::size_t>(count) * stride_);
+        if (accumulators.data() == nullptr) return NoMemory();
         const bool checksums = first == 0 && job_.firstPass == nullptr;
         const int lanes = std::max(1, threads_ / 2);
         std::optional<SliceHasher> hasher;
@@ -137,7 +145,7 @@ class RecoveryWriter {
                                                         kRecoveryAlign * kRecoveryAlign);
         // A batch's blocks in hand, and the hashing threads' behind them.
         BlockPool pool(2 * kBatch + static_cast<std::size_t>(lanes), blockSize);
-        const Gf16& field = Gf16::Field();
+        const Gf16& field = *Gf16::Field();
         for (std::size_t begin = 0; begin < used_.size(); begin += kBatch) {
             const std::size_t end = std::min(used_.size(), begin + kBatch);
             std::vector<BatchInput> batch;
@@ -221,7 +229,7 @@ class RecoveryWriter {
     // blocks split in parts among the threads, every part of every block
     // into every accumulator.
     void Accumulate(const std::vector<BatchInput>& batch, char* at) {
-        const Gf16& field = Gf16::Field();
+        const Gf16& field = *Gf16::Field();
         std::size_t bytes = 0;
         for (const BatchInput& input : batch) bytes = std::max(bytes, input.words);
         const auto work = [&](std::size_t from, std::size_t to) {
@@ -249,7 +257,7 @@ class RecoveryWriter {
     // The volumes from exponent `first` on, one for each slice: their
     // headers and digests, each a hash of a whole slice, on several
     // threads, then the files in order.
-    int WriteVolumes(std::int64_t first, const std::vector<const char*>& slices) {
+    Status WriteVolumes(std::int64_t first, const std::vector<const char*>& slices) {
         const std::size_t count = slices.size();
         std::vector<std::string> headers(count);
         std::vector<Sha256Digest> digests(count);
@@ -275,18 +283,17 @@ class RecoveryWriter {
         running.Wait();
         if (failed != count) return NoMemory();
         for (std::size_t e = 0; e < count; ++e) {
-            if (WriteFile(
-                    RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
-                    {headers[e], std::string_view(slices[e], static_cast<std::size_t>(slice_)),
-                     critical_},
-                    digests[e]) != 0) {
-                return 1;
-            }
+            Status written = WriteFile(
+                RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
+                {headers[e], std::string_view(slices[e], static_cast<std::size_t>(slice_)),
+                 critical_},
+                digests[e]);
+            if (!written.ok()) return written;
         }
-        return 0;
+        return {};
     }
 
-    int WriteIndex() {
+    Status WriteIndex() {
         Sha256 sha;
         sha.Update(critical_.data(), critical_.size());
         const Sha256Digest digest = sha.Final();
@@ -296,33 +303,30 @@ class RecoveryWriter {
 
     // A volume or the index, `parts` one after another, created new and
     // synced like a piece; its digest goes to the checksum file.
-    int WriteFile(const std::string& name, std::initializer_list<std::string_view> parts,
-                  const Sha256Digest& digest) {
+    Status WriteFile(const std::string& name, std::initializer_list<std::string_view> parts,
+                     const Sha256Digest& digest) {
         std::int64_t bytes = 0;
         for (const std::string_view part : parts) bytes += static_cast<std::int64_t>(part.size());
-        if (job_.beforeFile && job_.beforeFile(name, bytes) != 0) return 1;
+        if (job_.beforeFile) {
+            if (Status room = job_.beforeFile(name, bytes); !room.ok()) return room;
+        }
         for (;;) {
-            const int written = WriteOnce(name, parts);
-            if (written != kNoRoom) {
-                if (written != 0) return 1;
+            FileAttempt written = WriteOnce(name, parts);
+            if (!written.noRoom) {
+                if (!written.status.ok()) return std::move(written.status);
                 written_->push_back({name, digest});
-                return 0;
+                return {};
             }
-            if (job_.afterNoRoom(name, bytes) != 0) return 1;
+            if (Status room = job_.afterNoRoom(name, bytes); !room.ok()) return room;
         }
     }
 
-    // A medium that was full when the file was created, or filled while it
-    // was written or synced, where
-    // another medium may be asked for; the partial file is gone.
-    static constexpr int kNoRoom = 2;
-
-    int WriteOnce(const std::string& name, std::initializer_list<std::string_view> parts) {
+    FileAttempt WriteOnce(const std::string& name, std::initializer_list<std::string_view> parts) {
         const std::string path = job_.folder + name;
         OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
         if (!out.ok()) {
-            if (IsMediumFull(out.error) && job_.afterNoRoom) return kNoRoom;
-            return Fail(kMsgCannotCreate, name, out.error);
+            if (IsMediumFull(out.error) && job_.afterNoRoom) return {{}, true};
+            return {Fail(kMsgCannotCreate, name, out.error)};
         }
         IoStatus status;
         for (const std::string_view part : parts) {
@@ -337,18 +341,16 @@ class RecoveryWriter {
                 (void)out.file->Close();  // it goes; a close on a full medium says nothing new
                 const IoStatus removed = ctx_.files.Delete(path);
                 if (!removed.ok() && removed.error != ENOENT)
-                    return Fail(kMsgCannotDelete, name, removed.error);
-                return kNoRoom;
+                    return {Fail(kMsgCannotDelete, name, removed.error)};
+                return {{}, true};
             }
-            ReportWriteFailure(ctx_, *out.file, name, status.error);
+            Status failed = WriteFailure(*out.file, name, status.error);
             (void)ctx_.files.Delete(path);
-            return 1;
+            return {std::move(failed)};
         }
-        if (FinishWrittenFile(ctx_, *out.file, name, false) != 0) {
-            (void)ctx_.files.Delete(path);
-            return 1;
-        }
-        return 0;
+        Status finished = FinishFile(*out.file, name, false);
+        if (!finished.ok()) (void)ctx_.files.Delete(path);
+        return {std::move(finished)};
     }
 
     EngineContext& ctx_;
@@ -377,8 +379,8 @@ std::int64_t RecoverySliceSize(std::int64_t pieceSize, std::int64_t joinedSize) 
     return RoundUp4(std::min(pieceSize, joinedSize));
 }
 
-int WriteRecoveryFiles(EngineContext& ctx, const RecoveryJob& job,
-                       std::vector<PieceDigest>* written) {
+Status WriteRecoveryFiles(EngineContext& ctx, const RecoveryJob& job,
+                          std::vector<PieceDigest>* written) {
     return RecoveryWriter(ctx, job, written).Run();
 }
 

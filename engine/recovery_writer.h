@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "par2_packets.h"
@@ -48,13 +49,13 @@ struct RecoveryJob {
     std::int64_t memoryBudget = 0;
     RecoveryFirstPass* firstPass = nullptr;  // or null: every volume from the pieces
     // Called before each file is created with its name and size: the
-    // removable destination asks for the medium it goes onto. 0 to go on.
-    std::function<int(const std::string& name, std::int64_t bytes)> beforeFile;
+    // removable destination asks for the medium it goes onto. Ok to go on.
+    std::function<Status(const std::string& name, std::int64_t bytes)> beforeFile;
     // Called when a file ran out of room while created, written or synced
     // (IsMediumFull), after any partial copy was removed: the removable
     // destination asks for another medium, and the file is written again
-    // there. 0 to go on; without it the write fails.
-    std::function<int(const std::string& name, std::int64_t bytes)> afterNoRoom;
+    // there. Ok to go on; without it the write fails.
+    std::function<Status(const std::string& name, std::int64_t bytes)> afterNoRoom;
 };
 
 // The slice size of a set split into `pieceSize` pieces from `joinedSize`
@@ -66,9 +67,9 @@ std::int64_t RecoverySliceSize(std::int64_t pieceSize, std::int64_t joinedSize);
 std::int64_t RecoveryVolumeBytes(std::int64_t sliceSize, const std::vector<std::string>& names);
 
 // Writes the volumes, then the index, created new, and appends their
-// digests (as stored) to `written`. 0, or 1 after the error notice. Empty
+// digests (as stored) to `written`, or says why they could not be. Empty
 // pieces are left out of the set; with no data at all nothing is written.
-[[nodiscard]] int WriteRecoveryFiles(EngineContext& ctx, const RecoveryJob& job,
-                                     std::vector<PieceDigest>* written);
+[[nodiscard]] Status WriteRecoveryFiles(EngineContext& ctx, const RecoveryJob& job,
+                                        std::vector<PieceDigest>* written);
 
 }  // namespace cleavix

@@ -1,5 +1,7 @@
 #include "engine/set_file.h"
 
+#include <utility>
+
 #include "batch_file.h"
 #include "engine/messages.h"
 #include "engine/piece_names.h"
@@ -23,22 +25,24 @@ std::string NameToken(std::string_view token) {
     return std::string(token.substr(0, token.find('\0')));
 }
 
-// The set file found its medium full, where another may be asked for;
-// its partial copy is gone and nothing was said.
-constexpr int kSetFileNoRoom = 2;
+// One attempt at the set file: its failure, or a medium found full where
+// another may be asked for, the partial copy gone.
+struct SetFileAttempt {
+    Status status;
+    bool noRoom = false;
+};
 
-// One attempt at the set file `name` in `folder`: 0, 1 after an error
-// notice, or kSetFileNoRoom when a full medium may be met that way
-// (`mediumMayChange`).
-int WriteSetText(EngineContext& ctx, const std::string& folder, const std::string& name,
-                 const std::string& text, unsigned mode, bool floppy, bool mediumMayChange) {
+// One attempt at the set file `name` in `folder`; a full medium is met by
+// asking for another only where it may change (`mediumMayChange`).
+SetFileAttempt WriteSetText(EngineContext& ctx, const std::string& folder, const std::string& name,
+                            const std::string& text, unsigned mode, bool floppy,
+                            bool mediumMayChange) {
     const std::string path = folder + name;
     const auto noRoom = [&](int error) { return mediumMayChange && IsMediumFull(error); };
     OpenResult<WritableFile> out = ctx.files.CreateNew(path, mode);
     if (!out.ok()) {
-        if (noRoom(out.error)) return kSetFileNoRoom;
-        ReportFileError(ctx, kMsgCannotCreate, name, out.error);
-        return 1;
+        if (noRoom(out.error)) return {{}, true};
+        return {FileFailure(kMsgCannotCreate, name, out.error)};
     }
     // A set file cut short would still be read, and could tell a join that
     // an encrypted set is plain; the file is this job's own, so it goes.
@@ -51,19 +55,19 @@ int WriteSetText(EngineContext& ctx, const std::string& folder, const std::strin
         if (noRoom(stored.error)) {
             (void)out.file->Close();  // it goes; a close on a full medium says nothing new
             (void)ctx.files.Delete(path);
-            return kSetFileNoRoom;
+            return {{}, true};
         }
-        ReportWriteFailure(ctx, *out.file, name, stored.error);
+        Status failed = WriteFailure(*out.file, name, stored.error);
         (void)ctx.files.Delete(path);
-        return 1;
+        return {std::move(failed)};
     }
     const IoStatus closed = out.file->Close();
     if (!closed.ok()) {
-        ReportFileError(ctx, kMsgCannotClose, name, closed.error);
         (void)ctx.files.Delete(path);  // as above
-        return 1;
+        return {FileFailure(kMsgCannotClose, name, closed.error)};
     }
-    return floppy ? SyncFolderEntries(ctx, folder) : 0;
+    if (floppy) return {SyncFolderNames(ctx.files, folder)};
+    return {};
 }
 
 }  // namespace
@@ -118,8 +122,8 @@ bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings
     return settings.compressAlways != Switch::Unstated;
 }
 
-int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
-                 const SetFileNoRoom& afterNoRoom) {
+Status WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
+                    const SetFileNoRoom& afterNoRoom) {
     const JobRequest& request = ctx.request;
     const bool floppy = request.destination == Destination::FloppyRoot;
     const std::string folder = SplitOutputFolder(ctx);
@@ -149,10 +153,10 @@ int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
 
     const std::string name = batch ? kBatchFileName : kSetFileName;
     for (;;) {
-        const int written =
+        SetFileAttempt written =
             WriteSetText(ctx, folder, name, text, mode, floppy, static_cast<bool>(afterNoRoom));
-        if (written != kSetFileNoRoom) return written;
-        if (afterNoRoom() != 0) return 1;
+        if (!written.noRoom) return std::move(written.status);
+        if (Status room = afterNoRoom(); !room.ok()) return room;
     }
 }
 

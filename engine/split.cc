@@ -1,7 +1,9 @@
 #include "engine/split.h"
 
 #include <memory>
+#include <utility>
 
+#include "common/status.h"
 #include "engine/messages.h"
 #include "engine/set_file.h"
 #include "split_checksum.h"
@@ -23,26 +25,32 @@ class Splitter {
   public:
     explicit Splitter(EngineContext& ctx) : job_(ctx), checksum_(job_) {}
 
+    // The job's one account of how it ended, raised here once: every step
+    // hands its failure up rather than telling the user itself.
     JobOutcome Run() {
-        job_.outcome.result = Split();
+        Status status = Split();
+        RaiseStatus(job_.ctx.notices, job_.ctx.settings, status);
+        job_.outcome.result = status.ok() ? 0 : 1;
+        job_.outcome.status = std::move(status);
         return job_.outcome;
     }
 
   private:
-    int Split() {
+    Status Split() {
         const bool encrypted = !job_.request.noPassword;
-        if (encrypted && SettleJobKey(job_.ctx, job_.key) != 0) return 1;
-        if (OpenSplitSource(job_.ctx, &job_.source) != 0) return 1;
+        if (encrypted) {
+            if (Status key = SettleKey(job_.ctx, job_.key); !key.ok()) return key;
+        }
+        if (Status opened = OpenSplitSource(job_.ctx, &job_.source); !opened.ok()) return opened;
         job_.ctx.progress.bytesDone.store(0, std::memory_order_relaxed);
-        if (PlanPieceNames(job_) != 0 || PlanRecovery(job_) != 0 || CheckNamesFree(job_) != 0)
-            return 1;
+        if (Status planned = Plan(); !planned.ok()) return planned;
         ordered_ = MakeOrderedRoute();
         route_ = ordered_.get();
-        if (ordered_->CreatePiece() != 0) return Stopped();
+        if (Status created = ordered_->CreatePiece(); !created.ok()) return Stopped(created);
         ShowNotice(job_.ctx.notices, job_.ctx.settings, kMsgSplitStart);
         if (encrypted) job_.cipher.emplace(job_.key);
         if (encrypted && job_.request.writeChecksum) checksum_.BeginPasswordCheck();
-        if (CopyPieces() != 0) return Stopped();
+        if (Status copied = CopyPieces(); !copied.ok()) return Stopped(copied);
         if (!job_.source.streaming) {
             const IoStatus closed = job_.source.file->Close();
             if (!closed.ok()) return job_.Fail(kMsgCannotClose, job_.source.name, closed.error);
@@ -51,12 +59,31 @@ class Splitter {
         // version; a set of them must not look whole.
         if (SplitSourceChanged(job_.ctx, job_.source, job_.outcome.bytes))
             return job_.Fail(kMsgReadError);
-        if (route_->FinishDigests() != 0) return Stopped();
-        if (job_.recovery.volumes > 0 && WriteRecovery(job_) != 0) return Stopped();
-        if (job_.floppy && MakeRoomForSetFiles(job_, ChecksumBytes(), false) != 0) return Stopped();
-        if (job_.request.writeChecksum && WriteChecksum() != 0) return Stopped();
-        if (job_.Cancelled()) return Stopped();
+        if (Status ended = FinishFiles(); !ended.ok()) return Stopped(ended);
+        if (job_.Cancelled()) return Stopped(Status::Cancelled());
         return WriteSetFiles();
+    }
+
+    // The names and the recovery volumes, fixed before the first piece.
+    Status Plan() {
+        if (Status names = PlanPieceNames(job_); !names.ok()) return names;
+        if (Status recovery = PlanRecovery(job_); !recovery.ok()) return recovery;
+        return CheckNamesFree(job_);
+    }
+
+    // After the copy: the digests, the recovery volumes and the checksum
+    // file, with room for the set files on the removable destination.
+    Status FinishFiles() {
+        if (Status digests = route_->FinishDigests(); !digests.ok()) return digests;
+        if (job_.recovery.volumes > 0) {
+            if (Status volumes = WriteRecovery(job_); !volumes.ok()) return volumes;
+        }
+        if (job_.floppy) {
+            Status room = MakeRoomForSetFiles(job_, ChecksumBytes(), false);
+            if (!room.ok()) return room;
+        }
+        if (job_.request.writeChecksum) return WriteChecksum();
+        return {};
     }
 
     // The route that creates the pieces one after another; a file read at
@@ -83,10 +110,10 @@ class Splitter {
                job_.source.file->CanReadAt();
     }
 
-    int CopyPieces() {
+    Status CopyPieces() {
         if (MayTransfer()) {
-            const int moved = ordered_->TransferPieces();
-            if (moved != kSplitFallBack) return moved;
+            SplitStep moved = ordered_->TransferPieces();
+            if (moved.turn != SplitStep::Turn::kFallBack) return std::move(moved.status);
         }
         if (SpreadFits()) {
             spread_ = std::make_unique<SplitSpread>(job_, ordered_->TakePiece());
@@ -103,31 +130,33 @@ class Splitter {
     // medium, for the floppy root). On the removable destination a medium
     // that turns out full (even one out of inodes) is changed for the
     // next, and the file written there.
-    int WriteChecksum() {
+    Status WriteChecksum() {
         return checksum_.Write(*route_,
                                [this] { return MakeRoomForSetFiles(job_, ChecksumBytes(), true); });
     }
 
-    int WriteSetFiles() {
+    Status WriteSetFiles() {
         SetFileNoRoom setFileNoRoom;
         if (job_.floppy) setFileNoRoom = [this] { return MoveSetFilesOn(); };
-        if (WriteSetFile(job_.ctx, job_.outcome.pieces, job_.source.pieceMode, setFileNoRoom) !=
-            0) {
+        Status written =
+            WriteSetFile(job_.ctx, job_.outcome.pieces, job_.source.pieceMode, setFileNoRoom);
+        if (!written.ok()) {
             // Once the set file step has begun, an interruption changes
             // nothing; a failure of a pipe's set file still leaves nothing.
-            if (job_.source.streaming) (void)RemoveMade();
-            return 1;
+            if (job_.source.streaming) SplitJob::Append(written, RemoveMade());
+            return written;
         }
         ShowNotice(job_.ctx.notices, job_.ctx.settings, kMsgSplitDone);
-        return 0;
+        return {};
     }
 
     // The set file found the medium full: it goes onto the next one with
     // the checksum file, which the join reads beside it.
-    int MoveSetFilesOn() {
-        if (TakeChecksumFileOff(job_) != 0) return 1;
-        if (MakeRoomForSetFiles(job_, ChecksumBytes(), true) != 0) return 1;
-        return job_.request.writeChecksum ? WriteChecksum() : 0;
+    Status MoveSetFilesOn() {
+        if (Status off = TakeChecksumFileOff(job_); !off.ok()) return off;
+        if (Status room = MakeRoomForSetFiles(job_, ChecksumBytes(), true); !room.ok()) return room;
+        if (job_.request.writeChecksum) return WriteChecksum();
+        return {};
     }
 
     // After a step that did not go through: an interrupted split takes away
@@ -136,14 +165,19 @@ class Splitter {
     // pieces, as they were reported. A pipe's pieces are of no use: the
     // pipe cannot be read again to complete them, and the first of them,
     // empty or not, would stop the same command from running again.
-    int Stopped() {
+    // `step` is how the step ended: its failure, told first, or the
+    // interruption, which says nothing of itself.
+    Status Stopped(Status step) {
         const bool interrupted = job_.Cancelled();
-        if (!interrupted && !job_.source.streaming) return 1;
-        if (RemoveMade() && interrupted) ShowAlways(job_.ctx.notices, kMsgSplitInterrupted);
-        return 1;
+        if (!interrupted && !job_.source.streaming) return step;
+        Status removal = RemoveMade();
+        const bool allGone = removal.ok();
+        SplitJob::Append(step, std::move(removal));
+        if (allGone && interrupted) SplitJob::Append(step, Status::Cancelled(kMsgSplitInterrupted));
+        return step;
     }
 
-    bool RemoveMade() {
+    Status RemoveMade() {
         if (route_ != nullptr) route_->DropPiece();
         return job_.RemoveMade();
     }

@@ -1,6 +1,7 @@
 #include "split_checksum.h"
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "engine/messages.h"
@@ -43,25 +44,26 @@ std::optional<std::string> SplitChecksumFile::Build(SplitRoute& route) {
     return BuildChecksumText(record);
 }
 
-int SplitChecksumFile::Write(SplitRoute& route, const std::function<int()>& full) {
+Status SplitChecksumFile::Write(SplitRoute& route, const std::function<Status()>& full) {
     if (!Text(route)) return job_.Fail(kMsgWriteError, kChecksumFileName, ENOMEM);
     for (;;) {
-        const int written = WriteOnce();
-        if (written != kSplitRewrite) return written;
-        if (full() != 0) return 1;
+        SplitStep written = WriteOnce();
+        if (written.turn != SplitStep::Turn::kRewrite) return std::move(written.status);
+        if (Status room = full(); !room.ok()) return room;
     }
 }
 
-// 0, 1 after the notice, or kSplitRewrite when the removable medium was
-// found full, the partial file gone.
-int SplitChecksumFile::WriteOnce() {
+// A failure, or a rewrite when the removable medium was found full, the
+// partial file gone.
+SplitStep SplitChecksumFile::WriteOnce() {
     const bool floppy = job_.floppy;
     const std::string& text = *text_;
     const std::string path = job_.folder + kChecksumFileName;
     OpenResult<WritableFile> out = job_.ctx.files.CreateNew(path, job_.source.pieceMode);
     if (!out.ok()) {
-        if (floppy && IsMediumFull(out.error)) return kSplitRewrite;
-        return job_.Fail(kMsgCannotCreate, kChecksumFileName, out.error);
+        Status failed = job_.Fail(kMsgCannotCreate, kChecksumFileName, out.error);
+        if (floppy && IsMediumFull(out.error)) return SplitStep::Rewrite(std::move(failed));
+        return failed;
     }
     job_.made.push_back(kChecksumFileName);
     // A file cut short is this job's own and would only mislead a join;
@@ -73,19 +75,18 @@ int SplitChecksumFile::WriteOnce() {
             (void)out.file->Close();  // it goes; a close on a full medium says nothing new
             (void)job_.ctx.files.Delete(path);
             job_.made.pop_back();
-            return kSplitRewrite;
+            return SplitStep::Rewrite(job_.Fail(kMsgWriteError, kChecksumFileName, stored.error));
         }
-        ReportWriteFailure(job_.ctx, *out.file, kChecksumFileName, stored.error);
+        Status failed = WriteFailure(*out.file, kChecksumFileName, stored.error);
         (void)job_.ctx.files.Delete(path);
-        return 1;
+        return failed;
     }
     const IoStatus closed = out.file->Close();
     if (!closed.ok()) {
-        job_.Fail(kMsgCannotClose, kChecksumFileName, closed.error);
         (void)job_.ctx.files.Delete(path);
-        return 1;
+        return job_.Fail(kMsgCannotClose, kChecksumFileName, closed.error);
     }
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

@@ -31,13 +31,13 @@ class SplitChecksumFile {
 
     // Writes the file, created new. `full`, on the removable destination,
     // makes room on another medium when the one in the drive turns out
-    // full, and the file goes there. 0, or 1 after the notice.
-    [[nodiscard]] int Write(SplitRoute& route, const std::function<int()>& full);
+    // full, and the file goes there.
+    [[nodiscard]] Status Write(SplitRoute& route, const std::function<Status()>& full);
 
   private:
     const std::optional<std::string>& Text(SplitRoute& route);
     std::optional<std::string> Build(SplitRoute& route);
-    int WriteOnce();
+    SplitStep WriteOnce();
 
     SplitJob& job_;
     std::optional<std::string> text_;

@@ -1,5 +1,6 @@
 #include "split_from_pipe.h"
 
+#include "engine_files.h"
 #include "piece_crew.h"
 
 namespace cleavix {
@@ -43,17 +44,14 @@ std::int64_t SplitFromPipe::EndPiece() {
     return SplitInOrder::EndPiece();
 }
 
-// 0 when every digest is known, 1 after the first failure's notice or an
+// Ok when every digest is known; else the first failure, or the
 // interruption.
-int SplitFromPipe::FinishDigests() {
+Status SplitFromPipe::FinishDigests() {
     if (!behind_) return SplitInOrder::FinishDigests();
     const PieceFailure* failed = behind_->Finish(&hashedBehind_);
-    if (job_.Cancelled()) return 1;
-    if (failed != nullptr) {
-        ReportPieceFailure(job_.ctx, *failed, nullptr);
-        return 1;
-    }
-    return 0;
+    if (job_.Cancelled()) return Status::Cancelled();
+    if (failed != nullptr) return PieceFailureStatus(*failed, nullptr);
+    return {};
 }
 
 std::vector<Sha256Digest> SplitFromPipe::Digests() {

@@ -18,7 +18,7 @@ class SplitFromPipe : public SplitInOrder {
   public:
     explicit SplitFromPipe(SplitJob& job) : SplitInOrder(job) {}
 
-    int FinishDigests() override;
+    Status FinishDigests() override;
     std::vector<Sha256Digest> Digests() override;
 
   protected:

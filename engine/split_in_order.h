@@ -31,19 +31,19 @@ class SplitInOrder : public SplitRoute {
     explicit SplitInOrder(SplitJob& job) : job_(job), room_(job.request.pieceSize) {}
 
     // Creates the current piece; `afterFull`: the medium in the drive ran
-    // out of room for it. 0, or 1 after the notice or at an interruption.
-    [[nodiscard]] int CreatePiece(bool afterFull = false);
+    // out of room for it. A failure, or Status::Cancelled().
+    Status CreatePiece(bool afterFull = false);
 
     // Plain pieces without digests: the system moves the bytes from the
-    // source to the pieces itself and the last piece is ended. 0, 1, or
-    // kSplitFallBack where it cannot, the copy to go on from that byte.
-    [[nodiscard]] int TransferPieces();
+    // source to the pieces itself and the last piece is ended. A failure,
+    // or a fall back where it cannot, the copy to go on from that byte.
+    SplitStep TransferPieces();
 
     // The piece being written, for a route that takes the copy over.
     std::unique_ptr<WritableFile> TakePiece() { return std::move(piece_); }
 
-    int CopyPieces() override;
-    [[nodiscard]] int FinishDigests() override;
+    Status CopyPieces() override;
+    Status FinishDigests() override;
     std::vector<Sha256Digest> Digests() override;
     void DropPiece() override;
 
@@ -51,29 +51,29 @@ class SplitInOrder : public SplitRoute {
     // Sets up the pieces' digests, when the checksum file is written.
     virtual void HashPieces();
     // The pool's blocks, in order, into the pieces.
-    virtual int StreamPieces();
-    // Creates the current piece's file into `created`: 0, or 1 when no
-    // attempt is to be made (after the notice or at an interruption).
-    virtual int OpenPiece(bool afterFull, OpenResult<WritableFile>* created);
+    virtual Status StreamPieces();
+    // Creates the current piece's file into `created`; not ok when no
+    // attempt is to be made (a failure, or an interruption).
+    virtual Status OpenPiece(bool afterFull, OpenResult<WritableFile>* created);
     // The current piece has been created.
     virtual void PieceBegun() {}
     // Stores `n` bytes of the current piece.
     virtual IoStatus Store(char* data, std::int64_t n) { return piece_->Write(data, n); }
     // `n` bytes of the current piece have been stored.
     virtual void Stored(std::int64_t /*n*/) {}
-    // A write of the current piece failed: 1 after the notice, or a code
-    // of the route's own.
-    virtual int WriteFailed(int error);
+    // A write of the current piece failed: the failure, or a turn of the
+    // route's own.
+    virtual SplitStep WriteFailed(int error);
     // Ends the current piece once all its bytes are written.
-    virtual int FinishPiece();
+    virtual SplitStep FinishPiece();
     // The current piece is whole: its digest's index.
     virtual std::int64_t EndPiece();
     // Before the piece after a full one is created.
-    virtual int BeforeNextPiece() { return 0; }
+    virtual Status BeforeNextPiece() { return {}; }
 
-    // Reads from the source's current place to its end. 0, 1, or what a
-    // step of the route returned that is neither.
-    int StreamFromHere(BlockPool& pool);
+    // Reads from the source's current place to its end; a turn that a step
+    // of the route took ends it too.
+    SplitStep StreamFromHere(BlockPool& pool);
 
     SplitJob& job_;
     std::unique_ptr<WritableFile> piece_;
@@ -81,11 +81,11 @@ class SplitInOrder : public SplitRoute {
     std::optional<PieceDigester> digester_;
 
   private:
-    int WriteBlock(const std::shared_ptr<char>& block, std::int64_t count);
-    int WriteSlice(const std::shared_ptr<char>& block, char* data, std::int64_t n);
+    SplitStep WriteBlock(const std::shared_ptr<char>& block, std::int64_t count);
+    SplitStep WriteSlice(const std::shared_ptr<char>& block, char* data, std::int64_t n);
     // The piece is full: the next one is made at once, before it is known
     // whether any data remain.
-    int NextPiece();
+    SplitStep NextPiece();
 };
 
 }  // namespace cleavix

@@ -1,6 +1,7 @@
 #include "split_job.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "engine/messages.h"
 #include "engine/piece_names.h"
@@ -17,27 +18,32 @@ bool SplitJob::NameUsable() const {
     return names.number() <= usableNames && IsAcceptableName(names.name());
 }
 
-int SplitJob::Fail(const char* message) const {
-    ShowError(ctx.notices, ctx.settings, message);
-    return 1;
+Status SplitJob::Fail(const char* message) {
+    return Status::Failed(message);
 }
 
-int SplitJob::Fail(const char* message, const std::string& name, int error) const {
-    ReportFileError(ctx, message, name, error);
-    return 1;
+Status SplitJob::Fail(const char* message, const std::string& name, int error) {
+    return FileFailure(message, name, error);
 }
 
-bool SplitJob::RemoveMade() {
-    bool allGone = true;
+void SplitJob::Append(Status& status, Status more) {
+    if (more.notices().empty()) return;
+    if (status.notices().empty()) {
+        status = std::move(more);
+        return;
+    }
+    for (const StatusNotice& notice : more.notices()) status.Then(notice);
+}
+
+Status SplitJob::RemoveMade() {
+    Status removal;
     for (auto name = made.rbegin(); name != made.rend(); ++name) {
         const IoStatus removed = ctx.files.Delete(folder + *name);
-        if (!removed.ok() && removed.error != ENOENT) {
-            Fail(kMsgCannotDelete, *name, removed.error);
-            allGone = false;
-        }
+        if (!removed.ok() && removed.error != ENOENT)
+            Append(removal, Fail(kMsgCannotDelete, *name, removed.error));
     }
     made.clear();
-    return allGone;
+    return removal;
 }
 
 }  // namespace cleavix

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "engine/piece_sequence.h"
@@ -18,12 +20,29 @@
 
 namespace cleavix {
 
-// A plain transfer the system cannot make: the streamed copy goes on from
-// the same byte.
-inline constexpr int kSplitFallBack = 2;
-// A removable medium ran out of room in the middle of a file, which is to
-// be written again from its start on another.
-inline constexpr int kSplitRewrite = 3;
+// How a step of the copy ended when it may turn the copy another way
+// rather than fail: a plain transfer the system cannot make (the streamed
+// copy goes on from the same byte), or a removable medium that ran out of
+// room in the middle of a file (written again from its start on another).
+struct [[nodiscard]] SplitStep {
+    enum class Turn { kNone, kFallBack, kRewrite };
+
+    SplitStep() = default;
+    // A step that went on, or failed with `failure`; implicit, so that a
+    // step returns a failure as it is.
+    SplitStep(Status failure) : status(std::move(failure)) {}
+    static SplitStep FallBack() { return SplitStep(Turn::kFallBack, {}); }
+    // `unmet`: the failure to tell should the file not be written again.
+    static SplitStep Rewrite(Status unmet) { return SplitStep(Turn::kRewrite, std::move(unmet)); }
+
+    bool done() const { return status.ok() && turn == Turn::kNone; }
+
+    Turn turn = Turn::kNone;
+    Status status;
+
+  private:
+    SplitStep(Turn t, Status s) : turn(t), status(std::move(s)) {}
+};
 
 // The recovery volumes of the split, as planned before the first piece.
 struct SplitRecovery {
@@ -66,13 +85,17 @@ struct SplitJob {
     bool NameUsable() const;
     std::string PiecePath() const { return folder + names.name(); }
 
-    // The error notice, then 1.
-    int Fail(const char* message) const;
-    int Fail(const char* message, const std::string& name, int error) const;
+    // The failure told with this error notice.
+    static Status Fail(const char* message);
+    static Status Fail(const char* message, const std::string& name, int error);
+    // `more`'s notices after those `status` holds; `more` itself when
+    // `status` holds none. A step that stops at an interruption returns
+    // Status::Cancelled(), and the split says what it left.
+    static void Append(Status& status, Status more);
 
     // Removes what this run made on the medium in the drive, the last made
-    // first; false, after naming it, when a file stays.
-    bool RemoveMade();
+    // first; a failure naming each file that stays.
+    Status RemoveMade();
 };
 
 }  // namespace cleavix

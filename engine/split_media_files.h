@@ -12,23 +12,21 @@ namespace cleavix {
 
 // Makes room for the checksum file (`checksumBytes`) and the set file or
 // batch; `full`: the medium in the drive has just refused one of them.
-// 0, or 1 after the notice.
-[[nodiscard]] int MakeRoomForSetFiles(SplitJob& job, std::int64_t checksumBytes, bool full);
+[[nodiscard]] Status MakeRoomForSetFiles(SplitJob& job, std::int64_t checksumBytes, bool full);
 
 // The set file found the medium full. The join reads the checksum file
-// beside it, so that file leaves this medium too. 0, or 1 after the
-// notice.
-[[nodiscard]] int TakeChecksumFileOff(SplitJob& job);
+// beside it, so that file leaves this medium too.
+[[nodiscard]] Status TakeChecksumFileOff(SplitJob& job);
 
 // Before the recovery file `name` of `bytes` is created: each volume goes
 // onto a medium of its own after the last piece's, and the index after the
-// last volume. 0, or 1 after the notice or at an interruption.
-[[nodiscard]] int MakeRoomForRecoveryFile(SplitJob& job, const std::string& name,
-                                          std::int64_t bytes);
+// last volume. A failure, or Status::Cancelled().
+[[nodiscard]] Status MakeRoomForRecoveryFile(SplitJob& job, const std::string& name,
+                                             std::int64_t bytes);
 
 // A volume or the index that filled the medium was removed from it; it
-// goes again, whole, onto another medium. 0, or 1 after the notice.
-[[nodiscard]] int MakeRoomAfterFullMedium(SplitJob& job, const std::string& name,
-                                          std::int64_t bytes);
+// goes again, whole, onto another medium.
+[[nodiscard]] Status MakeRoomAfterFullMedium(SplitJob& job, const std::string& name,
+                                             std::int64_t bytes);
 
 }  // namespace cleavix

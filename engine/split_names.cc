@@ -84,7 +84,8 @@ class FolderNames {
 
 // Every piece name the split looks at before the first piece: each must be
 // free, and a scrambled one may be no set file's.
-int CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder, std::int64_t onThisDisk) {
+Status CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder,
+                           std::int64_t onThisDisk) {
     const JobRequest& request = job.request;
     if (request.numberedNames && folder.listed()) {
         // No numbered name can be a set file's; the folder's names are
@@ -94,7 +95,7 @@ int CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder, std::int
             if (number >= 1 && number <= onThisDisk)
                 return job.Fail(kMsgCannotCreate, name, EEXIST);
         }
-        return 0;
+        return {};
     }
     PieceSequence names = job.FirstNames();
     for (std::int64_t n = 1; n <= job.needed; ++n, names.Advance()) {
@@ -110,7 +111,7 @@ int CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder, std::int
             return job.Fail(kMsgCannotCreate, names.name(), EEXIST);
         if (request.numberedNames && n >= onThisDisk) break;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ bool IsSetFileName(const std::string& name) {
     return name == kSetFileName || name == kBatchFileName || name == kChecksumFileName;
 }
 
-int PlanPieceNames(SplitJob& job) {
+Status PlanPieceNames(SplitJob& job) {
     const JobRequest& request = job.request;
     if (request.pieceSize < 0) return job.Fail(kMsgCannotCreate);
     job.floppy = request.destination == Destination::FloppyRoot;
@@ -132,18 +133,19 @@ int PlanPieceNames(SplitJob& job) {
     job.names = job.FirstNames();
     if (request.numberedNames) {
         job.usableNames = std::numeric_limits<std::int64_t>::max();
-        return 0;
+        return {};
     }
     job.usableNames =
         UsableScrambledNames(request.nameSeed, std::numeric_limits<std::int64_t>::max());
-    return job.needed > job.usableNames ? job.Fail(kMsgCannotCreate) : 0;
+    if (job.needed > job.usableNames) return job.Fail(kMsgCannotCreate);
+    return {};
 }
 
 // A later piece or a set file found taken would fail the split after the
 // pieces before it were written. On the floppy root only the disk in the
 // drive can be looked at: the first piece, and the set files when they go
 // onto the same disk; each later disk is met as its piece is created.
-int CheckNamesFree(const SplitJob& job) {
+Status CheckNamesFree(const SplitJob& job) {
     const std::vector<std::string> setFiles = SetFileNames(job);
     if (SourceNamedAsSetFile(job, setFiles))
         return job.Fail(kMsgCannotCreate, job.request.targetName, EEXIST);

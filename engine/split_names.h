@@ -15,12 +15,11 @@ bool IsSetFileName(const std::string& name);
 
 // Fixes the destination, the name sequence and the number of pieces the
 // source needs, refusing a piece size or a sequence that cannot make them.
-// 0, or 1 after the notice.
-[[nodiscard]] int PlanPieceNames(SplitJob& job);
+[[nodiscard]] Status PlanPieceNames(SplitJob& job);
 
 // Makes sure, before any piece exists, that the names name every piece the
 // source needs and that nothing the split will create is there already
-// (with the recovery volumes planned). 0, or 1 after the notice.
-[[nodiscard]] int CheckNamesFree(const SplitJob& job);
+// (with the recovery volumes planned).
+[[nodiscard]] Status CheckNamesFree(const SplitJob& job);
 
 }  // namespace cleavix

@@ -37,22 +37,22 @@ class HeadCipher {
     std::int64_t at_ = 0;  // the live stream's place
 };
 
-// Reads `want` bytes of the source from `offset`. 0, or 1 after the notice
-// or at an interruption.
-int ReadHead(SplitJob& job, std::int64_t offset, char* head, std::int64_t want) {
+// Reads `want` bytes of the source from `offset`: a failure, or
+// Status::Cancelled().
+Status ReadHead(SplitJob& job, std::int64_t offset, char* head, std::int64_t want) {
     for (std::int64_t got = 0; got < want;) {
-        if (job.Cancelled()) return 1;
+        if (job.Cancelled()) return Status::Cancelled();
         const ReadResult read = job.source.file->ReadAt(offset + got, head + got, want - got);
         if (!read.ok()) return job.Fail(kMsgReadError, job.source.name, read.error);
         if (read.count == 0) return job.Fail(kMsgReadError);  // shorter than at the start
         got += read.count;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-int ReadPieceHeads(SplitJob& job) {
+Status ReadPieceHeads(SplitJob& job) {
     auto plan = std::make_unique<RecoveryFirstPass>();
     HeadCipher cipher(job);
     PieceSequence names = job.FirstNames();
@@ -62,7 +62,7 @@ int ReadPieceHeads(SplitJob& job) {
     for (std::int64_t offset = 0; offset < total; offset += pieceSize) {
         const std::int64_t size = std::min(pieceSize, total - offset);
         const std::int64_t want = std::min(size, kPar2HeadSize);
-        if (ReadHead(job, offset, head.data(), want) != 0) return 1;
+        if (Status read = ReadHead(job, offset, head.data(), want); !read.ok()) return read;
         if (job.cipher) cipher.Encipher(offset, head.data(), want);
         plan->files.push_back(Par2FileFromHead(names.name(), static_cast<std::uint64_t>(size),
                                                head.data(), static_cast<std::size_t>(want)));
@@ -74,8 +74,11 @@ int ReadPieceHeads(SplitJob& job) {
         1, recovery.memory / static_cast<std::int64_t>(RecoveryStride(recovery.slice)));
     plan->sums = std::make_unique<RecoverySums>(
         recovery.slice, 0, std::min(recovery.volumes, perPass), plan->exponents);
+    // The budget was met when the volumes were planned; the system may
+    // still refuse the memory, or the field's tables.
+    if (!plan->sums->ok()) return job.Fail(kMsgRecoveryNeedsMemory);
     job.recovery.firstPass = std::move(plan);
-    return 0;
+    return {};
 }
 
 }  // namespace cleavix

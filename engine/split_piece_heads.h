@@ -10,7 +10,7 @@
 namespace cleavix {
 
 // Reads every piece's head from the source and sets up
-// job.recovery.firstPass. 0, or 1 after the notice or at an interruption.
-[[nodiscard]] int ReadPieceHeads(SplitJob& job);
+// job.recovery.firstPass: a failure, or Status::Cancelled().
+[[nodiscard]] Status ReadPieceHeads(SplitJob& job);
 
 }  // namespace cleavix

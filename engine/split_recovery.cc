@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/translation.h"
@@ -57,11 +58,11 @@ std::int64_t LargestFittingPieceSize(const SplitJob& job, std::int64_t total,
 // Each volume goes onto a medium of its own; one larger than a whole
 // medium could never be written, which is said before the first piece,
 // with the largest piece size whose volumes fit.
-int CheckVolumeFitsMedium(const SplitJob& job) {
+Status CheckVolumeFitsMedium(const SplitJob& job) {
     const SpaceInfo space = job.ctx.files.FreeSpace(job.folder);
-    if (!space.ok() || space.totalBytes <= 0) return 0;  // the writes will tell
+    if (!space.ok() || space.totalBytes <= 0) return {};  // the writes will tell
     const std::int64_t volume = VolumeOnMedium(job, job.request.pieceSize, space.blockSize);
-    if (volume <= space.totalBytes) return 0;
+    if (volume <= space.totalBytes) return {};
     const std::int64_t fits = LargestFittingPieceSize(job, space.totalBytes, space.blockSize);
     std::string text =
         FillNumbers(kMsgVolumeTooLargePattern, {(volume + 999) / 1000, space.totalBytes / 1000});
@@ -69,15 +70,14 @@ int CheckVolumeFitsMedium(const SplitJob& job) {
         text += '\n';
         text += FillNumbers(kMsgVolumePieceSizePattern, {fits});
     }
-    ShowError(job.ctx.notices, job.ctx.settings, text);
-    return 1;
+    return Status::Failed(std::move(text));
 }
 
 }  // namespace
 
-int PlanRecovery(SplitJob& job) {
+Status PlanRecovery(SplitJob& job) {
     const JobRequest& request = job.request;
-    if (request.recovery.value <= 0) return 0;
+    if (request.recovery.value <= 0) return {};
     // A pipe's size is known only at its end; the command line refuses
     // the two together, and the desktop program never reads one.
     if (job.source.streaming) return job.Fail(kMsgCannotOpen);
@@ -86,7 +86,7 @@ int PlanRecovery(SplitJob& job) {
     // to rebuild.
     const std::int64_t withData = PieceLayout(request.pieceSize, size).WithData();
     if (withData > kRecoveryPieceLimit) return job.Fail(kMsgRecoveryTooManyPieces);
-    if (withData == 0) return 0;
+    if (withData == 0) return {};
     SplitRecovery& plan = job.recovery;
     plan.volumes = std::min(kRecoveryVolumeLimit, RecoveryVolumeCount(request.recovery, withData));
     plan.memory = job.ctx.recoveryMemory > 0 ? job.ctx.recoveryMemory : RecoveryMemoryBudget();
@@ -96,14 +96,12 @@ int PlanRecovery(SplitJob& job) {
     const std::int64_t needed =
         job.floppy ? plan.volumes * static_cast<std::int64_t>(RecoveryStride(plan.slice))
                    : plan.slice;
-    if (needed > plan.memory) {
-        ShowError(job.ctx.notices, job.ctx.settings, RecoveryMemoryMessage(needed));
-        return 1;
-    }
-    return job.floppy ? CheckVolumeFitsMedium(job) : 0;
+    if (needed > plan.memory) return Status::Failed(RecoveryMemoryMessage(needed));
+    if (job.floppy) return CheckVolumeFitsMedium(job);
+    return {};
 }
 
-int WriteRecovery(SplitJob& job) {
+Status WriteRecovery(SplitJob& job) {
     RecoveryJob recovery;
     recovery.folder = job.folder;
     recovery.volumes = job.recovery.volumes;
@@ -123,7 +121,7 @@ int WriteRecovery(SplitJob& job) {
     PieceSequence names = job.FirstNames();
     for (std::int64_t n = 1; n <= job.outcome.pieces; ++n, names.Advance())
         recovery.pieces.push_back({names.name(), layout.SizeOf(n)});
-    const int written = WriteRecoveryFiles(job.ctx, recovery, &job.recovery.files);
+    Status written = WriteRecoveryFiles(job.ctx, recovery, &job.recovery.files);
     // Files of this job, which an interruption removes; on the removable
     // destination those on the medium in the drive, counted as they are
     // made.

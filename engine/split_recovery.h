@@ -7,12 +7,12 @@
 
 namespace cleavix {
 
-// Fixes job.recovery for the volumes the request asks for. 0, or 1 after
-// the notice.
-[[nodiscard]] int PlanRecovery(SplitJob& job);
+// Fixes job.recovery for the volumes the request asks for, or refuses
+// them.
+[[nodiscard]] Status PlanRecovery(SplitJob& job);
 
-// Writes the volumes and their index beside the pieces. 0, or 1 after the
-// notice or at an interruption.
-[[nodiscard]] int WriteRecovery(SplitJob& job);
+// Writes the volumes and their index beside the pieces: a failure, or
+// Status::Cancelled().
+[[nodiscard]] Status WriteRecovery(SplitJob& job);
 
 }  // namespace cleavix

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "common/status.h"
 #include "engine/sha256.h"
 
 namespace cleavix {
@@ -15,12 +16,12 @@ class SplitRoute {
   public:
     virtual ~SplitRoute() = default;
 
-    // Moves every byte into the pieces and ends the last one. 0, or 1
-    // after the notice or at an interruption.
-    [[nodiscard]] virtual int CopyPieces() = 0;
-    // After the copy and the source's check: 0 once every piece's digest
-    // can be had, or 1 after the notice or at an interruption.
-    [[nodiscard]] virtual int FinishDigests() { return 0; }
+    // Moves every byte into the pieces and ends the last one: a failure,
+    // or Status::Cancelled() at an interruption.
+    virtual Status CopyPieces() = 0;
+    // After the copy and the source's check: ok once every piece's digest
+    // can be had, else as CopyPieces.
+    virtual Status FinishDigests() { return {}; }
     // Each piece's digest as stored, in piece order (with the checksum file).
     virtual std::vector<Sha256Digest> Digests() = 0;
     // Lets go of a piece still open, before the files made are removed.

@@ -7,7 +7,7 @@
 
 namespace cleavix {
 
-int OpenSplitSource(EngineContext& ctx, SplitSource* source) {
+Status OpenSplitSource(EngineContext& ctx, SplitSource* source) {
     const JobRequest& request = ctx.request;
     if (ctx.sourceStream != nullptr) {
         // A pipe: nothing to measure, nothing that could change under
@@ -16,7 +16,7 @@ int OpenSplitSource(EngineContext& ctx, SplitSource* source) {
         source->file = ctx.sourceStream;
         source->name.assign(1, '-');  // not = "-", where gcc 12 sees an overlap (-Wrestrict)
         source->pieceMode = request.pieceMode.value_or(kDefaultFileMode) & 0777;
-        return 0;
+        return {};
     }
     source->path = ctx.sourcePath.empty() ? request.workDir + request.targetName : ctx.sourcePath;
     // An archive made for the job lies in a folder the user never saw;
@@ -24,22 +24,16 @@ int OpenSplitSource(EngineContext& ctx, SplitSource* source) {
     source->name = ctx.sourcePath.empty() ? source->path : request.targetName;
     // A folder opens for reading on this system, but it is no file.
     const FileInfo info = ctx.files.Stat(source->path);
-    if (info.isDirectory) {
-        ReportFileError(ctx, kMsgCannotOpen, source->name, EISDIR);
-        return 1;
-    }
+    if (info.isDirectory) return FileFailure(kMsgCannotOpen, source->name, EISDIR);
     OpenResult<ReadableFile> opened = ctx.files.OpenExisting(source->path);
-    if (!opened.ok()) {
-        ReportFileError(ctx, kMsgCannotOpen, source->name, opened.error);
-        return 1;
-    }
+    if (!opened.ok()) return FileFailure(kMsgCannotOpen, source->name, opened.error);
     source->owned = std::move(opened.file);
     source->file = source->owned.get();
     source->start = info;
     // Whoever may not read the source may not read its pieces either.
     const unsigned sourceMode = info.exists() ? info.mode : kDefaultFileMode;
     source->pieceMode = request.pieceMode.value_or(sourceMode) & 0777;
-    return 0;
+    return {};
 }
 
 bool SplitSourceChanged(EngineContext& ctx, const SplitSource& source, std::int64_t bytesRead) {

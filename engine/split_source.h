@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/status.h"
 #include "engine/engine_context.h"
 
 namespace cleavix {
@@ -21,8 +22,8 @@ struct SplitSource {
     unsigned pieceMode = kDefaultFileMode;
 };
 
-// Opens the request's source into `source`. 0, or 1 after the notice.
-[[nodiscard]] int OpenSplitSource(EngineContext& ctx, SplitSource* source);
+// Opens the request's source into `source`, or says why it cannot.
+[[nodiscard]] Status OpenSplitSource(EngineContext& ctx, SplitSource* source);
 
 // Whether the file is no longer as it was measured at the start: another
 // size or modification time, or not every byte of it read (`bytesRead`).

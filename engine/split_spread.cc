@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/messages.h"
+#include "engine_files.h"
 #include "piece_crew.h"
 #include "source_pieces.h"
 #include "split_piece_heads.h"
@@ -58,21 +59,22 @@ void AddPieces(SplitJob& job, SourcePieces& pieces, std::unique_ptr<WritableFile
 
 }  // namespace
 
-int SplitSpread::CopyPieces() {
-    if (job_.recovery.volumes > 0 && ReadPieceHeads(job_) != 0) return 1;
+Status SplitSpread::CopyPieces() {
+    if (job_.recovery.volumes > 0) {
+        if (Status heads = ReadPieceHeads(job_); !heads.ok()) return heads;
+    }
     SourcePieces pieces(SetupFor(job_));
     bool unnamed = false;
     std::int64_t queued = 0;
     AddPieces(job_, pieces, std::move(first_), &unnamed, &queued);
     const PieceFailure* failed = pieces.Finish();
     job_.made = pieces.MadeNames();
-    if (job_.Cancelled()) return 1;
+    if (job_.Cancelled()) return Status::Cancelled();
     if (failed != nullptr) {
         job_.outcome.pieces = pieces.failedNumber();
         // The pieces begun beside the failed one are gone again.
         job_.ctx.progress.bytesDone.store(pieces.keptBytes(), std::memory_order_relaxed);
-        ReportPieceFailure(job_.ctx, *failed, nullptr);
-        return 1;
+        return PieceFailureStatus(*failed, nullptr);
     }
     if (unnamed) return job_.Fail(kMsgCannotCreate);
     job_.outcome.pieces = job_.needed;
@@ -86,7 +88,7 @@ int SplitSpread::CopyPieces() {
             firstPass->files[k].sliceCrc = checksums[k].sliceCrc;
         }
     }
-    return 0;
+    return {};
 }
 
 void SplitSpread::DropPiece() {

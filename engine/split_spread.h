@@ -20,7 +20,7 @@ class SplitSpread : public SplitRoute {
     SplitSpread(SplitJob& job, std::unique_ptr<WritableFile> first)
         : job_(job), first_(std::move(first)) {}
 
-    int CopyPieces() override;
+    Status CopyPieces() override;
     std::vector<Sha256Digest> Digests() override { return digests_; }
     void DropPiece() override;
 

@@ -12,28 +12,30 @@ namespace cleavix {
 
 // Pieces on earlier media are out of reach afterwards: the volumes are
 // made as the blocks go by, which needs every piece's head first.
-int SplitToMedia::StreamPieces() {
-    if (job_.recovery.volumes > 0 && ReadPieceHeads(job_) != 0) return 1;
+Status SplitToMedia::StreamPieces() {
+    if (job_.recovery.volumes > 0) {
+        if (Status heads = ReadPieceHeads(job_); !heads.ok()) return heads;
+    }
     BlockPool pool(kSplitPoolBlocks, static_cast<std::size_t>(job_.ctx.blockSize));
     for (;;) {
-        const int moved = StreamFromHere(pool);
-        if (moved != kSplitRewrite) return moved;
-        if (RewindPiece() != 0) return 1;
+        SplitStep moved = StreamFromHere(pool);
+        if (moved.turn != SplitStep::Turn::kRewrite) return std::move(moved.status);
+        if (Status rewound = RewindPiece(); !rewound.ok()) return rewound;
     }
 }
 
-int SplitToMedia::OpenPiece(bool afterFull, OpenResult<WritableFile>* created) {
+Status SplitToMedia::OpenPiece(bool afterFull, OpenResult<WritableFile>* created) {
     for (;;) {
         bool changed = false;
-        if (MediumRoom(job_.ctx, job_.folder).Ensure({PieceBytes()}, afterFull, &changed) != 0)
-            return 1;
+        Status room = MediumRoom(job_.ctx, job_.folder).Ensure({PieceBytes()}, afterFull, &changed);
+        if (!room.ok()) return room;
         // What was made on the medium taken out is no longer within reach.
         if (changed) job_.made.clear();
-        if (job_.Cancelled()) return 1;
+        if (job_.Cancelled()) return Status::Cancelled();
         *created = job_.ctx.files.CreateNew(job_.PiecePath(), job_.source.pieceMode);
         // A medium out of inodes, or past the quota, refuses the file
         // however many bytes it has free: it is full all the same.
-        if (created->ok() || !IsMediumFull(created->error)) return 0;
+        if (created->ok() || !IsMediumFull(created->error)) return {};
         afterFull = true;
     }
 }
@@ -43,31 +45,30 @@ IoStatus SplitToMedia::Store(char* data, std::int64_t n) {
     return piece_->Write(data, n);
 }
 
-int SplitToMedia::WriteFailed(int error) {
-    if (IsMediumFull(error)) return kSplitRewrite;
+SplitStep SplitToMedia::WriteFailed(int error) {
+    if (IsMediumFull(error))
+        return SplitStep::Rewrite(job_.Fail(kMsgWriteError, job_.names.name(), error));
     return SplitInOrder::WriteFailed(error);
 }
 
 // The piece must be on the medium before the user takes it out; a medium
 // that fills up there asks for the piece to be rewritten.
-int SplitToMedia::FinishPiece() {
+SplitStep SplitToMedia::FinishPiece() {
     const IoStatus synced = piece_->Sync();
-    if (IsMediumFull(synced.error)) return kSplitRewrite;
-    if (!synced.ok()) {
-        ReportWriteFailure(job_.ctx, *piece_, job_.names.name(), synced.error);
-        return 1;
-    }
-    if (SplitInOrder::FinishPiece() != 0) return 1;
+    if (IsMediumFull(synced.error))
+        return SplitStep::Rewrite(job_.Fail(kMsgWriteError, job_.names.name(), synced.error));
+    if (!synced.ok()) return WriteFailure(*piece_, job_.names.name(), synced.error);
+    if (SplitStep finished = SplitInOrder::FinishPiece(); !finished.done()) return finished;
     if (job_.recovery.firstPass) EndPieceInVolumes();
-    return SyncFolderEntries(job_.ctx, job_.folder);
+    return SyncFolderNames(job_.ctx.files, job_.folder);
 }
 
-int SplitToMedia::BeforeNextPiece() {
+Status SplitToMedia::BeforeNextPiece() {
     ShowAlways(job_.ctx.notices, kMsgNextFloppy);
     // Stopped at the prompt: the medium with this run's pieces is still in.
-    if (job_.Cancelled()) return 1;
+    if (job_.Cancelled()) return Status::Cancelled();
     job_.made.clear();  // on the medium taken out
-    return 0;
+    return {};
 }
 
 std::int64_t SplitToMedia::PieceBytes() const {
@@ -79,7 +80,7 @@ std::int64_t SplitToMedia::PieceStart() const {
     return (job_.names.number() - 1) * job_.request.pieceSize;
 }
 
-int SplitToMedia::RewindPiece() {
+Status SplitToMedia::RewindPiece() {
     (void)piece_->Close();  // it goes; a close failing on a full medium says nothing new
     piece_.reset();
     const std::string& name = job_.names.name();

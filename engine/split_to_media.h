@@ -24,12 +24,12 @@ class SplitToMedia : public SplitInOrder {
     std::vector<Sha256Digest> Digests() override;
 
   protected:
-    int StreamPieces() override;
-    int OpenPiece(bool afterFull, OpenResult<WritableFile>* created) override;
+    Status StreamPieces() override;
+    Status OpenPiece(bool afterFull, OpenResult<WritableFile>* created) override;
     IoStatus Store(char* data, std::int64_t n) override;
-    int WriteFailed(int error) override;
-    int FinishPiece() override;
-    int BeforeNextPiece() override;
+    SplitStep WriteFailed(int error) override;
+    SplitStep FinishPiece() override;
+    Status BeforeNextPiece() override;
 
   private:
     // The source's bytes that the current piece takes, and where it starts.
@@ -37,7 +37,7 @@ class SplitToMedia : public SplitInOrder {
     std::int64_t PieceStart() const;
     // The part written goes, and once another medium is in, the piece
     // starts again from its first byte, enciphered and hashed afresh.
-    int RewindPiece();
+    Status RewindPiece();
     void AddToVolumes(char* data, std::int64_t n);
     void EndPieceInVolumes();
 

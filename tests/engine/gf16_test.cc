@@ -24,7 +24,8 @@ std::uint16_t SlowProduct(std::uint16_t a, std::uint16_t b) {
 }
 
 TEST(Gf16, ProductsOfTheField) {
-    const Gf16& field = Gf16::Field();
+    ASSERT_NE(Gf16::Field(), nullptr);
+    const Gf16& field = *Gf16::Field();
     struct Row {
         std::uint16_t a, b, product;
     };
@@ -43,7 +44,8 @@ TEST(Gf16, ProductsOfTheField) {
 }
 
 TEST(Gf16, TwoGeneratesTheWholeGroup) {
-    const Gf16& field = Gf16::Field();
+    ASSERT_NE(Gf16::Field(), nullptr);
+    const Gf16& field = *Gf16::Field();
     std::vector<bool> seen(65536, false);
     for (std::uint32_t n = 0; n < kGf16Order; ++n) {
         const std::uint16_t power = field.PowerOfTwo(n);
@@ -56,7 +58,8 @@ TEST(Gf16, TwoGeneratesTheWholeGroup) {
 }
 
 TEST(Gf16, RegionMultiplyAddsEveryLittleEndianWord) {
-    const Gf16& field = Gf16::Field();
+    ASSERT_NE(Gf16::Field(), nullptr);
+    const Gf16& field = *Gf16::Field();
     // Lengths around the library's vector widths, from aligned starts.
     for (const std::size_t words : {1u, 7u, 8u, 31u, 64u, 1000u}) {
         alignas(64) std::uint8_t src[2048];
@@ -83,7 +86,8 @@ TEST(Gf16, RegionMultiplyAddsEveryLittleEndianWord) {
 // words are put back, and the mapping both ways must be each other's
 // inverse.
 TEST(Gf16, SplitWordsGiveTheSameProducts) {
-    const Gf16& field = Gf16::Field();
+    ASSERT_NE(Gf16::Field(), nullptr);
+    const Gf16& field = *Gf16::Field();
     constexpr std::size_t kBytes = 4 * kGf16SplitChunk;
     alignas(64) char src[kBytes];
     alignas(64) char dest[kBytes];

@@ -215,7 +215,7 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
         EngineContext ctx{request, settings,    notices,   progress,
                           Layer(), fallbackKey, blockSize, {}};
         std::vector<PieceDigest> written;
-        ASSERT_EQ(WriteRecoveryFiles(ctx, job, &written), 0);
+        ASSERT_TRUE(WriteRecoveryFiles(ctx, job, &written).ok());
         ASSERT_EQ(written.size(), parsed.record.recovery.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             EXPECT_EQ(written[i].name, parsed.record.recovery[i].name);

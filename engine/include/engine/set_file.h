@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "engine/engine_context.h"
 
 namespace cleavix {
@@ -54,18 +55,18 @@ bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings
 
 // Called on the removable destination when the set file found the medium
 // full (out of blocks or inodes, or past the quota) as it was created,
-// written or synced, its partial copy gone: 0 once another medium is in
-// and the file is to go onto it, 1 to stop (after its notice).
-using SetFileNoRoom = std::function<int()>;
+// written or synced, its partial copy gone: ok once another medium is in
+// and the file is to go onto it, else why the split stops.
+using SetFileNoRoom = std::function<Status()>;
 
 // Writes "info.set", or "auto.bat" when the user asks for it, beside the
 // pieces of the request's split, with the names in their space-encoded
 // forms, created with `mode` under the umask. The question is asked once,
 // however often a full medium sends the file on (`afterNoRoom`; without
-// it a full medium fails like any other write). 0 on success, 1 after an
-// error notice.
-[[nodiscard]] int WriteSetFile(EngineContext& ctx, std::int64_t pieceCount,
-                               unsigned mode = kDefaultFileMode,
-                               const SetFileNoRoom& afterNoRoom = {});
+// it a full medium fails like any other write). The failure, when it
+// could not be written.
+[[nodiscard]] Status WriteSetFile(EngineContext& ctx, std::int64_t pieceCount,
+                                  unsigned mode = kDefaultFileMode,
+                                  const SetFileNoRoom& afterNoRoom = {});
 
 }  // namespace cleavix
