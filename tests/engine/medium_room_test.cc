@@ -245,8 +245,11 @@ TEST_F(SplitTest, NobodyToChangeTheMediumStopsTheSplit) {
     JobRequest job = Prepared();
     job.destination = Destination::FloppyRoot;
     EngineContext ctx{job, settings, noUser, progress, files, fallbackKey, blockSize, {}};
-    EXPECT_EQ(RunSplit(ctx).result, 1);
+    const JobOutcome stopped = RunSplit(ctx);
+    EXPECT_EQ(stopped.result, 1);
     EXPECT_EQ(noUser.TextsOf(NoticeKind::Error), Names{kMsgNoMediumLeft});
+    EXPECT_EQ(stopped.status.code(), StatusCode::kFailed);
+    EXPECT_EQ(stopped.status.message(), kMsgNoMediumLeft);
     EXPECT_EQ(NamesIn(floppy), Names{});
 }
 

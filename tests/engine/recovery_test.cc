@@ -261,6 +261,8 @@ TEST_F(RecoveryTest, RefusedBeforeTheFirstPiece) {
         memory = r.memory;
         EXPECT_EQ(SplitWithRecovery(PatternBytes(r.size), r.pieceSize, {2, false}, &folder), 1);
         EXPECT_EQ(Errors(), Names{r.error});
+        EXPECT_EQ(outcome.status.code(), StatusCode::kFailed);
+        EXPECT_EQ(outcome.status.message(), r.error);
         Names left = {"src.bin"};
         if (r.preset) left.insert(left.begin(), r.preset);
         EXPECT_EQ(folder.Names(), left);

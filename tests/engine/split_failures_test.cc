@@ -16,6 +16,7 @@
 
 #include "engine/messages.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/status_values.h"
 
 namespace cleavix {
 namespace {
@@ -85,6 +86,12 @@ TEST_P(SplitFailureTest, FailsWithItsNoticeAndLeavesWhatWasThere) {
     EXPECT_EQ(Split(job), 1);
     EXPECT_EQ(Errors(), c.errors);
     EXPECT_EQ(ErrorDetails(), c.details);
+    // The same failure as a value, for whoever reads the outcome.
+    const Status& status = outcome.status;
+    EXPECT_EQ(status.code(), StatusCode::kFailed);
+    EXPECT_EQ(status.message(), c.errors.front());
+    EXPECT_EQ(StatusErrorTexts(status), c.errors);
+    EXPECT_EQ(StatusErrorDetails(status, dir.path()), c.details);
     EXPECT_EQ(dir.Names(), c.left);
     if (c.sourceKept && FileExists(dir / "src.bin")) {
         EXPECT_EQ(ReadBytes(dir / "src.bin"), PatternBytes(2500)) << "the source is never touched";
@@ -261,6 +268,48 @@ INSTANTIATE_TEST_SUITE_P(
                      kAllPiecesAndChecksums}),
     [](const ::testing::TestParamInfo<SplitFailure>& info) { return RowName(info.param.what); });
 
+// A split the user stops once its first piece exists takes away what it
+// made and says so; a file it cannot take away is named instead, and the
+// split does not claim that everything went.
+TEST_F(SplitTest, AnInterruptionRemovesWhatWasMadeOrNamesWhatStays) {
+    struct Row {
+        const char* what;
+        std::optional<Fault> fault;
+        StatusCode code;
+        Names shown;  // every failure and stop notice, in order
+        Names left;
+    };
+    for (const Row& r : {Row{"everything goes",
+                             std::nullopt,
+                             StatusCode::kCancelled,
+                             {kMsgSplitInterrupted},
+                             {"src.bin"}},
+                         Row{"the first piece stays",
+                             Fault{FaultOp::kDelete, "data1"},
+                             StatusCode::kFailed,
+                             {kMsgCannotDelete},
+                             {"data1", "src.bin"}}}) {
+        SCOPED_TRACE(r.what);
+        JobRequest job = Prepared();
+        if (r.fault) files.Arm(*r.fault);
+        notices.Clear();
+        progress.cancelled = false;
+        notices.onShow = [this](const RecordedNotice& n) {
+            if (n.text == kMsgSplitStart) progress.cancelled = true;
+        };
+        EXPECT_EQ(Split(job), 1);
+        Names shown;
+        for (const RecordedNotice& n : notices.notices()) {
+            if (n.kind != NoticeKind::Guide && !n.question) shown.push_back(n.text);
+        }
+        EXPECT_EQ(shown, r.shown);
+        EXPECT_EQ(outcome.status.code(), r.code);
+        EXPECT_EQ(outcome.status.message(), r.shown.front());
+        EXPECT_EQ(dir.Names(), r.left);
+        std::remove((dir / "data1").c_str());
+    }
+}
+
 // A pipe's data, 2500 bytes, whose read fails with EIO once `failAfter`
 // bytes have come (never when negative).
 class PipeData : public ReadableFile {
@@ -300,7 +349,8 @@ class PipeSplitFailureTest : public SplitTest, public ::testing::WithParamInterf
         job.writeChecksum = withChecksum;
         EngineContext ctx{job, settings, notices, progress, files, fallbackKey, blockSize, {}};
         ctx.sourceStream = &data;
-        return RunSplit(ctx).result;
+        outcome = RunSplit(ctx);
+        return outcome.result;
     }
 };
 
@@ -315,6 +365,8 @@ TEST_P(PipeSplitFailureTest, LeavesNothingAndTheSameSplitRunsAgain) {
     PipeData failing(c.failAfter);
     EXPECT_EQ(SplitPipe(failing, c.withChecksum), 1);
     EXPECT_EQ(Errors(), Names{c.error});
+    EXPECT_EQ(outcome.status.code(), StatusCode::kFailed);
+    EXPECT_EQ(StatusErrorTexts(outcome.status), Names{c.error});
     EXPECT_EQ(dir.Names(), Names{"mine"});
 
     notices.Clear();

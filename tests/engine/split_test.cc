@@ -270,6 +270,7 @@ TEST_F(SplitTest, MissingFallbackKeyFailsOnlyWhenNeeded) {
     job.keyText = "";
     EXPECT_EQ(Split(job), 1);
     EXPECT_EQ(Errors(), Names{std::string(kMsgNoFallbackKey) + "\n" + fallbackKey.problem});
+    EXPECT_EQ(outcome.status.message(), Errors().front());
     EXPECT_EQ(dir.Names(), Names{"src.bin"});
 
     job = SplitJob("src.bin", 1000);
