@@ -116,7 +116,12 @@ int SettleVerifyKey(const CliOptions& options, const std::string& password,
         TerminalNotices notices(console, stdin, JobAnswerPolicy(options, std::nullopt));
         const FallbackKey fallback = LoadInstalledFallbackKey(files);
         std::string settled;
-        if (SettleSetKey(password, settings, notices, files, fallback, settled) != 0) return 1;
+        const Status settledKey =
+            SettleSetKey(password, settings, notices, files, fallback, settled);
+        if (!settledKey.ok()) {
+            RaiseStatus(notices, settings, settledKey);
+            return 1;
+        }
         key = std::move(settled);
     }
     return 0;

@@ -20,10 +20,4 @@ Status SettleKey(const EngineContext& ctx, std::string& key) {
     return {};
 }
 
-int SettleJobKey(const EngineContext& ctx, std::string& key) {
-    const Status settled = SettleKey(ctx, key);
-    RaiseStatus(ctx.notices, ctx.settings, settled);
-    return settled.ok() ? 0 : 1;
-}
-
 }  // namespace cleavix

@@ -63,27 +63,4 @@ bool IsMediumFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The forms that raise their notice at once, for the steps that still
-// return 0/1 after it.
-void ReportFileError(EngineContext& ctx, const char* message, const std::string& name, int error) {
-    RaiseStatus(ctx.notices, ctx.settings, FileFailure(message, name, error));
-}
-
-void ReportWriteFailure(EngineContext& ctx, WritableFile& file, const std::string& name,
-                        int error) {
-    RaiseStatus(ctx.notices, ctx.settings, WriteFailure(file, name, error));
-}
-
-int FinishWrittenFile(EngineContext& ctx, WritableFile& file, const std::string& name, bool sync) {
-    const Status finished = FinishFile(file, name, sync);
-    RaiseStatus(ctx.notices, ctx.settings, finished);
-    return finished.ok() ? 0 : 1;
-}
-
-int SyncFolderEntries(EngineContext& ctx, const std::string& folder) {
-    const Status synced = SyncFolderNames(ctx.files, folder);
-    RaiseStatus(ctx.notices, ctx.settings, synced);
-    return synced.ok() ? 0 : 1;
-}
-
 }  // namespace cleavix

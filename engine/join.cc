@@ -33,7 +33,6 @@ class Joiner {
 
     JobOutcome Run() {
         outcome_.status = Join();
-        outcome_.result = outcome_.status.ok() ? 0 : 1;
         if (!outcome_.status.ok()) output_.Drop();
         // The work folder goes whatever happened: links, rebuilt pieces,
         // par2's leftovers and gathered copies are no part of the result.
@@ -236,12 +235,10 @@ class Joiner {
 
 }  // namespace
 
-// The job's failure is told once, here, after everything the join made for
-// itself is gone.
+// The job's failure is told by the worker, once, after everything the join
+// made for itself is gone.
 JobOutcome RunJoin(EngineContext& ctx) {
-    JobOutcome outcome = Joiner(ctx).Run();
-    RaiseStatus(ctx.notices, ctx.settings, outcome.status);
-    return outcome;
+    return Joiner(ctx).Run();
 }
 
 }  // namespace cleavix

@@ -22,8 +22,4 @@ struct PieceFailure {
     bool failed() const { return !message.empty(); }
 };
 
-// The failure's notice, as the copy on the job's thread would give it. A
-// write failure also closes `written` (ReportWriteFailure).
-void ReportPieceFailure(EngineContext& ctx, const PieceFailure& failure, WritableFile* written);
-
 }  // namespace cleavix

@@ -25,13 +25,10 @@ class Splitter {
   public:
     explicit Splitter(EngineContext& ctx) : job_(ctx), checksum_(job_) {}
 
-    // The job's one account of how it ended, raised here once: every step
-    // hands its failure up rather than telling the user itself.
+    // The job's one account of how it ended: every step hands its failure
+    // up rather than telling the user itself, and the worker tells it.
     JobOutcome Run() {
-        Status status = Split();
-        RaiseStatus(job_.ctx.notices, job_.ctx.settings, status);
-        job_.outcome.result = status.ok() ? 0 : 1;
-        job_.outcome.status = std::move(status);
+        job_.outcome.status = Split();
         return job_.outcome;
     }
 

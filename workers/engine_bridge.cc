@@ -13,18 +13,24 @@ EngineContext ContextOf(WorkerJob& job, const JobRequest& request, const std::st
                          kEngineBlockSize, sourcePath,   job.sourceStream};
 }
 
+// The engine hands up how the job ended; its failure is told here, once.
+JobOutcome Told(WorkerJob& job, JobOutcome outcome) {
+    RaiseStatus(job.owner->Notices(), job.settings, outcome.status);
+    return outcome;
+}
+
 }  // namespace
 
 JobOutcome RunSplitEngine(WorkerJob& job, const JobRequest& request,
                           const std::string& sourcePath) {
     EngineContext ctx = ContextOf(job, request, sourcePath);
-    return RunSplit(ctx);
+    return Told(job, RunSplit(ctx));
 }
 
 JobOutcome RunJoinEngine(WorkerJob& job) {
     EngineContext ctx = ContextOf(job, job.request, {});
     ctx.joinedSink = job.joinedSink;
-    return RunJoin(ctx);
+    return Told(job, RunJoin(ctx));
 }
 
 }  // namespace cleavix

@@ -11,7 +11,7 @@ namespace cleavix {
 
 void JoinWorker(WorkerJob& job) {
     const JobOutcome joined = RunJoinEngine(job);
-    int result = joined.result;
+    int result = joined.ok() ? 0 : 1;
     // An interruption has said what it left; asking to try again would
     // only repeat it.
     const bool interrupted = job.progress->cancelled.load(std::memory_order_relaxed);

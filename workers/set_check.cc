@@ -5,15 +5,16 @@
 
 namespace cleavix {
 
-int SettleSetKey(const std::string& password, const SettingsRecord& settings, NoticeSink& notices,
-                 FileSystem& files, const FallbackKey& fallbackKey, std::string& key) {
+Status SettleSetKey(const std::string& password, const SettingsRecord& settings,
+                    NoticeSink& notices, FileSystem& files, const FallbackKey& fallbackKey,
+                    std::string& key) {
     JobRequest request;
     request.keyText = password;
     WipeOnExit wipeRequest(request.keyText);
     JobProgress progress;
     EngineContext ctx{request, settings,    notices,          progress,
                       files,   fallbackKey, kEngineBlockSize, {}};
-    return SettleJobKey(ctx, key);
+    return SettleKey(ctx, key);
 }
 
 }  // namespace cleavix

@@ -34,7 +34,7 @@ NoticeSink& Notices(WorkerJob& job) {
 
 int SplitOneFile(WorkerJob& job) {
     job.owner->ShowStatus(kStatusSplitting);
-    if (RunSplitEngine(job, job.request).result == 0) return 0;
+    if (RunSplitEngine(job, job.request).ok()) return 0;
     ShowError(Notices(job), job.settings, kSplitFailed);
     return 1;
 }
@@ -65,7 +65,7 @@ int ArchiveAndSplit(WorkerJob& job) {
         // pieces are as readable as the first chosen file.
         const FileInfo first = job.files->Stat(files.front());
         if (first.exists()) archived.pieceMode = first.mode;
-        result = RunSplitEngine(job, archived, packed.path).result;
+        result = RunSplitEngine(job, archived, packed.path).ok() ? 0 : 1;
     } else if (packResult != PackResult::Cancelled) {
         ShowError(Notices(job), job.settings, PackFailureText(packResult));
     }

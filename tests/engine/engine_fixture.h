@@ -68,17 +68,22 @@ class EngineFixture : public ::testing::Test {
         return job;
     }
 
-    // The result of the run; the whole outcome stays in `outcome`.
+    // 0 when the run succeeded, else 1; the whole outcome stays in
+    // `outcome`, and its failure is told on `notices`, as the worker does.
     int Split(const JobRequest& job) {
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
-        outcome = RunSplit(ctx);
-        return outcome.result;
+        return Told(RunSplit(ctx));
     }
     int Join(const JobRequest& job) {
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
         ctx.processes = &processes;
-        outcome = RunJoin(ctx);
-        return outcome.result;
+        return Told(RunJoin(ctx));
+    }
+    // The outcome kept, its status raised as the worker raises it.
+    int Told(JobOutcome ended) {
+        outcome = std::move(ended);
+        RaiseStatus(notices, settings, outcome.status);
+        return outcome.ok() ? 0 : 1;
     }
     std::vector<std::string> Errors() const { return notices.TextsOf(NoticeKind::Error); }
     // What each error notice carried beside its text, with this test's

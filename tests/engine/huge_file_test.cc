@@ -128,7 +128,7 @@ TEST(HugeFileTest, PiecesPastFourGigabytesSplitAndJoin) {
     split.pieceSize = pieceSize;
     EngineContext splitCtx{split, settings, notices, progress, fs, fallback, kEngineBlockSize, {}};
     const JobOutcome cut = RunSplit(splitCtx);
-    ASSERT_EQ(cut.result, 0) << ::testing::PrintToString(notices.Texts());
+    ASSERT_TRUE(cut.ok()) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(cut.pieces, 2);
     EXPECT_EQ(cut.bytes, size);
     EXPECT_EQ(progress.bytesDone.load(), size);
@@ -148,7 +148,7 @@ TEST(HugeFileTest, PiecesPastFourGigabytesSplitAndJoin) {
     join.targetName = "/v/info.set";
     EngineContext joinCtx{join, settings, notices, progress, fs, fallback, kEngineBlockSize, {}};
     const JobOutcome joined = RunJoin(joinCtx);
-    ASSERT_EQ(joined.result, 0) << ::testing::PrintToString(notices.Texts());
+    ASSERT_TRUE(joined.ok()) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(joined.joinedName, "big");
     EXPECT_EQ(joined.pieces, 2);
     EXPECT_EQ(joined.bytes, size);

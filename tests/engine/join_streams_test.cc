@@ -40,8 +40,7 @@ class JoinStreamTest : public JoinTest {
     int JoinToSink(const JobRequest& job) {
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
         ctx.joinedSink = &sink;
-        outcome = RunJoin(ctx);
-        return outcome.result;
+        return Told(RunJoin(ctx));
     }
     // A set split here, plain or with `key`, and its checksum file.
     void SplitHere(const std::string& key = {}) {

@@ -246,7 +246,8 @@ TEST_F(SplitTest, NobodyToChangeTheMediumStopsTheSplit) {
     job.destination = Destination::FloppyRoot;
     EngineContext ctx{job, settings, noUser, progress, files, fallbackKey, blockSize, {}};
     const JobOutcome stopped = RunSplit(ctx);
-    EXPECT_EQ(stopped.result, 1);
+    RaiseStatus(noUser, settings, stopped.status);
+    EXPECT_FALSE(stopped.ok());
     EXPECT_EQ(noUser.TextsOf(NoticeKind::Error), Names{kMsgNoMediumLeft});
     EXPECT_EQ(stopped.status.code(), StatusCode::kFailed);
     EXPECT_EQ(stopped.status.message(), kMsgNoMediumLeft);

@@ -90,8 +90,7 @@ class RecoveryTest : public EngineFixture {
         }
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
         ctx.recoveryMemory = memory;
-        outcome = RunSplit(ctx);
-        return outcome.result;
+        return Told(RunSplit(ctx));
     }
     bool HavePar2() {
         std::string out;
@@ -335,7 +334,7 @@ TEST_F(RecoveryTest, RemovableDestinationRefusesWhatCannotBeWritten) {
     EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
     ctx.recoveryMemory = memory;
     notices.Clear();
-    EXPECT_EQ(RunSplit(ctx).result, 1);
+    EXPECT_EQ(Told(RunSplit(ctx)), 1);
     EXPECT_EQ(Errors(), Names{RecoveryMemoryMessage(3 * 1024)});
     EXPECT_TRUE(again.Names().empty());
 }
@@ -724,8 +723,7 @@ TEST_F(RebuildTest, Par2ThatCannotStartOrFailsIsSaidAsSuch) {
         EngineContext ctx{JoinJob(), settings,    notices,   progress,
                           Layer(),   fallbackKey, blockSize, {}};
         ctx.processes = &runner;
-        outcome = RunJoin(ctx);
-        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(Told(RunJoin(ctx)), 1);
         EXPECT_EQ(Errors(), Names{r.error});
         EXPECT_EQ(StatusTexts(), Names{r.error});
         EXPECT_EQ(Contents(dir), before);

@@ -349,8 +349,7 @@ class PipeSplitFailureTest : public SplitTest, public ::testing::WithParamInterf
         job.writeChecksum = withChecksum;
         EngineContext ctx{job, settings, notices, progress, files, fallbackKey, blockSize, {}};
         ctx.sourceStream = &data;
-        outcome = RunSplit(ctx);
-        return outcome.result;
+        return Told(RunSplit(ctx));
     }
 };
 

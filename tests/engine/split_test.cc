@@ -296,7 +296,7 @@ TEST_F(SplitTest, RealDiskFullIsAWriteError) {
     DeviceFullFileSystem full(real);
     JobRequest job = Prepared();
     EngineContext ctx{job, settings, notices, progress, full, fallbackKey, blockSize, {}};
-    EXPECT_EQ(RunSplit(ctx).result, 1);
+    EXPECT_EQ(Told(RunSplit(ctx)), 1);
     EXPECT_EQ(Errors(), Names{kMsgWriteError});
     EXPECT_EQ(dir.Names(), (Names{"data1", "src.bin"}));
 }

@@ -84,10 +84,9 @@ inline const std::string& JoinOutputFolder(const JobRequest& request) {
 }
 
 struct JobOutcome {
-    int result = 1;  // 0 when the job succeeded; 1 after its error notice
-    // How the job ended and what it told the user of a failure; `result`
-    // follows from it.
+    // How the job ended, and what the worker tells the user of a failure.
     Status status;
+    bool ok() const { return status.ok(); }
     // Join: the name, in workDir, of the file the pieces were joined into.
     std::string joinedName;
     // Split: the pieces written, an empty last one included. Join: the

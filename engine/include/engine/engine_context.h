@@ -50,7 +50,4 @@ struct EngineContext {
 // key when nothing is left. Fails when the fallback key is needed but was
 // not loaded.
 [[nodiscard]] Status SettleKey(const EngineContext& ctx, std::string& key);
-// The same, with its failure's notice raised at once: 0, or 1 after it.
-[[nodiscard]] int SettleJobKey(const EngineContext& ctx, std::string& key);
-
 }  // namespace cleavix

@@ -8,6 +8,7 @@
 #include "common/fallback_key.h"
 #include "common/notices.h"
 #include "common/settings_record.h"
+#include "common/status.h"
 // kChecksumFileName, the name of the file that a password is checked against.
 #include "engine/checksum_file.h"
 // VerifySet and its VerifyReport.
@@ -17,10 +18,11 @@
 namespace cleavix {
 
 // The key a join would settle on for `password`: the settings key when that
-// is in force, else the password, else the fallback key. 1 after an error
-// notice on `notices` when the fallback key is needed but was not loaded.
-[[nodiscard]] int SettleSetKey(const std::string& password, const SettingsRecord& settings,
-                               NoticeSink& notices, FileSystem& files,
-                               const FallbackKey& fallbackKey, std::string& key);
+// is in force, else the password, else the fallback key. A failure (the
+// fallback key is needed but was not loaded) comes back for the caller to
+// tell; nothing is shown on `notices` here.
+[[nodiscard]] Status SettleSetKey(const std::string& password, const SettingsRecord& settings,
+                                  NoticeSink& notices, FileSystem& files,
+                                  const FallbackKey& fallbackKey, std::string& key);
 
 }  // namespace cleavix
