@@ -59,11 +59,12 @@ int main(int argc, char** argv) {
     // be the first file opened, and the notices would go into it.
     if (!cleavix::OpenClosedStandardDescriptors()) return kExitJobFailed;
     // The user's locale for the system's own texts (the reasons of a
-    // failure), then the program's language and its catalog.
+    // failure), then the program's language and its catalog: English where
+    // the terminal's character set cannot show Japanese.
     std::setlocale(LC_ALL, "");
     {
         cleavix::PosixFileSystem files;
-        cleavix::UseLanguageOfEnvironment(files, cleavix::ProgramFolder());
+        cleavix::UseTerminalLanguageOfEnvironment(files, cleavix::ProgramFolder());
     }
     // Everything the tool prints goes through one stream that keeps the
     // reason of its first failed write.

@@ -28,7 +28,7 @@ std::string Settle(const std::string& language,
 
 LanguageEnvironment ReadLanguageEnvironment() {
     return {Variable("CLEAVIX_LANG"), Variable("LANGUAGE"), Variable("LC_ALL"),
-            Variable("LC_MESSAGES"), Variable("LANG")};
+            Variable("LC_MESSAGES"),  Variable("LANG"),     Variable("LC_CTYPE")};
 }
 
 std::string LanguageOfLocale(std::string_view locale) {
@@ -64,6 +64,33 @@ std::string ChooseLanguage(const LanguageEnvironment& environment,
         if (IsSet(*locale)) return Settle(LanguageOfLocale(**locale), hasCatalog);
     }
     return std::string(kJapanese);
+}
+
+bool IsUtf8CharsetName(std::string_view charset) {
+    std::string plain;
+    for (const char c : charset) {
+        if (c == '-' || c == '_') continue;
+        plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return plain == "utf8";
+}
+
+bool LocaleNameIsUtf8(const LanguageEnvironment& environment) {
+    for (const auto* locale : {&environment.lcAll, &environment.lcCtype, &environment.lang}) {
+        if (!IsSet(*locale)) continue;
+        std::string_view name = **locale;
+        name = name.substr(0, name.find('@'));
+        const std::size_t dot = name.find('.');
+        return dot != std::string_view::npos && IsUtf8CharsetName(name.substr(dot + 1));
+    }
+    return false;
+}
+
+std::string ChooseTerminalLanguage(const LanguageEnvironment& environment,
+                                   const std::function<bool(std::string_view)>& hasCatalog,
+                                   bool terminalIsUtf8) {
+    if (!IsSet(environment.cleavixLang) && !terminalIsUtf8) return std::string(kEnglish);
+    return ChooseLanguage(environment, hasCatalog);
 }
 
 }  // namespace cleavix

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "common/language.h"
 #include "common/path_helpers.h"
 #include "common/translation.h"
+#include "platform/locale_charset.h"
 
 namespace cleavix {
 
@@ -33,14 +36,31 @@ std::string LocaleFolder(const std::string& programFolder) {
     return programFolder + "../share/locale/";
 }
 
+namespace {
+
+// Whether the catalog of a language is installed in `folder`.
+std::function<bool(std::string_view)> CatalogIn(FileSystem& files, const std::string& folder) {
+    return [&files, folder](std::string_view candidate) {
+        const std::string catalog =
+            folder + std::string(candidate) + "/LC_MESSAGES/" + kTextDomain + ".mo";
+        return files.Stat(catalog).exists();
+    };
+}
+
+}  // namespace
+
 std::string UseLanguageOfEnvironment(FileSystem& files, const std::string& programFolder) {
     const std::string folder = LocaleFolder(programFolder);
     const std::string language =
-        ChooseLanguage(ReadLanguageEnvironment(), [&](std::string_view candidate) {
-            const std::string catalog =
-                folder + std::string(candidate) + "/LC_MESSAGES/" + kTextDomain + ".mo";
-            return files.Stat(catalog).exists();
-        });
+        ChooseLanguage(ReadLanguageEnvironment(), CatalogIn(files, folder));
+    UseLanguage(language, folder);
+    return language;
+}
+
+std::string UseTerminalLanguageOfEnvironment(FileSystem& files, const std::string& programFolder) {
+    const std::string folder = LocaleFolder(programFolder);
+    const std::string language = ChooseTerminalLanguage(
+        ReadLanguageEnvironment(), CatalogIn(files, folder), LocaleWritesUtf8());
     UseLanguage(language, folder);
     return language;
 }

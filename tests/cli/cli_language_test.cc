@@ -19,10 +19,16 @@ struct LanguageCase {
 };
 
 // en_US.UTF-8 and ja_JP.UTF-8 need not be generated: the choice and the
-// catalog work from the names alone.
+// catalog work from the names alone. A locale whose character set is not
+// UTF-8 cannot show Japanese: the tool speaks English there.
 const LanguageCase kLanguages[] = {
-    {"C locale", {"LC_ALL=C.UTF-8"}, false},
-    {"nothing set", {}, false},
+    {"C.UTF-8", {"LC_ALL=C.UTF-8"}, false},
+    {"nothing set", {}, true},
+    {"LC_ALL=C", {"LC_ALL=C"}, true},
+    {"LANG=POSIX", {"LANG=POSIX"}, true},
+    {"LANG=ja_JP.eucJP", {"LANG=ja_JP.eucJP"}, true},
+    {"LANGUAGE=ja under C", {"LANGUAGE=ja", "LC_ALL=C"}, true},
+    {"CLEAVIX_LANG=ja under C", {"CLEAVIX_LANG=ja", "LC_ALL=C"}, false},
     {"LANG=C, CLEAVIX_LANG=en", {"LANG=C", "CLEAVIX_LANG=en"}, true},
     {"LANG=en_US.UTF-8", {"LANG=en_US.UTF-8"}, true},
     {"LANG=de_DE.UTF-8", {"LANG=de_DE.UTF-8"}, true},
@@ -69,6 +75,12 @@ TEST_F(CliLanguageTest, FailuresSpeakTheChosenLanguage) {
                 EXPECT_EQ(run.err.find(text), std::string::npos)
                     << language.what << ": " << text << " in\n"
                     << run.err;
+            }
+            // English is all ASCII, for a terminal that knows nothing more.
+            if (language.english) {
+                for (const unsigned char c : run.err) {
+                    ASSERT_LT(c, 0x80) << language.what << ":\n" << run.err;
+                }
             }
         }
     }

@@ -46,6 +46,59 @@ TEST(ChooseLanguageTest, FollowsTheVariablesInTheUsualOrder) {
     }
 }
 
+TEST(ChooseLanguageTest, TerminalWithoutUtf8GetsEnglish) {
+    using Env = LanguageEnvironment;
+    const std::nullopt_t unset = std::nullopt;
+    struct Case {
+        const char* what;
+        Env env;
+        bool utf8;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"C", Env{unset, unset, "C", unset, unset}, false, "en"},
+        {"nothing set", Env{}, false, "en"},
+        {"Japanese in EUC-JP", Env{unset, unset, unset, unset, "ja_JP.eucJP"}, false, "en"},
+        {"LANGUAGE=ja under C", Env{unset, "ja", "C", unset, unset}, false, "en"},
+        {"CLEAVIX_LANG=ja still decides", Env{"ja", unset, "C", unset, unset}, false, "ja"},
+        {"a UTF-8 terminal: as ever", Env{unset, unset, "C.UTF-8", unset, unset}, true, "ja"},
+        {"a UTF-8 English terminal", Env{unset, unset, unset, unset, "en_US.UTF-8"}, true, "en"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseTerminalLanguage(c.env, HasCatalog, c.utf8), c.language) << c.what;
+    }
+}
+
+TEST(ChooseLanguageTest, CharacterSetOfLocaleNames) {
+    using Env = LanguageEnvironment;
+    const std::nullopt_t unset = std::nullopt;
+    struct Case {
+        Env env;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {Env{}, false},
+        {Env{unset, unset, "C", unset, unset}, false},
+        {Env{unset, unset, unset, unset, "POSIX"}, false},
+        {Env{unset, unset, unset, unset, "en_US"}, false},
+        {Env{unset, unset, unset, unset, "ja_JP.eucJP"}, false},
+        {Env{unset, unset, unset, unset, "ja_JP.UTF-8"}, true},
+        {Env{unset, unset, unset, unset, "C.utf8"}, true},
+        {Env{unset, unset, unset, unset, "de_DE.UTF-8@euro"}, true},
+        // LC_ALL before LC_CTYPE before LANG; LC_MESSAGES has no say.
+        {Env{unset, unset, "C", unset, "ja_JP.UTF-8"}, false},
+        {Env{unset, unset, unset, unset, "C", "en_US.UTF-8"}, true},
+        {Env{unset, unset, "", "en_US.UTF-8", "C"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocaleNameIsUtf8(c.env), c.utf8)
+            << c.env.lcAll.value_or("-") << " " << c.env.lcCtype.value_or("-") << " "
+            << c.env.lang.value_or("-");
+    }
+    EXPECT_TRUE(IsUtf8CharsetName("UTF-8"));
+    EXPECT_FALSE(IsUtf8CharsetName("ANSI_X3.4-1968"));
+}
+
 TEST(ChooseLanguageTest, LanguageOfLocaleNames) {
     EXPECT_EQ(LanguageOfLocale("ja_JP.UTF-8"), "ja");
     EXPECT_EQ(LanguageOfLocale("en"), "en");

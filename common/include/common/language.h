@@ -21,6 +21,8 @@ struct LanguageEnvironment {
     std::optional<std::string> lcAll;        // LC_ALL
     std::optional<std::string> lcMessages;   // LC_MESSAGES
     std::optional<std::string> lang;         // LANG
+    // With LC_ALL and LANG, what names the character set of the output.
+    std::optional<std::string> lcCtype = std::nullopt;  // LC_CTYPE
 };
 
 LanguageEnvironment ReadLanguageEnvironment();
@@ -36,5 +38,23 @@ std::string LanguageOfLocale(std::string_view locale);
 // has no catalog of its own yet.
 std::string ChooseLanguage(const LanguageEnvironment& environment,
                            const std::function<bool(std::string_view)>& hasCatalog);
+
+// Whether a character set's name, as a locale name or nl_langinfo gives it,
+// is UTF-8: "UTF-8", "utf8", "UTF8".
+bool IsUtf8CharsetName(std::string_view charset);
+
+// Whether the locale that sets the character set (LC_ALL, LC_CTYPE or LANG,
+// the first set and not empty) declares UTF-8 in its name: "ja_JP.UTF-8",
+// "C.utf8". Nothing set, "C", "POSIX", "ja_JP.eucJP" and a name without a
+// character set ("en_US", which is ISO 8859-1) do not.
+bool LocaleNameIsUtf8(const LanguageEnvironment& environment);
+
+// The language of the tool, whose texts go to a terminal: CLEAVIX_LANG
+// decides as it does for the desktop program; otherwise, where the
+// terminal's character set is not UTF-8, English, whose texts are ASCII;
+// otherwise ChooseLanguage's choice.
+std::string ChooseTerminalLanguage(const LanguageEnvironment& environment,
+                                   const std::function<bool(std::string_view)>& hasCatalog,
+                                   bool terminalIsUtf8);
 
 }  // namespace cleavix

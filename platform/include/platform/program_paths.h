@@ -26,4 +26,10 @@ std::string LocaleFolder(const std::string& programFolder);
 // LocaleFolder, and uses it. Returns the language chosen.
 std::string UseLanguageOfEnvironment(FileSystem& files, const std::string& programFolder);
 
+// The same for the tool, whose texts go to a terminal: English, in ASCII,
+// where the locale's character set is not UTF-8 and CLEAVIX_LANG does not
+// say otherwise (ChooseTerminalLanguage). Call it after
+// setlocale(LC_ALL, "").
+std::string UseTerminalLanguageOfEnvironment(FileSystem& files, const std::string& programFolder);
+
 }  // namespace cleavix
