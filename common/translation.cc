@@ -42,9 +42,17 @@ std::optional<std::string> Lookup(std::string_view text) {
     return std::string(found);
 }
 
-// One line the catalog does not hold whole: "name: reason", where the name
-// is a file's and the reason a text of the catalog, or a line kept as it is.
+// One line the catalog does not hold whole: a text of the catalog followed
+// by a number counted at run time ("不足している回復ファイルの数：2"); "name:
+// reason", where the name is a file's and the reason a text of the catalog;
+// or a line kept as it is.
 std::string TranslateLine(std::string_view line) {
+    const std::size_t digits = line.find_last_not_of("0123456789") + 1;
+    if (digits > 0 && digits < line.size()) {
+        if (auto head = Lookup(line.substr(0, digits))) {
+            return *head + std::string(line.substr(digits));
+        }
+    }
     const std::size_t colon = line.rfind(": ");
     if (colon != std::string_view::npos) {
         if (auto reason = Lookup(line.substr(colon + 2))) {
