@@ -43,6 +43,16 @@ int CheckJoinOptions(const CliOptions& options, Console& console, FileSystem& fi
     return 0;
 }
 
+// An encrypted set with no password option and no settings key in force.
+// A set split with an empty password is joined with --password-file
+// /dev/null, which says so.
+bool PasswordMissing(const CliOptions& options, const SettingsRecord& settings, FileSystem& files) {
+    if (options.Encrypted() || SwitchIsOn(settings.keyEnabled)) return false;
+    const SetPreview preview = PreviewSet(files, options.file, options.fromMedia);
+    // A set file that cannot be read is the join's to report.
+    return preview.status == SetReadStatus::Read && !preview.noPassword;
+}
+
 // --verify-first: every piece read and checked before the first byte of
 // the join goes out. 0 when the set joins whole; 1 after its report.
 int VerifyBeforeJoin(const CliOptions& options, const std::string& password,
@@ -69,6 +79,10 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     if (CheckJoinOptions(options, console, files) != 0) return kExitUsage;
     SettingsRecord settings;
     if (LoadCliSettings(console, files, settings) != 0) return kExitJobFailed;
+    if (PasswordMissing(options, settings, files)) {
+        console.Message(kPasswordNeeded);
+        return kExitUsage;
+    }
     JobProgress progress;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces),
                             &progress.cancelled);

@@ -19,6 +19,13 @@ inline constexpr std::size_t kMaxPasswordBytes = 254;
 inline constexpr const char* kPasswordPrompt = "パスワード: ";
 inline constexpr const char* kPasswordAgainPrompt = "パスワード（確認）: ";
 
+// An encrypted set joined with no password given and no settings key in
+// force: the join would run on the fallback key and find the password wrong,
+// which says nothing of what the user left out.
+inline constexpr const char* kPasswordNeeded =
+    "この分割ファイルはパスワードで暗号化されています。\n"
+    "--password-file F か --ask-password でパスワードを指定して下さい。";
+
 // Reads the first line of `in` without its line end ("\n" or "\r\n") into
 // `password`. Returns 0, or 1 with `error` set when the line is too long or
 // the read fails. An empty first line, or an empty input, is an empty password.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/password_input.h"
 #include "cli/terminal_notices.h"
 #include "engine/messages.h"
 #include "engine/piece_sequence.h"
@@ -180,17 +181,55 @@ TEST_F(CliJobTest, FailedJobsExitOneWithTheProgramsMessages) {
     EXPECT_EQ(job_.Names(), (std::vector<std::string>{"data1", "f", "info.set"}));
 }
 
-TEST_F(CliJobTest, WrongPasswordIsRefusedBeforeAnythingIsWritten) {
+// An encrypted set joined with a wrong password, or with none at all, is
+// refused before anything is written, each with its own reason.
+TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
     const std::string original = PatternBytes(700, 3);
     WriteBytes(job_ / "f", original);
     ASSERT_EQ(Run({"split", "--size", "1", "--password-file", "-", job_ / "f"}, "right\n").exitCode,
               0);
     SetAside("f");
-    const CliRun j = Run({"join", "--password-file", "-", job_ / "info.set"}, "wrong\n");
-    EXPECT_EQ(j.exitCode, 1) << j.err;
-    EXPECT_NE(j.err.find("パスワードが違います。"), std::string::npos) << j.err;
-    EXPECT_FALSE(std::filesystem::exists(job_ / "f"));
-    EXPECT_EQ(job_.Names(), (std::vector<std::string>{"data1", "info.set", "info.sha256"}));
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        LanguageVariables language;
+        int exitCode;
+        std::string said, notSaid;
+    } cases[] = {
+        {"a wrong password",
+         {"--password-file", "-"},
+         kJapaneseRun,
+         1,
+         "パスワードが違います。",
+         ""},
+        {"no password", {}, kJapaneseRun, 2, kPasswordNeeded, "パスワードが違います。"},
+        {"no password, in English",
+         {},
+         {"CLEAVIX_LANG=en"},
+         2,
+         "These pieces are encrypted with a password.\nGive it with --password-file F or "
+         "--ask-password.\n",
+         "wrong"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"join"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(job_ / "info.set");
+        const CliRun j = Run(args, "wrong\n", c.language);
+        EXPECT_EQ(j.exitCode, c.exitCode) << c.what << ": " << j.err;
+        EXPECT_NE(j.err.find(c.said), std::string::npos) << c.what << ": " << j.err;
+        if (!c.notSaid.empty()) {
+            EXPECT_EQ(j.err.find(c.notSaid), std::string::npos) << c.what << ": " << j.err;
+        }
+        EXPECT_EQ(job_.Names(), (std::vector<std::string>{"data1", "info.set", "info.sha256"}))
+            << c.what;
+    }
+
+    // The settings key in force is the password: nothing is missing.
+    WriteCliSettings(scratch_.path(), "0desu 0desu 1desu 0desu right /media/floppy/");
+    const CliRun j = Run({"join", "--keep", job_ / "info.set"});
+    EXPECT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_EQ(ReadBytes(job_ / "f"), original);
 }
 
 TEST_F(CliJobTest, FloppySplitWaitsForALinePerDisk) {
