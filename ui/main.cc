@@ -1,5 +1,6 @@
 // The desktop program: the window layer on Qt Widgets, and the start-up.
 #include <QApplication>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/standard_descriptors.h"
 #include "ui/app_state.h"
 #include "ui/join_dialog.h"
+#include "ui/program_options.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_language.h"
 #include "ui/qt/qt_window_report.h"
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
     // Every argument is a path to open. Qt sees none of them, so a file whose
     // name looks like one of Qt's options is still a file.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Answered before Qt starts, so that they need no display.
+    if (const auto question = cleavix::QuestionOf(arguments);
+        question != cleavix::ProgramQuestion::kNone) {
+        const std::string answer = cleavix::AnswerOf(question);
+        const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Cleavix"));
