@@ -27,7 +27,8 @@ constexpr std::string_view kCompressPage =
 constexpr std::string_view kRecoveryPage =
     "■回復ファイル■\n分割時に一緒に作る回復ファイルの数を決めます。\n"
     "回復ファイルの数までなら、なくなったり壊れたりした分割ファイルを結合時に元に戻せます"
-    "（par2が必要です）。\n0なら作りません。フロッピーへの分割では作りません。";
+    "（par2が必要です）。\n0なら作りません。"
+    "フロッピーへの分割では、最後の分割ファイルの次のディスクから作ります。";
 
 // The field asks for no more volumes than a split writes.
 static_assert(kMaxRecoveryVolumes == kRecoveryVolumeLimit);

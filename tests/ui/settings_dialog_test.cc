@@ -220,6 +220,22 @@ TEST_F(SettingsDialogTest, NavigatorWrapsAndPageThreeDiffersByDirection) {
     });
 }
 
+// A split to the floppy root writes its recovery volumes too, on the disks
+// after the last piece; the page must not tell the user otherwise.
+TEST_F(SettingsDialogTest, RecoveryPageSaysFloppySplitsMakeVolumes) {
+    Run([&](WindowHandle d) {
+        ui.Click(d, kSettingsBackButton);
+        ASSERT_EQ(app.settingsPage, kSettingsPages);
+        const std::string page = ui.GetText(d, kSettingsNavigatorText, 1000);
+        EXPECT_NE(page.find("■回復ファイル■"), std::string::npos) << page;
+        EXPECT_EQ(page.find("フロッピーへの分割では作りません"), std::string::npos) << page;
+        EXPECT_NE(
+            page.find("フロッピーへの分割では、最後の分割ファイルの次のディスクから作ります。"),
+            std::string::npos)
+            << page;
+    });
+}
+
 class SettingsFailureTest : public UiFixture {
   protected:
     SettingsFailureTest() {
