@@ -68,7 +68,9 @@ std::string UsageText() {
            MediaNames() +
            "\n"
            "  --password-file F     encrypt or decrypt with the first line of F\n"
-           "                        (- = standard input)\n"
+           "                        (- = standard input); an encrypted set is joined\n"
+           "                        with it or --ask-password (an empty password:\n"
+           "                        --password-file /dev/null), unless keyEnabled is on\n"
            "  --ask-password        prompt for the password without echo (terminal only)\n"
            "  --scramble NAME       scrambled piece names, starting from NAME\n"
            "  --floppy[=DIR]        write the pieces to the floppy root of the settings, or\n"
@@ -101,9 +103,13 @@ std::string UsageText() {
            "folder; empty means /media/floppy/) or recoveryVolumes (0 to 32768). A new\n"
            "settings file leaves compressAlways off unless it is set.\n"
            "\n"
+           "Messages are Japanese, or English where the locale asks for another language\n"
+           "or its character set is not UTF-8 (LC_ALL=C); CLEAVIX_LANG=ja or en decides.\n"
+           "\n"
            "Exit status: 0 success (verify: the set joins whole), 1 the job failed (verify:\n"
-           "it does not), 2 usage error, 128+N a split stopped by signal N (it removed\n"
-           "what it had made).\n";
+           "it does not), 2 usage error (an encrypted set without a password too), 128+N\n"
+           "a job stopped by signal N (a split removed what it had made, a join its\n"
+           "partial file).\n";
 }
 
 }  // namespace cleavix::cli
