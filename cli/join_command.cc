@@ -43,9 +43,9 @@ int CheckJoinOptions(const CliOptions& options, Console& console, FileSystem& fi
     return 0;
 }
 
-// An encrypted set with no password option and no settings key in force.
-// A set split with an empty password is joined with --password-file
-// /dev/null, which says so.
+// An encrypted set with no password option and no settings key in force,
+// which a set split with an empty password joins with the installation's
+// key.
 bool PasswordMissing(const CliOptions& options, const SettingsRecord& settings, FileSystem& files) {
     if (options.Encrypted() || SwitchIsOn(settings.keyEnabled)) return false;
     const SetPreview preview = PreviewSet(files, options.file, options.fromMedia);
@@ -79,10 +79,6 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     if (CheckJoinOptions(options, console, files) != 0) return kExitUsage;
     SettingsRecord settings;
     if (LoadCliSettings(console, files, settings) != 0) return kExitJobFailed;
-    if (PasswordMissing(options, settings, files)) {
-        console.Message(kPasswordNeeded);
-        return kExitUsage;
-    }
     JobProgress progress;
     TerminalNotices notices(console, stdin, JobAnswerPolicy(options, options.deletePieces),
                             &progress.cancelled);
@@ -118,6 +114,9 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         RunTerminalJob(choices, with, {console, notices, options.quiet, kStatusJoining, {}});
     int result = end.result;
     if (stream && !stream->Close().ok() && result == 0) result = 1;
+    // The set wanted a password that was not given: how to give one.
+    if (result != 0 && end.signal == 0 && PasswordMissing(options, settings, files))
+        console.Message(kPasswordHint);
     return JobExitStatus(result, end.signal);
 }
 

@@ -22,8 +22,7 @@ inline constexpr const char* kPasswordAgainPrompt = "パスワード（確認）
 // An encrypted set joined with no password given and no settings key in
 // force: the join would run on the fallback key and find the password wrong,
 // which says nothing of what the user left out.
-inline constexpr const char* kPasswordNeeded =
-    "この分割ファイルはパスワードで暗号化されています。\n"
+inline constexpr const char* kPasswordHint =
     "--password-file F か --ask-password でパスワードを指定して下さい。";
 
 // Reads the first line of `in` without its line end ("\n" or "\r\n") into

@@ -170,6 +170,9 @@ Status JoinPlanner::CheckKey(const std::string& key) const {
         case PasswordVerdict::kMatches:
             return {};
         case PasswordVerdict::kDiffers:
+            // Nothing typed: what is wrong is that nothing was given.
+            if (request_.keyText.empty() && !SwitchIsOn(ctx_.settings.keyEnabled))
+                return Status::Failed(kMsgPasswordNeeded);
             return Status::Failed(kMsgWrongPassword);
         case PasswordVerdict::kCannotCompute:
             break;

@@ -195,6 +195,7 @@ TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
         LanguageVariables language;
         int exitCode;
         std::string said, notSaid;
+        std::string hint = {};  // how to give the password, told last
     } cases[] = {
         {"a wrong password",
          {"--password-file", "-"},
@@ -202,14 +203,20 @@ TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
          1,
          "パスワードが違います。",
          ""},
-        {"no password", {}, kJapaneseRun, 2, kPasswordNeeded, "パスワードが違います。"},
+        {"no password",
+         {},
+         kJapaneseRun,
+         1,
+         std::string(kMsgPasswordNeeded) + "\n",
+         "パスワードが違います。",
+         kPasswordHint},
         {"no password, in English",
          {},
          {"CLEAVIX_LANG=en"},
-         2,
-         "These pieces are encrypted with a password.\nGive it with --password-file F or "
-         "--ask-password.\n",
-         "wrong"},
+         1,
+         "These pieces are encrypted with a password.\n",
+         "wrong",
+         "Give it with --password-file F or --ask-password."},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"join"};
@@ -221,6 +228,9 @@ TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
         if (!c.notSaid.empty()) {
             EXPECT_EQ(j.err.find(c.notSaid), std::string::npos) << c.what << ": " << j.err;
         }
+        if (!c.hint.empty()) {
+            EXPECT_NE(j.err.find(c.hint), std::string::npos) << c.what << ": " << j.err;
+        }
         EXPECT_EQ(job_.Names(), (std::vector<std::string>{"data1", "info.set", "info.sha256"}))
             << c.what;
     }
@@ -229,6 +239,18 @@ TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
     WriteCliSettings(scratch_.path(), "0desu 0desu 1desu 0desu right /media/floppy/");
     const CliRun j = Run({"join", "--keep", job_ / "info.set"});
     EXPECT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_EQ(ReadBytes(job_ / "f"), original);
+
+    // A set split with an empty password is the installation key's, and
+    // joins without one.
+    WriteCliSettings(scratch_.path(), kDirectSplitSettings);
+    for (const std::string& name : job_.Names()) std::remove((job_ / name).c_str());
+    WriteBytes(job_ / "f", original);
+    ASSERT_EQ(Run({"split", "--size", "1", "--password-file", "/dev/null", job_ / "f"}).exitCode, 0)
+        << "an empty password";
+    SetAside("f");
+    const CliRun fallback = Run({"join", "--keep", job_ / "info.set"});
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
     EXPECT_EQ(ReadBytes(job_ / "f"), original);
 }
 

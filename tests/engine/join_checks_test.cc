@@ -77,7 +77,7 @@ const Damage kDamages[] = {
      {kDamaged2Removed}},
     {"a stale extra piece", [](JoinChecksTest& t) { WriteBytes(t.dir / "data4", "old"); }, {}},
     {"a wrong password", [](JoinChecksTest&) {}, {kMsgWrongPassword}, "opensesamf", true},
-    {"no password", [](JoinChecksTest&) {}, {kMsgWrongPassword}, "", true},
+    {"no password", [](JoinChecksTest&) {}, {kMsgPasswordNeeded}, "", true},
     // An older program's set: the size rule decides, and it is whole.
     {"checksum file missing", [](JoinChecksTest& t) { t.Remove(kChecksumFileName); }, {}},
     {"checksum file truncated",

@@ -129,7 +129,7 @@ const ArchivedDamage kArchivedDamages[] = {
      },
      kMsgChecksumDamaged},
     {"a wrong password", [](ArchivedJoinTest&) {}, kMsgWrongPassword, "opensesamf", true},
-    {"no password", [](ArchivedJoinTest&) {}, kMsgWrongPassword, "", true},
+    {"no password", [](ArchivedJoinTest&) {}, kMsgPasswordNeeded, "", true},
     {"intact", [](ArchivedJoinTest&) {}, ""},
 };
 

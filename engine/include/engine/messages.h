@@ -50,6 +50,10 @@ inline constexpr const char* kMsgNoFallbackKey = "既定のキーを読み込め
 // The password does not give the key the set was split with; found from
 // the checksum file's password check before anything is written.
 inline constexpr const char* kMsgWrongPassword = "パスワードが違います。";
+// The same found when no password was given and no settings key is in
+// force: the installation's key was tried, and the set wants a password.
+inline constexpr const char* kMsgPasswordNeeded =
+    "この分割ファイルはパスワードで暗号化されています。";
 // The checksum file cannot be read, is not what a split writes, or is not
 // this set's.
 inline constexpr const char* kMsgChecksumDamaged =
