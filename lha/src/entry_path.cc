@@ -42,12 +42,8 @@ void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates
     const bool sjis = !IsValidUtf8(raw);
     std::string current;
     bool atStart = first;
-    auto flush = [&](bool separator) {
-        if (current.empty()) {
-            // An empty component before the first name means a root.
-            if (separator && atStart) parts->rooted = true;
-            return;
-        }
+    auto flush = [&]() {
+        if (current.empty()) return;
         // A drive counts after a root too: "\\C:\\x" is no safer than "C:\\x";
         // and without a separator after it: "C:x" is x in drive C's current
         // folder.
@@ -65,12 +61,12 @@ void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates
             continue;
         }
         if (c == 0xFF || c == '/' || (c == '\\' && backslashSeparates)) {
-            flush(true);
+            flush();
         } else {
             current += static_cast<char>(c);
         }
     }
-    flush(false);
+    flush();
 }
 
 void LowerCaseCapitalNames(std::vector<std::string>* components) {

@@ -11,13 +11,13 @@ namespace cleavix::lha {
 
 struct PathParts {
     std::vector<std::string> components;
-    bool rooted = false;  // began with a separator
-    bool drive = false;   // began with a drive such as "C:"
+    bool drive = false;  // began with a drive such as "C:", also after a root
 };
 
-// Appends the components of `raw` to parts. `first` marks the start of the
-// stored path, where a root or a drive (also after a root) is noted. '/' and 0xFF always
-// separate; '\' only when `backslashSeparates` (a Unix name may hold one).
+// Appends the components of `raw` to parts; empty components (a root, doubled
+// separators) are dropped. `first` marks the start of the stored path, where
+// a drive is noted. '/' and 0xFF always separate; '\' only when
+// `backslashSeparates` (a Unix name may hold one).
 void SplitStoredPath(const std::string& raw, bool first, bool backslashSeparates, PathParts* parts);
 
 bool IsValidUtf8(const std::string& s);

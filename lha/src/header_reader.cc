@@ -172,14 +172,16 @@ Status ReadLevel3(InputBuffer& in, RawHeader& r, EntryInfo* e) {
 
 // Separators: '/' and 0xFF always; '\' at level 0 and from every system but
 // Unix, where a '\' is part of the name (as lhasa and libarchive read it).
-// A root at level 0 marks an absolute path (refused); at the other levels it
-// comes from Windows archivers that kept the leading '\' and is dropped.
+// A leading root is dropped at every level: archivers that kept it (Windows
+// ones write "\dir\file", old DOS ones the same at level 0) meant the path
+// below the folder the archive is unpacked in. A drive marks the entry
+// absolute, and extraction refuses it.
 void SetPath(const RawHeader& r, EntryInfo* e) {
     const bool backslash = e->level == 0 || e->osId != 'U';
     PathParts parts;
     SplitStoredPath(r.folder, true, backslash, &parts);
     SplitStoredPath(e->name, parts.components.empty(), backslash, &parts);
-    e->absolute = parts.drive || (parts.rooted && e->level == 0);
+    e->absolute = parts.drive;
     // DOS, OS/2 and Atari names (level 0 is DOS unless LHa for UNIX wrote it).
     const bool dos =
         e->osId == 'M' || e->osId == '2' || e->osId == 'a' || (e->level == 0 && !r.unixArea);

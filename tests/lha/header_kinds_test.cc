@@ -85,7 +85,9 @@ TEST(HeaderKinds, ListingOfEachKind) {
         {"drive in the name", Entry(2, "C:\\file.txt", 'M'), {"C:/file.txt", "", true}},
         {"drive after a root", Entry(2, "\\C:\\file.txt", 'M'), {"C:/file.txt", "", true}},
         {"drive after a root folder", rootDrive, {"C:/file.txt", "", true}},
-        {"level 0 root", Entry(0, "\\tmp\\file.txt"), {"tmp/file.txt", "", true}},
+        {"level 0 root", Entry(0, "\\tmp\\file.txt"), {"tmp/file.txt", "", false}},
+        {"level 0 Unix root", Entry(0, "/tmp/file.txt"), {"tmp/file.txt", "", false}},
+        {"level 0 drive after a root", Entry(0, "\\C:\\file.txt"), {"C:/file.txt", "", true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
