@@ -11,7 +11,8 @@
 namespace cleavix::lha {
 namespace {
 
-constexpr size_t kFixedPart = 22;  // enough to know the level and the name length
+constexpr size_t kFixedPart = 22;   // enough to know the level and the name length
+constexpr size_t kLevel2Base = 26;  // a level-2 header up to its first extended header
 constexpr size_t kMaxHeader = 1 << 20;
 constexpr uint32_t kUnixTypeMask = 0170000;
 constexpr uint32_t kUnixSymlink = 0120000;
@@ -146,11 +147,19 @@ void ReadLongCommon(RawHeader& r, EntryInfo* e) {
     r.dataSize = r.compressed;
 }
 
+// The OS-9/68K port stores the header length two short (the two bytes of
+// the length field itself left out); the header and its CRC run on to the
+// true end, where the data starts.
+constexpr uint8_t kOs9_68k = 'K';
+constexpr size_t kOs9_68kLengthShortfall = 2;
+
 Status ReadLevel2(InputBuffer& in, RawHeader& r, EntryInfo* e) {
+    if (Status st = ReadMore(in, r.h, kLevel2Base - kFixedPart); st != Status::kOk) return st;
     size_t total = Le16(r.h.data());
-    if (total < 26) return Status::kBadHeader;
-    if (Status st = ReadMore(in, r.h, total - kFixedPart); st != Status::kOk) return st;
-    if (Status st = ParseChainInside(r.h, 26, 24, 2, &r.f); st != Status::kOk) return st;
+    if (r.h[23] == kOs9_68k) total += kOs9_68kLengthShortfall;
+    if (total < kLevel2Base) return Status::kBadHeader;
+    if (Status st = ReadMore(in, r.h, total - kLevel2Base); st != Status::kOk) return st;
+    if (Status st = ParseChainInside(r.h, kLevel2Base, 24, 2, &r.f); st != Status::kOk) return st;
     if (!HeaderCrcHolds(r.h, total, r.f)) return Status::kBadHeader;
     ReadLongCommon(r, e);
     return Status::kOk;

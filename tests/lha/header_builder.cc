@@ -126,7 +126,8 @@ Bytes BuildEntry(const RawEntry& e) {
         size_t total = base + chain.size();
         const bool pad = e.level == 2 && (total & 0xFF) == 0;
         total += pad;
-        header = e.level == 3 ? Le16Bytes(4) : Le16Bytes(static_cast<uint16_t>(total));
+        header =
+            e.level == 3 ? Le16Bytes(4) : Le16Bytes(static_cast<uint16_t>(total - e.lengthShortBy));
         Append(header, Common(e, e.data.size(), 0x20));
         Append(header, Le16Bytes(crc));
         header.push_back(e.os);

@@ -22,6 +22,9 @@ struct RawEntry {
     Bytes data;                  // stored as it stands; the header says it is `method`
     uint32_t time = 1700000000;  // Unix time at levels 2 and 3, MS-DOS stamp below
     bool headerCrc = true;       // ext 0x00 at levels 1 to 3
+    // Level 2: how far the stored header length falls short of the header
+    // (the OS-9/68K port leaves out the two bytes of the field).
+    uint16_t lengthShortBy = 0;
     std::vector<std::pair<uint8_t, Bytes>> exts;  // further extended headers
     bool unixArea = false;                        // level 0: LHa for UNIX's extension area
     uint16_t mode = 0100644, uid = 0, gid = 0;    // for the Unix area

@@ -69,5 +69,22 @@ TEST(OtherArchivers, LevelZeroPathsFromTheRootLandBeneathTheDestination) {
                                {{"top/first.txt", backslash.data}, {"second.txt", slash.data}});
 }
 
+// The OS-9/68K port stores a level-2 header's length two bytes short; its
+// data starts where the header really ends.
+TEST(OtherArchivers, Os968kLevelTwoHeadersAreRead) {
+    RawEntry withCrc = Stored(2, "first.txt", 1, 'K');
+    withCrc.lengthShortBy = 2;
+    withCrc.exts = {{0xCC, Bytes{0x00, 0x05, 0x1B, 0x00, 0x00, 0x00}}};
+    RawEntry withoutCrc = Stored(2, "second.txt", 2, 'K');
+    withoutCrc.lengthShortBy = 2;
+    withoutCrc.headerCrc = false;
+    withoutCrc.folder = "sub\xff";
+    const RawEntry os9 = Stored(2, "third.txt", 3, '9');  // OS-9 itself stores the whole length
+    ExpectExtractedAsLhasaDoes(test::BuildArchive({withCrc, withoutCrc, os9}),
+                               {{"first.txt", withCrc.data},
+                                {"sub/second.txt", withoutCrc.data},
+                                {"third.txt", os9.data}});
+}
+
 }  // namespace
 }  // namespace cleavix::lha
