@@ -17,15 +17,19 @@ constexpr uint32_t kRing = 4096;
 constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kStart = kRing - kMaxMatch;
 
-// Ring positions 18 onwards: each byte value 13 times, then 0 .. 255,
-// 255 .. 0, 128 zeros and spaces to the end; the first 18 are spaces too.
+// The ring as LArc's decoder starts it, indexed by the positions the stream
+// sends: each byte value 13 times from position 0, then 0 .. 255, 255 .. 0
+// and 128 zeros; spaces up to the first write position, and zeros in the 18
+// bytes from there, which a match can read before they are first written.
 void FillRing(uint8_t* ring) {
-    std::memset(ring, ' ', kRing);
-    uint8_t* p = ring + kMaxMatch;
+    uint8_t* p = ring;
     for (int v = 0; v < 256; ++v, p += 13) std::memset(p, v, 13);
     for (int v = 0; v < 256; ++v) *p++ = static_cast<uint8_t>(v);
     for (int v = 255; v >= 0; --v) *p++ = static_cast<uint8_t>(v);
     std::memset(p, 0, 128);
+    p += 128;
+    std::memset(p, ' ', static_cast<size_t>(ring + kStart - p));
+    std::memset(ring + kStart, 0, kMaxMatch);
 }
 
 class Lz5Decoder : public WindowDecoder {

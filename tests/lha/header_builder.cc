@@ -51,11 +51,15 @@ void SetHeaderCrc(Bytes& header, long at) {
     Put16(header, static_cast<size_t>(at), Crc16(0, header.data(), header.size()));
 }
 
+const Bytes& Decoded(const RawEntry& e) {
+    return e.decoded.empty() ? e.data : e.decoded;
+}
+
 // Method, sizes, time, attribute byte and level: offsets 2 to 20.
 Bytes Common(const RawEntry& e, uint64_t skip, uint8_t attribute) {
     Bytes b = TextOf(e.method.substr(0, 5));
     Append(b, Le32Bytes(static_cast<uint32_t>(skip)));
-    Append(b, Le32Bytes(static_cast<uint32_t>(e.data.size())));
+    Append(b, Le32Bytes(static_cast<uint32_t>(Decoded(e).size())));
     Append(b, Le32Bytes(e.time));
     b.push_back(attribute);
     b.push_back(static_cast<uint8_t>(e.level));
@@ -88,7 +92,7 @@ Bytes TextOf(const std::string& s) {
 }
 
 Bytes BuildEntry(const RawEntry& e) {
-    const uint16_t crc = Crc16(0, e.data.data(), e.data.size());
+    const uint16_t crc = Crc16(0, Decoded(e).data(), Decoded(e).size());
     Bytes header;
     if (e.level == 0) {
         Bytes body = Common(e, e.data.size(), 0x20);

@@ -19,7 +19,8 @@ struct RawEntry {
     std::string name;
     std::string folder;  // ext 0x02 when not empty (levels 1 to 3)
     uint8_t os = 'U';
-    Bytes data;                  // stored as it stands; the header says it is `method`
+    Bytes data;     // stored as it stands; the header says it is `method`
+    Bytes decoded;  // what `data` decodes to, for the sizes and CRC; empty: `data` itself
     uint32_t time = 1700000000;  // Unix time at levels 2 and 3, MS-DOS stamp below
     bool headerCrc = true;       // ext 0x00 at levels 1 to 3
     // Level 2: how far the stored header length falls short of the header

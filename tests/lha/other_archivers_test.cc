@@ -61,6 +61,109 @@ RawEntry Stored(int level, const std::string& name, uint32_t seed, uint8_t os = 
     return e;
 }
 
+// One item of an LArc stream: a literal byte, or `length` bytes copied from
+// ring position `from`.
+struct LarcItem {
+    int literal;  // -1 for a match
+    uint32_t from = 0, length = 0;
+};
+
+// -lzs-: a 1 bit and the literal, or a 0 bit, an 11-bit position and the
+// length less 2 in 4 bits, most significant bit first.
+Bytes LzsStream(const std::vector<LarcItem>& items) {
+    Bytes out;
+    uint32_t acc = 0, bits = 0;
+    auto put = [&](uint32_t v, uint32_t n) {
+        acc = acc << n | v;
+        for (bits += n; bits >= 8; bits -= 8)
+            out.push_back(static_cast<uint8_t>(acc >> (bits - 8)));
+    };
+    for (const LarcItem& i : items) {
+        if (i.literal >= 0) {
+            put(1, 1);
+            put(static_cast<uint32_t>(i.literal), 8);
+        } else {
+            put(0, 1);
+            put(i.from, 11);
+            put(i.length - 2, 4);
+        }
+    }
+    if (bits > 0) put(0, 8 - bits);
+    return out;
+}
+
+// -lz5-: a flag byte for each eight items, lowest bit first, 1 for a
+// literal; a match is the position's low byte, then its high four bits
+// above the length less 3.
+Bytes Lz5Stream(const std::vector<LarcItem>& items) {
+    Bytes out;
+    for (size_t group = 0; group < items.size(); group += 8) {
+        const size_t flagsAt = out.size();
+        out.push_back(0);
+        for (size_t k = 0; k < 8 && group + k < items.size(); ++k) {
+            const LarcItem& i = items[group + k];
+            if (i.literal >= 0) {
+                out[flagsAt] = static_cast<uint8_t>(out[flagsAt] | 1 << k);
+                out.push_back(static_cast<uint8_t>(i.literal));
+            } else {
+                out.push_back(static_cast<uint8_t>(i.from));
+                out.push_back(static_cast<uint8_t>((i.from >> 4 & 0xF0) | (i.length - 3)));
+            }
+        }
+    }
+    return out;
+}
+
+Bytes Repeat(size_t n, uint8_t byte) {
+    return Bytes(n, byte);
+}
+
+// Matches that reach into the ring as the decoder starts it. -lz5-: each
+// byte value 13 times from position 0, then 0 .. 255, 255 .. 0, 128 zeros
+// and spaces; the 18 bytes from the first write position (4078) read as
+// zeros. -lzs-: spaces, first written at 2031.
+TEST(OtherArchivers, LarcMatchesReadTheRingsInitialContents) {
+    Bytes ascending, descending;
+    for (int v = 0; v < 10; ++v) ascending.push_back(static_cast<uint8_t>('0' + v));
+    for (int v = 0; v < 3; ++v) descending.push_back(static_cast<uint8_t>(0xFF - v));
+    const struct {
+        const char* method;
+        std::vector<LarcItem> items;
+        std::vector<Bytes> pieces;  // what each item gives
+    } cases[] = {
+        {"-lz5-",
+         {{-1, 4078, 18},
+          {-1, 0, 13},
+          {-1, 13 * 'A', 13},
+          {-1, 13 * 256 + '0', 10},
+          {-1, 13 * 256 + 256, 3},
+          {-1, 13 * 256 + 512, 5},
+          {-1, 13 * 256 + 512 + 128, 4},
+          {'x'}},
+         {Repeat(18, 0),
+          Repeat(13, 0),
+          Repeat(13, 'A'),
+          ascending,
+          descending,
+          Repeat(5, 0),
+          Repeat(4, ' '),
+          {'x'}}},
+        {"-lzs-",
+         {{'A'}, {'B'}, {-1, 2031, 4}, {-1, 100, 5}, {-1, 2047, 2}},
+         {{'A'}, {'B'}, {'A', 'B', 'A', 'B'}, Repeat(5, ' '), Repeat(2, ' ')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        RawEntry e = Stored(1, "ring.bin", 1);
+        e.method = c.method;
+        e.data = std::string(c.method) == "-lz5-" ? Lz5Stream(c.items) : LzsStream(c.items);
+        e.decoded.clear();
+        for (const Bytes& piece : c.pieces)
+            e.decoded.insert(e.decoded.end(), piece.begin(), piece.end());
+        ExpectExtractedAsLhasaDoes(test::BuildArchive({e}), {{"ring.bin", e.decoded}});
+    }
+}
+
 // Old DOS archivers kept the root of the path they were given at level 0.
 TEST(OtherArchivers, LevelZeroPathsFromTheRootLandBeneathTheDestination) {
     const RawEntry backslash = Stored(0, "\\top\\first.txt", 1),
