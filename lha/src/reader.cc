@@ -1,5 +1,6 @@
 // The archive reader: headers in order, each entry's data decoded on demand
 // or skipped, CRC and length checked before an entry counts as whole.
+#include "amiga_program.h"
 #include "header_reader.h"
 #include "header_search.h"
 #include "input_buffer.h"
@@ -36,8 +37,14 @@ struct ArchiveReader::Impl {
         if (n <= 0 || LooksLikeHeader(in.data(), static_cast<size_t>(n))) return;
         n = in.Peek(kSearchWindow + kSearchProbe);
         if (n <= 0) return;
-        size_t at = FindHeader(in.data(), static_cast<size_t>(n), 1, kSearchWindow);
-        if (at == static_cast<size_t>(n)) return;
+        const auto got = static_cast<size_t>(n);
+        // An Amiga program reads the archive behind its hunks; one that its
+        // stub carries inside them is not the one meant.
+        size_t at = got;
+        if (size_t program = AmigaProgramLength(in.data(), got); program > 0)
+            at = FindHeader(in.data(), got, program, kSearchWindow);
+        if (at == got) at = FindHeader(in.data(), got, 1, kSearchWindow);
+        if (at == got) return;
         in.Consume(at);
         startOffset = at;
     }

@@ -95,6 +95,12 @@ TEST(ForeignExtract, ArchiveBehindAProgramIsFoundWithinTheFirst64KiB) {
     std::memcpy(exe.data() + 1000 + 2, "-lh5-", 5);
     Bytes amiga = {0x00, 0x00, 0x03, 0xF3};
     amiga.resize(700, 0x4E);
+    // The stub's own small archive lies inside its code; the program reads
+    // the one behind its hunks.
+    Bytes stubCode(300, 0x4E);
+    const Bytes stubArchive = test::BuildArchive({Stored(1, "stub.txt", 3, 'A')});
+    stubCode.insert(stubCode.begin() + 40, stubArchive.begin(), stubArchive.end());
+    const Bytes sfx = test::AmigaProgram(stubCode, Bytes(100, 0x71));
     Bytes damagedFirst = archive;
     damagedFirst[1] ^= 0xFF;  // the level-1 checksum
     const struct {
@@ -105,6 +111,7 @@ TEST(ForeignExtract, ArchiveBehindAProgramIsFoundWithinTheFirst64KiB) {
     } cases[] = {
         {"MS-DOS program", behind(exe), Status::kOk, 5000},
         {"Amiga program starting with a 0 byte", behind(amiga), Status::kOk, 700},
+        {"Amiga program carrying an archive of its own", behind(sfx), Status::kOk, sfx.size()},
         {"program of 64 KiB and more", behind(Bytes(64 * 1024, 0x90)), Status::kBadHeader, 0},
         {"damaged first header is not passed by", damagedFirst, Status::kBadHeader, 0},
     };

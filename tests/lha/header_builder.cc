@@ -150,6 +150,30 @@ Bytes BuildEntry(const RawEntry& e) {
     return header;
 }
 
+Bytes AmigaProgram(const Bytes& code, const Bytes& data) {
+    Bytes out;
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    auto longs = [](const Bytes& b) { return static_cast<uint32_t>((b.size() + 3) / 4); };
+    auto contents = [&](const Bytes& b) {
+        be32(longs(b));
+        Append(out, b);
+        out.resize(out.size() + longs(b) * 4 - b.size(), 0);
+    };
+    // HUNK_HEADER: no resident libraries, hunks 0 to 2 and their sizes.
+    for (uint32_t v : {0x3F3u, 0u, 3u, 0u, 2u, longs(code), 0u, longs(data)}) be32(v);
+    be32(0x3E9);  // HUNK_CODE
+    contents(code);
+    for (uint32_t v : {0x3ECu, 1u, 2u, 0u, 0u, 0x3F2u}) be32(v);  // RELOC32, then HUNK_END
+    for (uint32_t v : {0x3EBu, 0u, 0x3F2u}) be32(v);              // HUNK_BSS
+    be32(0x3EA);                                                  // HUNK_DATA
+    contents(data);
+    be32(0x3F2);
+    return out;
+}
+
 Bytes BuildArchive(const std::vector<RawEntry>& entries, bool endMarker) {
     Bytes out;
     for (const RawEntry& e : entries) Append(out, BuildEntry(e));

@@ -35,6 +35,11 @@ Bytes BuildEntry(const RawEntry& e);
 // The entries one after another, then the end marker when `endMarker`.
 Bytes BuildArchive(const std::vector<RawEntry>& entries, bool endMarker = true);
 
+// An AmigaDOS load file: a code hunk holding `code` with a relocation
+// block, an empty BSS hunk and a data hunk holding `data`, each padded to
+// whole longwords and ended by HUNK_END.
+Bytes AmigaProgram(const Bytes& code, const Bytes& data);
+
 Bytes Le16Bytes(uint16_t v);
 Bytes Le32Bytes(uint32_t v);
 Bytes TextOf(const std::string& s);

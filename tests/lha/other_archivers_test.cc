@@ -23,11 +23,14 @@ struct Expected {
 };
 
 // Extracts `archive` with its folders through ours and, when it is
-// installed, through lhasa; each must give exactly the expected files.
-void ExpectExtractedAsLhasaDoes(const Bytes& archive, const std::vector<Expected>& files) {
+// installed, `forLhasa` (the same archive unless given) through lhasa; each
+// must give exactly the expected files.
+void ExpectExtractedAsLhasaDoes(const Bytes& archive, const std::vector<Expected>& files,
+                                const Bytes* forLhasa = nullptr) {
     test::TempDir dir;
-    const std::string file = dir.path() + "archive.lzh";
+    const std::string file = dir.path() + "archive.lzh", lhasaFile = dir.path() + "lhasa.lzh";
     test::WriteWholeFile(file, archive);
+    test::WriteWholeFile(lhasaFile, forLhasa != nullptr ? *forLhasa : archive);
     const std::string ours = dir.path() + "ours/", theirs = dir.path() + "lhasa/";
     ASSERT_EQ(mkdir(ours.c_str(), 0700), 0);
     Counts counts;
@@ -36,7 +39,7 @@ void ExpectExtractedAsLhasaDoes(const Bytes& archive, const std::vector<Expected
     EXPECT_EQ(counts.done, files.size()) << report;
     std::vector<std::string> folders = {ours};
     if (test::HaveTool("lhasa")) {
-        ASSERT_EQ(test::Run("mkdir '" + theirs + "' && lhasa xqfw='" + theirs + "' '" + file +
+        ASSERT_EQ(test::Run("mkdir '" + theirs + "' && lhasa xqfw='" + theirs + "' '" + lhasaFile +
                             "' >/dev/null 2>&1"),
                   0);
         folders.push_back(theirs);
@@ -187,6 +190,23 @@ TEST(OtherArchivers, Os968kLevelTwoHeadersAreRead) {
                                {{"first.txt", withCrc.data},
                                 {"sub/second.txt", withoutCrc.data},
                                 {"third.txt", os9.data}});
+}
+
+// An Amiga self-extracting archive: the stub carries a small archive in its
+// code and unpacks the one behind its hunks. lhasa takes the first header it
+// finds in a program, the stub's here, so it is given that archive alone.
+TEST(OtherArchivers, AmigaSelfExtractingArchiveGivesTheArchiveBehindItsProgram) {
+    Bytes code(400, 0x4E);
+    const Bytes own = test::BuildArchive({Stored(1, "readme.txt", 1, 'A')});
+    code.insert(code.begin() + 64, own.begin(), own.end());
+    RawEntry inFolder = Stored(2, "second.txt", 3, 'A');
+    inFolder.folder = "docs\xff";
+    const RawEntry first = Stored(1, "first.txt", 2, 'A');
+    const Bytes archive = test::BuildArchive({first, inFolder});
+    Bytes sfx = test::AmigaProgram(code, Bytes(64, 0x71));
+    sfx.insert(sfx.end(), archive.begin(), archive.end());
+    ExpectExtractedAsLhasaDoes(sfx, {{"first.txt", first.data}, {"docs/second.txt", inFolder.data}},
+                               &archive);
 }
 
 }  // namespace
