@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/block_pool.h"
+#include "platform/processors.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace cleavix {
@@ -104,9 +105,8 @@ TEST(PieceDigesterWaitTest, AnEndedPieceCanBeAwaitedWhileLaterOnesArrive) {
     EXPECT_EQ(owner.use_count(), 1);
 }
 
-TEST(PieceDigesterWaitTest, ThreadCountFitsTheMachine) {
-    EXPECT_GE(DigestThreadCount(), 2);
-    EXPECT_GE(DigestThreadCount(), static_cast<int>(std::thread::hardware_concurrency()));
+TEST(PieceDigesterWaitTest, ThreadCountFitsTheProcessors) {
+    EXPECT_EQ(DigestThreadCount(), std::max(2, ProcessorCount()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/thread_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/processors.h"
 
 namespace cleavix {
 namespace {
@@ -196,11 +199,30 @@ TEST(ThreadPoolTest, APoolThatEndsRunsEverythingQueuedFirst) {
     opener.join();
 }
 
-TEST(ThreadPoolTest, ThreadCountsFitTheMachineWithinTheirBounds) {
-    const int machine = static_cast<int>(std::thread::hardware_concurrency());
-    EXPECT_EQ(EngineThreadCount(), std::max(2, machine));
+TEST(ThreadPoolTest, ThreadCountsFitTheProcessorsWithinTheirBounds) {
+    const int processors = ProcessorCount();
+    EXPECT_EQ(EngineThreadCount(), std::max(2, processors));
     EXPECT_EQ(EngineThreadCount(1), 2);
-    EXPECT_EQ(EngineThreadCount(4), std::clamp(machine, 2, 4));
+    EXPECT_EQ(EngineThreadCount(4), std::clamp(processors, 2, 4));
+}
+
+TEST(ThreadPoolTest, AThreadHeldToOneProcessorSizesItsPoolsForIt) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &mask)) ++first;
+    bool held = false;
+    std::thread([&] {
+        CPU_ZERO(&mask);
+        CPU_SET(first, &mask);
+        held = ::sched_setaffinity(0, sizeof mask, &mask) == 0;
+        // Two still, so that reading and hashing overlap with the writing.
+        if (held) {
+            EXPECT_EQ(EngineThreadCount(), 2);
+        }
+    }).join();
+    if (!held) GTEST_SKIP() << "the system refuses a CPU mask";
 }
 
 }  // namespace
