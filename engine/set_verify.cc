@@ -83,8 +83,8 @@ class Verifier {
         report_.problems.push_back({number, name, fault});
     }
 
-    // Each piece of the right size is read once, in blocks that the digest
-    // threads hash while the next blocks are read.
+    // Each piece of the right size is read once, whole by one thread,
+    // while other threads read the next pieces.
     void CheckPieces() {
         report_.pieces = static_cast<std::int64_t>(sums_.pieces.size());
         SetSurvey survey = SurveySet(files_, folder_, sums_);

@@ -236,6 +236,52 @@ TEST_F(VerifyTest, AnEncryptedSetWithoutChecksumFileHasNoPasswordCheck) {
     EXPECT_EQ(Verify("anything").checksum, ChecksumState::kOtherSet);
 }
 
+// Pieces are looked at side by side and small ones in batches; each
+// verdict still belongs to its own piece, through open, read and digest
+// faults alike, in batches far apart and in pieces read a buffer at a time.
+TEST_F(VerifyTest, EachPieceKeepsItsOwnVerdictWhenLookedAtSideBySide) {
+    const struct {
+        std::int64_t size;
+        std::int64_t pieceSize;
+        std::int64_t flipAt;  // in the flipped piece
+        std::int64_t readsBefore;
+    } layouts[] = {
+        {3000 * 100 + 50, 100, 99, 10},  // 3001 pieces, many batches
+        {3 * 1536 * 1024 + 1000, 1536 * 1024, 1536 * 1024 - 1, 600 * 1024},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.pieceSize);
+        WriteBytes(dir / "src.bin", PatternBytes(l.size));
+        ASSERT_EQ(Split(SplitJob("src.bin", l.pieceSize)), 0);
+        std::remove((dir / "src.bin").c_str());
+        const std::int64_t pieces = (l.size + l.pieceSize - 1) / l.pieceSize;
+        const std::int64_t late = pieces > 100 ? 2500 : 3;
+        Edit("data1", [&](std::string& b) { b[static_cast<std::size_t>(l.flipAt)] ^= 1; });
+        files.Arm({FaultOp::kRead, "data2", 1, l.readsBefore, EIO});
+        if (pieces > 100) {
+            files.Add({FaultOp::kOpen, "data1800", 1, 0, EACCES});
+            std::remove((dir / "data1200").c_str());
+            Edit(NumberedName(pieces), [](std::string& b) { b.pop_back(); });
+        }
+        Edit(NumberedName(late), [](std::string& b) { b[0] ^= 0x80; });
+        const VerifyReport report = Verify();
+        std::vector<Problem> problems;
+        for (const PieceProblem& p : report.problems) problems.push_back({p.number, p.fault});
+        std::vector<Problem> expected = {{1, PieceFault::kDigestMismatch},
+                                         {2, PieceFault::kUnreadable}};
+        if (pieces > 100) {
+            expected.push_back({1200, PieceFault::kMissing});
+            expected.push_back({1800, PieceFault::kUnreadable});
+        }
+        expected.push_back({late, PieceFault::kDigestMismatch});
+        if (pieces > 100) expected.push_back({pieces, PieceFault::kWrongSize});
+        EXPECT_EQ(problems, expected);
+        EXPECT_EQ(report.pieces, pieces);
+        EXPECT_TRUE(files.Fired());
+        for (const std::string& name : dir.Names()) std::remove((dir / name).c_str());
+    }
+}
+
 TEST_F(VerifyTest, AMissingSetFileIsNotRead) {
     EXPECT_FALSE(Verify().setFileRead);
     EXPECT_FALSE(Verify().JoinsWhole());
