@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 src=$work/source.bin
 head -c "$size" /dev/urandom >"$src"
 printf 'bench password\n' >"$work/password"
-mkdir -p -m 700 "$work/config" "$work/config/cleavix"
+mkdir -m 700 "$work/config" "$work/config/cleavix"
 printf '0desu 0desu 1desu 1desu nothing /media/floppy/' >"$work/config/cleavix/cleavixset"
 export XDG_CONFIG_HOME=$work/config
 sync
