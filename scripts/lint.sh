@@ -12,7 +12,7 @@ cd "$root"
 if [ -d .git ] || [ -f .git ]; then
     mapfile -t sources < <(git ls-files '*.cc' '*.h')
 else
-    mapfile -t sources < <(find common platform engine lha settings workers cli ui resources tests bench \
+    mapfile -t sources < <(find common platform age engine lha settings workers cli ui resources tests bench \
         -name '*.cc' -o -name '*.h' | sort)
 fi
 echo "clang-format: ${#sources[@]} files"
@@ -32,7 +32,7 @@ posix_allowed=(
 )
 allowed=$(IFS='|'; echo "${posix_allowed[*]}")
 mapfile -t posix_offenders < <(printf '%s\n' "${sources[@]}" |
-    grep -E '^(common|engine|lha|settings|workers|cli|ui|resources)/' |
+    grep -E '^(common|age|engine|lha|settings|workers|cli|ui|resources)/' |
     grep -Ev "$allowed" |
     xargs -r grep -lE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<$posix_headers>" || true)
 if [ ${#posix_offenders[@]} -gt 0 ]; then
@@ -47,7 +47,7 @@ echo "POSIX headers: only in platform/ and the allowed files"
 # functions for both. Every class a header declares at namespace level has
 # a name of its own across the program's headers.
 mapfile -t clashes < <(printf '%s\n' "${sources[@]}" |
-    grep -E '^(common|platform|engine|lha|settings|workers|cli|ui|resources)/.*\.h$' |
+    grep -E '^(common|platform|age|engine|lha|settings|workers|cli|ui|resources)/.*\.h$' |
     xargs -r grep -hoE '^(class|struct) [A-Z][A-Za-z0-9_]*( final)? *[:{]' |
     sed -E 's/^(class|struct) ([A-Za-z0-9_]+).*/\2/' | sort | uniq -d)
 if [ ${#clashes[@]} -gt 0 ]; then
@@ -59,7 +59,7 @@ echo "class names: one header each"
 
 [ $# -ge 1 ] || exit 0
 build=$1
-folders="common|platform|engine|lha|settings|workers|cli|ui|resources"
+folders="common|platform|age|engine|lha|settings|workers|cli|ui|resources"
 [ "${2:-}" = all ] && folders="$folders|tests|bench"
 # Only the tree's own files; the build folders hold generated sources.
 echo "clang-tidy: $folders"

@@ -58,7 +58,7 @@ fi
 asan_targets=()
 tsan_targets=(workers_tests workers_cli_tests ui_tests cli_tests cli_blackbox_tests)
 if [ "$small" = 1 ]; then
-    asan_targets=(--target common_tests platform_tests engine_tests lha_tests settings_tests
+    asan_targets=(--target common_tests platform_tests age_tests engine_tests lha_tests settings_tests
         workers_tests cli_tests)
     tsan_targets=(workers_tests cli_tests)
     echo "== $jobs cores: the sanitizer builds take the libraries' and the workers' tests"

@@ -1,0 +1,28 @@
+#pragma once
+// One chunk of the payload, sealed or opened on its own: its nonce is its
+// number and whether it is the last, so any thread can take any chunk.
+//
+// A chunk holds kChunkPlainSize bytes of plaintext, the last chunk from 1 to
+// kChunkPlainSize; only a stream of no bytes has an empty chunk, its only one.
+// A sealed chunk is its plaintext followed by a 16-byte tag.
+
+#include <cstdint>
+#include <span>
+
+#include "age/payload_key.h"
+
+namespace cleavix::age {
+
+// Seals `plain` as chunk `index` into `out`, which holds plain.size() +
+// kChunkTagSize bytes. False when the sizes break the rules above.
+[[nodiscard]] bool SealChunk(const PayloadKey& key, std::uint64_t index, bool last,
+                             std::span<const std::uint8_t> plain, std::span<std::uint8_t> out);
+
+// Opens sealed chunk `index` into `out`, which holds sealed.size() -
+// kChunkTagSize bytes. False when the chunk does not authenticate as that
+// chunk with that flag (altered, out of place, or the other flag), or when
+// the sizes break the rules; `out` then holds nothing to use.
+[[nodiscard]] bool OpenChunk(const PayloadKey& key, std::uint64_t index, bool last,
+                             std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out);
+
+}  // namespace cleavix::age
