@@ -30,7 +30,8 @@ struct [[nodiscard]] SplitStep {
     SplitStep() = default;
     // A step that went on, or failed with `failure`; implicit, so that a
     // step returns a failure as it is.
-    SplitStep(Status failure) : status(std::move(failure)) {}
+    SplitStep(Status failure)  // NOLINT(google-explicit-constructor)
+        : status(std::move(failure)) {}
     static SplitStep FallBack() { return SplitStep(Turn::kFallBack, {}); }
     // `unmet`: the failure to tell should the file not be written again.
     static SplitStep Rewrite(Status unmet) { return SplitStep(Turn::kRewrite, std::move(unmet)); }
