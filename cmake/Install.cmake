@@ -44,6 +44,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/images/icon112.png
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/icon112.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps RENAME cleavix.svg OPTIONAL)
 
+# Completion for bash (loaded on demand by the command's name) and zsh.
+foreach(program cleavix-cli cleavix-lha)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/${program}.bash
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ${program})
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/_${program}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+endforeach()
+
 # Manual pages, compressed as Debian wants them.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 foreach(page cleavix.1 cleavix-cli.1 cleavix-lha.1)

@@ -11,12 +11,13 @@ cleavix_run_packages=(build-essential cmake ninja-build pkg-config
 # installs recommendations), the layout and lint tools, the other LHA
 # programs the archives are checked against (jlha-utils brings its Java
 # runtime), the X server for the GUI tests, the package tools, par2,
-# which reads the recovery volumes a split writes, and age, which the age
-# library's streams are checked against both ways.
+# which reads the recovery volumes a split writes, age, which the age
+# library's streams are checked against both ways, and the two shells whose
+# completion is checked.
 cleavix_test_packages=(libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     lhasa jlha-utils libarchive-tools xvfb xauth desktop-file-utils
-    lintian file dpkg-dev time par2 age)
+    lintian file dpkg-dev time par2 age bash-completion zsh)
 
 # Installs those of the named packages that are missing: as root, through
 # sudo, or else says what to run as root and fails.
