@@ -34,15 +34,18 @@ install(CODE "
     endforeach()
   endif()")
 
-# Desktop integration.
-install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/cleavix.desktop
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/cleavix-mime.xml
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME cleavix.xml)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/images/icon112.png
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/48x48/apps RENAME cleavix.png OPTIONAL)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/images/icon112.svg
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps RENAME cleavix.svg OPTIONAL)
+# Desktop integration, where the desktop program is built: the entry, the
+# MIME type of the set file, the AppStream metadata and the icon at each
+# hicolor size, rendered from the one SVG source.
+if(TARGET cleavix)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/cleavix.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/cleavix-mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME cleavix.xml)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/net.example.morvane.cleavix.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+  include(${CMAKE_CURRENT_LIST_DIR}/Icons.cmake)
+endif()
 
 # Completion for bash (loaded on demand by the command's name) and zsh.
 foreach(program cleavix-cli cleavix-lha)

@@ -4,7 +4,7 @@
 cleavix_run_packages=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libsodium-dev gettext
     libgf-complete-dev zlib1g-dev
-    fonts-ipafont-gothic xdg-utils qt6-translations-l10n)
+    fonts-ipafont-gothic xdg-utils qt6-translations-l10n librsvg2-bin)
 
 # What the checks add (scripts/test.sh): the test framework, clang with its
 # sanitizer and fuzzer runtimes (clang only recommends them, and nothing here
@@ -12,12 +12,12 @@ cleavix_run_packages=(build-essential cmake ninja-build pkg-config
 # programs the archives are checked against (jlha-utils brings its Java
 # runtime), the X server for the GUI tests, the package tools, par2,
 # which reads the recovery volumes a split writes, age, which the age
-# library's streams are checked against both ways, and the two shells whose
-# completion is checked.
+# library's streams are checked against both ways, the AppStream checker and
+# the two shells whose completion is checked.
 cleavix_test_packages=(libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     lhasa jlha-utils libarchive-tools xvfb xauth desktop-file-utils
-    lintian file dpkg-dev time par2 age bash-completion zsh)
+    lintian file dpkg-dev time par2 age appstream bash-completion zsh)
 
 # Installs those of the named packages that are missing: as root, through
 # sudo, or else says what to run as root and fails.

@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for f in bin/cleavix-cli lib/cleavix/libunlha32.so share/cleavix/cleavix.conf \
          share/applications/cleavix.desktop share/mime/packages/cleavix.xml \
-         share/icons/hicolor/48x48/apps/cleavix.png share/man/man1/cleavix.1.gz \
+         share/icons/hicolor/48x48/apps/cleavix.png share/icons/hicolor/256x256/apps/cleavix.png \
+         share/metainfo/net.example.morvane.cleavix.metainfo.xml share/man/man1/cleavix.1.gz \
          share/bash-completion/completions/cleavix-cli share/zsh/vendor-completions/_cleavix-cli \
          share/man/man1/cleavix-cli.1.gz share/locale/en/LC_MESSAGES/cleavix.mo; do
     [ -e "$root/$f" ] || fail "not installed: $f"
