@@ -17,7 +17,10 @@ cleavix_run_packages=(build-essential cmake ninja-build pkg-config
 cleavix_test_packages=(libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     lhasa jlha-utils libarchive-tools xvfb xauth desktop-file-utils
-    lintian file dpkg-dev time par2 age appstream bash-completion zsh)
+    lintian file dpkg-dev debhelper time par2 age appstream bash-completion zsh)
+
+# What the Debian packages' build adds (scripts/package.sh).
+cleavix_package_packages=(dpkg-dev debhelper)
 
 # Installs those of the named packages that are missing: as root, through
 # sudo, or else says what to run as root and fails.

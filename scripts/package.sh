@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a build of the shipped programs alone, with
-# Debian's compiler and linker flags (hardening included: fortify, stack
-# protector, relro, bindnow, PIE), packed by CPack.
-# Usage: scripts/package.sh [BUILD_DIR [OUTPUT_DIR]]
+# Builds the Debian packages from debian/ with dpkg-buildpackage: the source
+# package and the binary packages cleavix-cli (the tool, the archiver, no
+# Qt) and cleavix (the desktop program), with Debian's flags (hardening
+# included: fortify, stack protector, relro, bindnow, PIE). The build runs in
+# a copy of the sources, so the checkout gains no build folder and no files
+# of debhelper's.
+# Usage: scripts/package.sh [OUTPUT_DIR]   (default: build-package/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-cleavix_install_deps "${cleavix_run_packages[@]}" dpkg-dev
-build=${1:-$root/build-package}
-out=${2:-$build}
-# The package's files are stripped (CPACK_STRIP_FILES), so the build leaves
-# out the debug information that would only be thrown away: a fifth of its
-# processor time, and the same code.
-flags() {
-    DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" |
-        sed -E 's/(^| )-g( |$)/ /g'
-}
-# CMake takes no preprocessor flags of its own: they go with the compilers'.
-CFLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
-    LDFLAGS="$(flags LDFLAGS)" \
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCLEAVIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${CLEAVIX_JOBS:-$(nproc)}"
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-rm -rf "$out/_CPack_Packages"
-ls "$out"/*.deb
+cleavix_install_deps "${cleavix_run_packages[@]}" "${cleavix_package_packages[@]}"
+out=${1:-$root/build-package}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+tree=$work/cleavix-$version
+mkdir "$tree"
+
+# What a checkout holds, as it is now (changes not yet committed included),
+# or, from an unpacked source, everything but the build folders.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$root" ls-files -z --cached --others --exclude-standard |
+        (cd "$root" && while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done) |
+        tar -C "$root" --null -T - -cf - | tar -C "$tree" -xf -
+else
+    tar -C "$root" --exclude='./build*' --exclude='./.git' --exclude='./obj-*' -cf - . |
+        tar -C "$tree" -xf -
+fi
+
+(cd "$tree" && dpkg-buildpackage -us -uc -j"${CLEAVIX_JOBS:-$(nproc)}" >"$work/build.log" 2>&1) \
+    || { tail -n 40 "$work/build.log" >&2; echo "dpkg-buildpackage failed" >&2; exit 1; }
+rm -f "$out"/cleavix*_"$version"*
+find "$work" -maxdepth 1 -type f -name "cleavix*_$version*" -exec mv -t "$out" {} +
+ls "$out"/cleavix*_"$version"*
