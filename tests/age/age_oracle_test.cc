@@ -10,8 +10,8 @@
 #include "age/head.h"
 #include "age/payload.h"
 #include "tests/age/age_bytes.h"
-#include "tests/age/terminal_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_program.h"
 
 namespace cleavix::age {
 namespace {

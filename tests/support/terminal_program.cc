@@ -1,19 +1,21 @@
-#include "tests/age/terminal_program.h"
+#include "tests/support/terminal_program.h"
 
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 
-namespace cleavix::age {
+namespace cleavix {
 
-TerminalProgram::TerminalProgram(const std::vector<std::string>& args) {
+TerminalProgram::TerminalProgram(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& environment) {
     std::vector<std::string> argStore = args;
-    std::vector<std::string> envStore{"TERM=dumb", "LC_ALL=C.UTF-8"};
+    std::vector<std::string> envStore = environment;
     // Everything execve needs is made before the fork.
     std::vector<char*> argv, envp;
     for (std::string& a : argStore) argv.push_back(a.data());
@@ -61,6 +63,12 @@ void TerminalProgram::Type(const std::string& text) {
     if (write(master_, text.data(), text.size()) < 0) std::abort();
 }
 
+bool TerminalProgram::EchoIsOn() const {
+    // The two ends of a pseudo-terminal share one set of terminal modes.
+    termios modes{};
+    return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+}
+
 int TerminalProgram::Finish() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -76,4 +84,4 @@ int TerminalProgram::Finish() {
     return -1;
 }
 
-}  // namespace cleavix::age
+}  // namespace cleavix
