@@ -58,20 +58,38 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::optional<std::string> Cp932Form(std::string_view text) {
+    // iconv takes some bytes that are no UTF-8 (such as surrogates); a text
+    // that is none has no form to give.
+    if (!IsValidUtf8(text)) return std::nullopt;
+    return Convert(text, "CP932", "UTF-8");
+}
+
+std::optional<std::string> Utf8FromCp932(std::string_view bytes) {
+    return Convert(bytes, "UTF-8", "CP932");
+}
+
+bool HasCp932Trail(std::string_view bytes, char trail) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (!lead || i + 1 == bytes.size()) continue;
+        if (bytes[++i] == trail) return true;
+    }
+    return false;
+}
+
 std::string NameFromSetFile(std::string_view name) {
     if (IsValidUtf8(name)) return std::string(name);
-    if (std::optional<std::string> converted = Convert(name, "UTF-8", "CP932")) return *converted;
-    return std::string(name);
+    return NameFromCp932(name);
 }
 
 std::string NameFromCp932(std::string_view name) {
-    if (std::optional<std::string> converted = Convert(name, "UTF-8", "CP932")) return *converted;
-    return std::string(name);
+    return Utf8FromCp932(name).value_or(std::string(name));
 }
 
 std::string NameForWindows(std::string_view name) {
-    if (std::optional<std::string> converted = Convert(name, "CP932", "UTF-8")) return *converted;
-    return std::string(name);
+    return Cp932Form(name).value_or(std::string(name));
 }
 
 }  // namespace cleavix

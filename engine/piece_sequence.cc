@@ -1,7 +1,5 @@
 #include "engine/piece_sequence.h"
 
-#include <algorithm>
-
 #include "engine/name_encoding.h"
 #include "engine/piece_names.h"
 
@@ -20,6 +18,10 @@ PieceSequence PieceSequence::ScrambledFromCp932(std::string seed) {
     names.converted_ = true;
     names.walked_ = std::move(seed);
     return names;
+}
+
+PieceSequence PieceSequence::ScrambledForWindows(const std::string& seed) {
+    return ScrambledFromCp932(Cp932Form(seed).value_or(seed));
 }
 
 void PieceSequence::Advance() {
@@ -65,14 +67,19 @@ std::int64_t DistinctScrambledNames(const std::string& seed) {
     return lead + cycle;
 }
 
-std::int64_t UsableScrambledNames(const std::string& seed, std::int64_t needed) {
-    const std::int64_t limit = std::min(needed, DistinctScrambledNames(seed));
-    std::string name = seed;
-    for (std::int64_t n = 0; n < limit; ++n) {
-        if (!IsAcceptableName(name)) return n;
-        NextScrambledName(name);
+ScrambledReach ReachOfScrambledNames(const std::string& seed) {
+    const std::optional<std::string> bytes = Cp932Form(seed);
+    if (!bytes || HasCp932Trail(*bytes, '_')) return {0, seed};
+    const std::int64_t distinct = DistinctScrambledNames(*bytes);
+    std::string walked = *bytes;
+    for (std::int64_t n = 0; n < distinct; ++n) {
+        const std::optional<std::string> name = Utf8FromCp932(walked);
+        if (!name) return {n, walked};
+        if (!IsAcceptableName(*name)) return {n, std::nullopt};
+        if (!IsWindowsFileName(*name)) return {n, *name};
+        NextScrambledName(walked);
     }
-    return limit;
+    return {distinct, std::nullopt};
 }
 
 }  // namespace cleavix

@@ -4,6 +4,7 @@
 
 #include "batch_file.h"
 #include "engine/messages.h"
+#include "engine/name_encoding.h"
 #include "engine/piece_names.h"
 #include "engine_files.h"
 
@@ -140,10 +141,14 @@ Status WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
     if (batch) {
         text = BuildBatchText(pieceCount, encodedTarget);
     } else {
+        // Copies on Japanese Windows read the names as CP932; a name CP932
+        // cannot write goes as its UTF-8 bytes, which this program reads
+        // back too. A scrambled seed always has a CP932 form: the split
+        // refuses one without before its first piece.
         SetFileRecord record;
-        record.fileName = encodedTarget;
+        record.fileName = NameForWindows(encodedTarget);
         // A numbered set records no seed, only the word for none.
-        record.seedName = request.numberedNames ? kNumberedSeed : request.nameSeed;
+        record.seedName = request.numberedNames ? kNumberedSeed : NameForWindows(request.nameSeed);
         EncodeSpaces(record.seedName);
         record.numberedNames = request.numberedNames;
         record.noPassword = request.noPassword;

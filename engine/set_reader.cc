@@ -4,18 +4,19 @@
 
 #include "batch_file.h"
 #include "common/path_helpers.h"
-#include "engine/checksum_file.h"
 #include "engine/name_encoding.h"
 #include "engine/piece_names.h"
 
 namespace cleavix {
 namespace {
 
-// Names that are not UTF-8 come from Japanese Windows in code page 932, or
-// were made here from the bytes of another encoding. They are tried as
-// their bytes stand first, then read as CP932: whichever finds the pieces.
-// A scrambled sequence is walked on the seed's own bytes either way, as the
-// split made it; read as CP932, each name is converted for the lookup.
+// Names that are not UTF-8 are code page 932, as Japanese Windows and this
+// program write them, or the bytes of another encoding that a split here
+// kept as they stood. A scrambled seed is tried as its bytes stand first,
+// then read as CP932: whichever finds the first piece. The sequence is
+// walked on the seed's own bytes either way, as the split made it; read as
+// CP932, each name is converted for the lookup. A file name alone cannot
+// tell: one that reads as CP932 is taken so.
 void RestoreNames(SetFileRecord& record, FileSystem& files, const std::string& folder) {
     std::string seed = record.seedName;
     DecodeSpaces(seed);
@@ -24,11 +25,6 @@ void RestoreNames(SetFileRecord& record, FileSystem& files, const std::string& f
         const std::string converted = NameFromCp932(seed);
         asStored = converted == seed || files.Lstat(folder + seed).exists();
         record.namesFromCp932 = !asStored;
-    } else if (!IsValidUtf8(record.fileName)) {
-        // A numbered set names no piece after the file; a checksum file
-        // beside it says the set was made by this program, which keeps
-        // names as their bytes stand.
-        asStored = files.Lstat(folder + kChecksumFileName).exists();
     }
     record.seedName = std::move(seed);
     if (!asStored) record.fileName = NameFromSetFile(record.fileName);

@@ -66,7 +66,8 @@ class Verifier {
             report_.password = PasswordState::kNotGiven;
             return;
         }
-        switch (CheckPassword(*key, *sums_.password)) {
+        std::string settled = *key;
+        switch (MatchSettledKey(settled, *sums_.password)) {
             case PasswordVerdict::kMatches:
                 report_.password = PasswordState::kMatches;
                 break;

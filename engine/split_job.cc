@@ -11,7 +11,7 @@ namespace cleavix {
 
 PieceSequence SplitJob::FirstNames() const {
     return request.numberedNames ? PieceSequence::Numbered()
-                                 : PieceSequence::Scrambled(request.nameSeed);
+                                 : PieceSequence::ScrambledForWindows(request.nameSeed);
 }
 
 bool SplitJob::NameUsable() const {

@@ -135,10 +135,13 @@ Status PlanPieceNames(SplitJob& job) {
         job.usableNames = std::numeric_limits<std::int64_t>::max();
         return {};
     }
-    job.usableNames =
-        UsableScrambledNames(request.nameSeed, std::numeric_limits<std::int64_t>::max());
-    if (job.needed > job.usableNames) return job.Fail(kMsgCannotCreate);
-    return {};
+    // Sets travel on FAT and exFAT media and go to copies on Windows: a
+    // name they would refuse fails here rather than part-way through.
+    const ScrambledReach reach = ReachOfScrambledNames(request.nameSeed);
+    job.usableNames = reach.usable;
+    if (job.needed <= reach.usable) return {};
+    if (reach.unfit) return Status::Failed(UnfitPieceNameMessage(*reach.unfit));
+    return job.Fail(kMsgCannotCreate);
 }
 
 // A later piece or a set file found taken would fail the split after the

@@ -38,16 +38,18 @@ TEST_F(JoinNamesTest, ScrambledCp932SetJoinsWhicheverWayItsNamesArrived) {
     }
 }
 
-// Made here from names that are not UTF-8: they are kept as their bytes
-// stand, the joined file's name too.
+// Made here from a file name that is neither UTF-8 nor CP932: it is kept as
+// its bytes stand.
 TEST_F(JoinNamesTest, SetMadeHereFromOtherBytesKeepsThem) {
-    for (const std::string& seed : {std::string("\xc4pfel"), std::string("\xfa\xfb")}) {
-        SCOPED_TRACE(testing::PrintToString(seed));
-        const std::string name = "\xc4pfel.txt";
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered ? "numbered" : "scrambled");
+        const std::string name =
+            "\xfc"
+            "ber.txt";  // "über" in Latin-1
         WriteBytes(dir / name, kJoinData);
         JobRequest split = SplitJob(name, 1000);
-        split.numberedNames = false;
-        split.nameSeed = seed;
+        split.numberedNames = numbered;
+        split.nameSeed = "seed";
         ASSERT_EQ(Split(split), 0) << testing::PrintToString(Errors());
         ASSERT_EQ(std::remove((dir / name).c_str()), 0);
         notices.defaultAnswer = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "engine/piece_sequence.h"
@@ -82,10 +83,6 @@ TEST(PieceNamesTest, UsualCharactersStayValidFileNameCharacters) {
                 << "'" << c << "' after " << step + 1 << " steps";
         }
     }
-    // These four reach '/' or '*' within three steps.
-    EXPECT_EQ(UsableScrambledNames("#", 100), 3);
-    EXPECT_EQ(UsableScrambledNames("'", 100), 2);
-    EXPECT_EQ(UsableScrambledNames("+", 100), 1);
 }
 
 TEST(PieceNamesTest, RingsAreWalkedWhole) {
@@ -110,13 +107,51 @@ TEST(PieceNamesTest, DistinctCountMatchesAWalk) {
     }
 }
 
-TEST(PieceNamesTest, UsableNamesStopAtRepeatOrInvalidName) {
-    EXPECT_EQ(UsableScrambledNames("data", 1000), 29);
-    EXPECT_EQ(UsableScrambledNames("data", 10), 10);
-    EXPECT_EQ(UsableScrambledNames("", 10), 0);
-    EXPECT_EQ(UsableScrambledNames("a/b", 10), 0);
-    // 0xFC turns into a zero byte at once: the second name is empty.
-    EXPECT_EQ(UsableScrambledNames("\xFC", 10), 1);
+TEST(PieceNamesTest, WindowsFileNames) {
+    for (const char* bad : {"", "a<b", "a>b", "a:b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b",
+                            "a\x01", "a\x7f", "ab.", "ab ", "."}) {
+        EXPECT_FALSE(IsWindowsFileName(bad)) << bad;
+    }
+    for (const char* good : {"data1", ".hidden", "my file", "a.b", "名前", "ﾃﾞｰﾀ"}) {
+        EXPECT_TRUE(IsWindowsFileName(good)) << good;
+    }
+}
+
+// The split's names go as far as the first repeat, or the first name that
+// Windows, its media or code page 932 could not carry.
+TEST(PieceNamesTest, ReachStopsAtRepeatOrUnfitName) {
+    struct Case {
+        std::string seed;
+        std::int64_t usable;
+        std::optional<std::string> unfit;
+    };
+    const Case cases[] = {
+        {"data", 29, std::nullopt},
+        {"Ab01", 3915, std::nullopt},
+        // '#', then '\'', '+' and '/', which names no file anywhere; '&'
+        // turns into '*', '*' into a last '.'.
+        {"#", 3, std::nullopt},
+        {"'", 2, std::nullopt},
+        {"+", 1, std::nullopt},
+        {"a&b", 1, "e*f"},
+        {"x&", 1, "_*"},
+        {"", 0, std::nullopt},
+        {"a:b", 0, "a:b"},
+        {"ab.", 0, "ab."},
+        {"a\x1b", 0, "a\x1b"},
+        // No CP932 form, or no UTF-8 at all.
+        {"😀", 0, "😀"},
+        {"\xFC", 0, "\xFC"},
+        // 0x83 0x5F: the set file's reader would take its trail for a space.
+        {"ダ", 0, "ダ"},
+        // 0x82 0xA0 turns into 0x86 0xA4, which CP932 leaves unassigned.
+        {"あ", 1, "\x86\xa4"},
+    };
+    for (const Case& c : cases) {
+        const ScrambledReach reach = ReachOfScrambledNames(c.seed);
+        EXPECT_EQ(reach.usable, c.usable) << c.seed;
+        EXPECT_EQ(reach.unfit, c.unfit) << c.seed;
+    }
 }
 
 TEST(PieceNamesTest, SequenceGivesNamesInOrder) {

@@ -322,11 +322,10 @@ TEST_F(SplitTest, GnuSha256sumChecksEverySplit) {
         std::int64_t size;
         std::string seed;  // empty: numbered names
     };
-    for (const Case& c : {Case{"empty source", 0, ""}, Case{"exact multiple", 3000, ""},
-                          Case{"short last piece", 2500, ""},
-                          // sha256sum writes these names escaped, with a leading backslash.
-                          Case{"a backslash in the name", 2500, "back\\slash"},
-                          Case{"a line feed in the name", 1500, "new\nline"}}) {
+    for (const Case& c :
+         {Case{"empty source", 0, ""}, Case{"exact multiple", 3000, ""},
+          Case{"short last piece", 2500, ""}, Case{"names beyond ASCII", 2500, "テスト"},
+          Case{"a space in the name", 1500, "with space"}}) {
         TempFolder folder;
         WriteBytes(folder / "f", PatternBytes(c.size));
         JobRequest job = SplitJob("f", 1000);
@@ -490,8 +489,9 @@ TEST_F(SplitTest, ChecksumsAtBlockSizesOfAFewBytes) {
     }
 }
 
-// A scrambled sequence that would reach the name of a set file is refused
-// before the first piece, like one that runs out of names.
+// A scrambled sequence that starts at the name of a set file is refused
+// before the first piece, like one that runs out of names. One that would
+// reach it later holds a '*' before the '.', which no set can carry.
 TEST_F(SplitTest, ScrambledNamesMayNotReachASetFilesName) {
     for (const std::string& target :
          {std::string(kSetFileName), std::string("auto.bat"), std::string(kChecksumFileName)}) {
@@ -518,6 +518,11 @@ TEST_F(SplitTest, ScrambledNamesMayNotReachASetFilesName) {
         job.numberedNames = false;
         job.nameSeed = seed;
         settings.compressAlways = Switch::Off;
+        notices.Clear();
+        EXPECT_EQ(Split(job), 1) << target;
+        EXPECT_EQ(Errors(), Names{UnfitPieceNameMessage(seed)}) << target;
+        EXPECT_EQ(folder.Names(), Names{"f"}) << target;
+        job.nameSeed = target;
         notices.Clear();
         EXPECT_EQ(Split(job), 1) << target;
         EXPECT_EQ(Errors(), Names{kMsgCannotCreate}) << target;

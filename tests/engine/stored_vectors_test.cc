@@ -187,6 +187,11 @@ TEST(StoredNamesTest, FirstTwentyScrambledNames) {
             EXPECT_EQ(Hex(sequence.name()), Hex(c.names[i])) << "name " << i + 1;
         }
     }
+    // A split walks a seed's CP932 bytes: an ASCII seed's are its own.
+    PieceSequence split = PieceSequence::ScrambledForWindows(cases[0].seed);
+    for (std::size_t i = 0; i < cases[0].names.size(); ++i, split.Advance()) {
+        EXPECT_EQ(Hex(split.name()), Hex(cases[0].names[i])) << "split's name " << i + 1;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/notices.h"
 #include "common/settings_record.h"
 #include "common/status.h"
+#include "engine/password_check.h"
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 
@@ -47,7 +48,17 @@ struct EngineContext {
 
 // The key an encrypted job runs with, into `key`: the request's keyText,
 // replaced by the settings key when that is in force, then by the fallback
-// key when nothing is left. Fails when the fallback key is needed but was
-// not loaded.
+// key when nothing is left; as its code page 932 bytes, as copies on
+// Japanese Windows key the stream, when CP932 can write it (an ASCII key is
+// its own CP932 form). Fails when the fallback key is needed but was not
+// loaded.
 [[nodiscard]] Status SettleKey(const EngineContext& ctx, std::string& key);
+
+// A settled key checked against a set's stored password check. Versions
+// that keyed the stream with the password's UTF-8 bytes made the check
+// over those: when the CP932 bytes do not match, their UTF-8 reading is
+// tried, and `key` becomes it when it matches. (A character that shares
+// its CP932 form with another, such as U+301C with U+FF5E, reads back as
+// the other, so a set made so with it is not found this way.)
+PasswordVerdict MatchSettledKey(std::string& key, const PasswordCheck& stored);
 }  // namespace cleavix

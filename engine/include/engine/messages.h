@@ -95,6 +95,16 @@ inline std::string DamagedPieceMessage(const std::string& name) {
     return std::string(kMsgPieceDamaged) + "\n" + name;
 }
 
+// A scrambled split whose names, within the pieces it needs, would take a
+// name that Windows and its FAT and exFAT media refuse, or that code page
+// 932 cannot write; refused before any piece is written. The first such
+// name follows on a line of its own.
+inline constexpr const char* kMsgUnfitPieceName =
+    "Windows やそのディスクでは使えない分割ファイル名になります。";
+inline std::string UnfitPieceNameMessage(const std::string& name) {
+    return std::string(kMsgUnfitPieceName) + "\n" + name;
+}
+
 // Recovery volumes asked for where they cannot be made; refused before
 // any piece is written.
 inline constexpr const char* kMsgRecoveryTooManyPieces =

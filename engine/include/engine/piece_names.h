@@ -40,4 +40,9 @@ int DecodeSpaces(std::string& text);
 // it can only ever name a file in that very folder.
 bool IsAcceptableName(std::string_view name);
 
+// Whether Windows and the FAT and exFAT file systems that sets travel on
+// take the (UTF-8) name: none of < > : " / \ | ? *, no control character,
+// and no dot or space at its end.
+bool IsWindowsFileName(std::string_view name);
+
 }  // namespace cleavix

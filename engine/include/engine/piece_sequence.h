@@ -3,6 +3,7 @@
 // goes before its names stop being usable.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cleavix {
@@ -16,6 +17,12 @@ class PieceSequence {
     // The scrambled sequence walked on `seed`'s code page 932 bytes, each
     // name given converted to UTF-8 (as it stands when it does not convert).
     static PieceSequence ScrambledFromCp932(std::string seed);
+    // The sequence a split names its pieces by, as a copy of the program on
+    // Japanese Windows names them: walked on the code page 932 bytes of the
+    // (UTF-8) seed, each name given in UTF-8. The first name is the UTF-8
+    // form of those bytes, which is the seed itself but for the few
+    // characters that share a CP932 form.
+    static PieceSequence ScrambledForWindows(const std::string& seed);
 
     const std::string& name() const { return name_; }
     std::int64_t number() const { return number_; }  // from 1
@@ -36,10 +43,19 @@ class PieceSequence {
 // sequence ends in a cycle; found with Brent's method in constant memory.
 std::int64_t DistinctScrambledNames(const std::string& seed);
 
-// How many pieces a scrambled split may name from `seed`, counting no
-// further than `needed`: the names before the first repeat and before the
-// first name that could not name a file in the folder (empty, ".", "..",
-// holding '/').
-std::int64_t UsableScrambledNames(const std::string& seed, std::int64_t needed);
+// How far a split's scrambled names from `seed` (ScrambledForWindows) go.
+struct ScrambledReach {
+    // The names before the first repeat or the first unfit name.
+    std::int64_t usable = 0;
+    // That unfit name, when one comes before a repeat: a name with no code
+    // page 932 form, or one that Windows or its media refuse
+    // (IsWindowsFileName); not one that could name no file in any folder
+    // (empty, ".", "..", holding '/'), which stops the names too. The seed is
+    // unfit too when the set file could not give it back: a CP932
+    // character with the trail byte '_', which the reader turns into a
+    // space with the seed's real ones.
+    std::optional<std::string> unfit;
+};
+ScrambledReach ReachOfScrambledNames(const std::string& seed);
 
 }  // namespace cleavix
