@@ -59,7 +59,7 @@ Status JoinPlanner::PlanSetFile(std::string& key) {
     return CheckPiecesBySize();
 }
 
-Status JoinPlanner::PlanWithChecksums(const std::string& key) {
+Status JoinPlanner::PlanWithChecksums(std::string& key) {
     const ChecksumRecord& sums = *plan_.sums;
     if (request_.piecesOnMedia && !sums.recovery.empty() && !request_.outputDir.empty()) {
         if (Status gathered = GatherMedia(); !gathered.ok()) return gathered;
@@ -165,8 +165,8 @@ Status JoinPlanner::GatherMedia() {
     return RebuildIfIncomplete({});
 }
 
-Status JoinPlanner::CheckKey(const std::string& key) const {
-    switch (CheckPassword(key, *plan_.sums->password)) {
+Status JoinPlanner::CheckKey(std::string& key) const {
+    switch (MatchSettledKey(key, *plan_.sums->password)) {
         case PasswordVerdict::kMatches:
             return {};
         case PasswordVerdict::kDiffers:

@@ -71,11 +71,13 @@ class JoinPlanner {
     [[nodiscard]] Status CheckPiecesAgainstSums();
 
   private:
-    Status PlanWithChecksums(const std::string& key);
+    Status PlanWithChecksums(std::string& key);
     std::string RebuildParent() const;
     Status RebuildIfIncomplete(const std::string& workParent);
     Status GatherMedia();
-    Status CheckKey(const std::string& key) const;
+    // The key's bytes as settled, or, for a set keyed by an earlier
+    // version, their other reading: `key` becomes the bytes that match.
+    Status CheckKey(std::string& key) const;
     Status CheckPiecesBySize();
 
     EngineContext& ctx_;

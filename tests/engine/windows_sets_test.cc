@@ -190,6 +190,10 @@ TEST_F(WindowsSetsTest, EarlierSetsKeyedWithUtf8Bytes) {
     EXPECT_EQ(key, kPasswordCp932);
     EXPECT_EQ(MatchSettledKey(key, *earlier), PasswordVerdict::kMatches);
     EXPECT_EQ(key, kPassword);
+
+    // And the join deciphers with them: the file comes back whole.
+    ASSERT_EQ(Join(JoinJob(kPassword)), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), data);
 }
 
 }  // namespace
