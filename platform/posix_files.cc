@@ -250,6 +250,21 @@ class PosixWritableFile : public WritableFile {
         return {::ftruncate(fd_, size) == 0 ? 0 : errno};
     }
 
+    IoStatus SetModifiedTime(std::int64_t nanoseconds) override {
+        if (fd_ < 0) return {EBADF};
+        if (IoStatus s = Flush(); !s.ok()) return s;
+        constexpr std::int64_t kPerSecond = 1'000'000'000;
+        std::int64_t seconds = nanoseconds / kPerSecond;
+        std::int64_t rest = nanoseconds % kPerSecond;
+        if (rest < 0) {
+            --seconds;
+            rest += kPerSecond;
+        }
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {static_cast<time_t>(seconds), static_cast<long>(rest)}};
+        return {::futimens(fd_, times) == 0 ? 0 : errno};
+    }
+
     IoStatus Close() override {
         if (fd_ < 0) return {EBADF};
         const IoStatus flushed = Flush();

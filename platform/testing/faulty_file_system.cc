@@ -170,6 +170,10 @@ class FaultyWritable : public FaultyHandle<WritableFile> {
         if (const int error = state_->Trips(FaultOp::kSync, path_)) return {error};
         return inner_->Sync();
     }
+    IoStatus SetModifiedTime(std::int64_t nanoseconds) override {
+        if (const int error = state_->Trips(FaultOp::kSetTime, path_)) return {error};
+        return inner_->SetModifiedTime(nanoseconds);
+    }
 };
 
 class FaultyFolder : public FolderHandle {

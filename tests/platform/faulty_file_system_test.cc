@@ -117,6 +117,8 @@ TEST_F(FaultyFileSystemTest, HandleAndNameOperationsFailOnce) {
         {FaultOp::kClose, [&] { return fs.OpenExisting(dir / "victim").file->Close().error; }},
         {FaultOp::kFlush, [&] { return fs.CreateNew(dir / "w1").file->Flush().error; }},
         {FaultOp::kSync, [&] { return fs.CreateNew(dir / "w2").file->Sync().error; }},
+        {FaultOp::kSetTime,
+         [&] { return fs.CreateNew(dir / "w3").file->SetModifiedTime(0).error; }},
         {FaultOp::kOpenFolder, [&] { return fs.OpenFolder(dir.path()).error; }},
         {FaultOp::kChangeMode,
          [&] { return fs.OpenFolder(dir.path()).file->ChangeMode(0700).error; }},
@@ -134,7 +136,7 @@ TEST_F(FaultyFileSystemTest, HandleAndNameOperationsFailOnce) {
     EXPECT_EQ(fs.RemoveFolder(dir / "empty").error, EIO);
     EXPECT_TRUE(fs.Stat(dir / "empty").isDirectory);
     // Nothing else of the folder's was made by the refused calls.
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"empty", "victim", "w1", "w2"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"empty", "victim", "w1", "w2", "w3"}));
 }
 
 }  // namespace

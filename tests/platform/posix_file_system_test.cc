@@ -301,6 +301,27 @@ TEST(PosixFileSystemTest, ReadsAndWritesAtOffsets) {
     EXPECT_EQ(ReadBytes(dir / "f"), "abc");
 }
 
+// The time set sticks, to the nanosecond, before the epoch too, once the
+// bytes still buffered went out ahead of it.
+TEST(PosixFileSystemTest, SetModifiedTimeOnAFileBeingWritten) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    for (const std::int64_t ns :
+         {std::int64_t{1'234'567'890'123'456'789}, std::int64_t{-1'500'000'001}}) {
+        const std::string path = dir / std::to_string(ns);
+        OpenResult<WritableFile> out = fs.CreateNew(path);
+        ASSERT_TRUE(out.ok());
+        ASSERT_TRUE(out.file->Write("buffered", 8).ok());
+        ASSERT_TRUE(out.file->SetModifiedTime(ns).ok());
+        ASSERT_TRUE(out.file->Close().ok());
+        EXPECT_EQ(fs.Stat(path).modifiedNs, ns);
+        EXPECT_EQ(ReadBytes(path), "buffered");
+    }
+    OpenResult<WritableFile> closed = fs.CreateNew(dir / "closed");
+    ASSERT_TRUE(closed.file->Close().ok());
+    EXPECT_EQ(closed.file->SetModifiedTime(0).error, EBADF);
+}
+
 TEST(PosixFileSystemTest, SizesBeyondFourGigabytes) {
     TempFolder dir;
     PosixFileSystem fs;

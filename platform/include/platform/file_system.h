@@ -122,6 +122,13 @@ class WritableFile {
         (void)size;
         return {ENOTSUP};
     }
+    // Flushes what is buffered, then gives the file the modification time
+    // `nanoseconds` since the epoch (the access time stays). A write after
+    // it sets the time anew.
+    virtual IoStatus SetModifiedTime(std::int64_t nanoseconds) {
+        (void)nanoseconds;
+        return {ENOTSUP};
+    }
     // Flushes what is buffered and closes. A write failure found on the way
     // is reported here too, so a caller that must tell a write error from a
     // close error calls Flush first.

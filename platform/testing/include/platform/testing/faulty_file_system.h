@@ -33,6 +33,7 @@ enum class FaultOp {
     kMakeSymlink,  // matched against the link
     kOpenFolder,
     kChangeMode,  // a folder opened by OpenFolder; matched against its path
+    kSetTime,     // a file being written; matched against its path
     // Matched against the folder; every matching call fails (a read-only
     // disc stays read-only), not only the nth.
     kWriteAccess,
