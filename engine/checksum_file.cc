@@ -1,6 +1,7 @@
 #include "engine/checksum_file.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "engine/piece_names.h"
 #include "engine/recovery.h"
@@ -13,6 +14,9 @@ constexpr std::string_view kVersionLine = "# cleavix checksums ";
 constexpr std::string_view kPiecesLine = "# pieces ";
 constexpr std::string_view kPieceSizeLine = "# piece-size ";
 constexpr std::string_view kJoinedSizeLine = "# joined-size ";
+constexpr std::string_view kJoinedNameLine = "# joined-name ";
+constexpr std::string_view kSourceTimeLine = "# source-time ";
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::string_view kLimitsLine = "# argon2id13 ";
 constexpr std::string_view kSaltLine = "# salt ";
 constexpr std::string_view kCheckLine = "# password-check ";
@@ -80,6 +84,15 @@ std::optional<std::int64_t> Count(std::string_view text) {
     return value;
 }
 
+// Seconds as the writer prints them: a count, or a minus sign before a
+// count above zero (a time before the epoch).
+std::optional<std::int64_t> Seconds(std::string_view text) {
+    if (text.empty() || text[0] != '-') return Count(text);
+    const std::optional<std::int64_t> before = Count(text.substr(1));
+    if (!before || *before == 0) return std::nullopt;
+    return -*before;
+}
+
 // Takes the lines one at a time; each must end with a line feed.
 class LineReader {
   public:
@@ -110,7 +123,7 @@ class Parser {
     ChecksumParse Run() {
         if (static_cast<std::int64_t>(text_.size()) > kChecksumTextLimit) {
             Fail(ChecksumError::kTooLarge);
-        } else if (ReadVersion() && ReadSizes() && ReadPassword() && ReadPieces()) {
+        } else if (ReadVersion() && ReadSizes() && ReadOwner() && ReadPassword() && ReadPieces()) {
             result_.line = 0;
         }
         return std::move(result_);
@@ -148,7 +161,41 @@ class Parser {
         }
         const std::optional<std::int64_t> version = Count(line.substr(kVersionLine.size()));
         if (!version || *version < 1) return Fail(ChecksumError::kNotChecksumFile);
-        if (*version != kChecksumFormatVersion) return Fail(ChecksumError::kUnsupportedVersion);
+        if (*version > kChecksumFormatVersion) return Fail(ChecksumError::kUnsupportedVersion);
+        version_ = *version;
+        return true;
+    }
+
+    // Version 2 only, right after the sizes: the joined file's name, then
+    // the source's time unless the split read a pipe.
+    bool ReadOwner() {
+        if (version_ == kChecksumFormatWithoutName) return true;
+        std::string_view value;
+        if (!Header(kJoinedNameLine, &value)) return false;
+        std::optional<std::string> name = Unescaped(value);
+        // Escaped always, so its own form must be the one the writer makes.
+        if (!name || Escaped(*name) != value) return Fail(ChecksumError::kBadHeader);
+        if (!IsAcceptableName(*name)) return Fail(ChecksumError::kBadName);
+        result_.record.joinedName = std::move(*name);
+        if (lines_.Rest().substr(0, kSourceTimeLine.size()) != kSourceTimeLine) return true;
+        if (!Header(kSourceTimeLine, &value)) return false;
+        const std::size_t space = value.find(' ');
+        if (space == std::string_view::npos) return Fail(ChecksumError::kBadHeader);
+        const std::optional<std::int64_t> seconds = Seconds(value.substr(0, space));
+        const std::optional<std::int64_t> nanoseconds = Count(value.substr(space + 1));
+        if (!seconds || !nanoseconds || *nanoseconds >= kNanosecondsPerSecond)
+            return Fail(ChecksumError::kBadHeader);
+        // Any time a 64-bit count of nanoseconds holds, and no other; a
+        // time before the epoch is counted from the second after it, which
+        // reaches the earliest one too.
+        const bool before = *seconds < 0;
+        std::int64_t time = 0;
+        if (__builtin_mul_overflow(*seconds + (before ? 1 : 0), kNanosecondsPerSecond, &time) ||
+            __builtin_add_overflow(time, *nanoseconds - (before ? kNanosecondsPerSecond : 0),
+                                   &time)) {
+            return Fail(ChecksumError::kBadHeader);
+        }
+        result_.record.sourceModifiedNs = time;
         return true;
     }
 
@@ -256,6 +303,7 @@ class Parser {
     std::string_view text_;
     LineReader lines_;
     std::int64_t pieces_ = 0;
+    std::int64_t version_ = kChecksumFormatVersion;
     ChecksumParse result_;
 };
 
@@ -266,10 +314,24 @@ std::string BuildChecksumText(const ChecksumRecord& record) {
     const auto line = [&text](std::string_view prefix, const std::string& value) {
         text.append(prefix).append(value).append("\n");
     };
-    line(kVersionLine, std::to_string(kChecksumFormatVersion));
+    const bool named = record.joinedName.has_value();
+    line(kVersionLine, std::to_string(named ? kChecksumFormatVersion : kChecksumFormatWithoutName));
     line(kPiecesLine, std::to_string(record.pieces.size()));
     line(kPieceSizeLine, std::to_string(record.pieceSize));
     line(kJoinedSizeLine, std::to_string(record.joinedSize));
+    if (named) {
+        line(kJoinedNameLine, Escaped(*record.joinedName));
+        if (record.sourceModifiedNs) {
+            // Whole seconds rounded down, so the nanoseconds are never negative.
+            std::int64_t seconds = *record.sourceModifiedNs / kNanosecondsPerSecond;
+            std::int64_t nanoseconds = *record.sourceModifiedNs % kNanosecondsPerSecond;
+            if (nanoseconds < 0) {
+                --seconds;
+                nanoseconds += kNanosecondsPerSecond;
+            }
+            line(kSourceTimeLine, std::to_string(seconds) + " " + std::to_string(nanoseconds));
+        }
+    }
     if (record.password) {
         const PasswordCheck& p = *record.password;
         line(kLimitsLine, std::to_string(p.opsLimit) + " " + std::to_string(p.memLimit));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/sha256.h"
@@ -90,6 +92,55 @@ TEST(ChecksumTextTest, ReadsBackWhatItWrote) {
     EXPECT_FALSE(ParseChecksumText(BuildChecksumText(ThreePieces(false))).record.password);
 }
 
+// What a split writes now: whose file it is and the source's time.
+ChecksumRecord Owned(bool encrypted) {
+    ChecksumRecord r = ThreePieces(encrypted);
+    r.joinedName = "report.pdf";
+    r.sourceModifiedNs = std::int64_t{1'700'000'000'000'000'005};
+    return r;
+}
+
+TEST(ChecksumTextTest, NamesTheJoinedFileAndTheSourceTimeAfterTheSizes) {
+    const std::string text = BuildChecksumText(Owned(true));
+    EXPECT_EQ(text.substr(0, text.find("# argon2id13")),
+              "# cleavix checksums 2\n"
+              "# pieces 3\n"
+              "# piece-size 1000\n"
+              "# joined-size 2500\n"
+              "# joined-name report.pdf\n"
+              "# source-time 1700000000 5\n");
+    ChecksumRecord fromPipe = Owned(false);
+    fromPipe.sourceModifiedNs.reset();
+    EXPECT_EQ(BuildChecksumText(fromPipe).find("source-time"), std::string::npos);
+    // A time without a name is not written: the file stays version 1.
+    ChecksumRecord unnamed = ThreePieces(false);
+    unnamed.sourceModifiedNs = 5;
+    EXPECT_EQ(BuildChecksumText(unnamed), BuildChecksumText(ThreePieces(false)));
+}
+
+TEST(ChecksumTextTest, ReadsBackTheNameAndAnyTime) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::vector<std::optional<std::int64_t>> times = {
+        std::nullopt, 0, 999'999'999, 1'000'000'000, -1, -1'000'000'000, kMax, kMin};
+    for (const std::optional<std::int64_t>& time : times) {
+        ChecksumRecord written = Owned(true);
+        written.joinedName = "new\nline\\and\r #hash";
+        written.sourceModifiedNs = time;
+        const ChecksumParse parsed = ParseChecksumText(BuildChecksumText(written));
+        ASSERT_TRUE(parsed.ok()) << static_cast<int>(parsed.error) << " at " << parsed.line;
+        EXPECT_EQ(parsed.record.joinedName, written.joinedName);
+        EXPECT_EQ(parsed.record.sourceModifiedNs, time) << time.value_or(42);
+        EXPECT_TRUE(parsed.record.password);
+        EXPECT_EQ(parsed.record.pieces.size(), 3u);
+    }
+    // A file of the first version has neither.
+    const ChecksumParse older = ParseChecksumText(BuildChecksumText(ThreePieces(false)));
+    ASSERT_TRUE(older.ok());
+    EXPECT_FALSE(older.record.joinedName);
+    EXPECT_FALSE(older.record.sourceModifiedNs);
+}
+
 TEST(PieceLayoutTest, FollowsTheSplitRule) {
     EXPECT_EQ(PieceLayout(1000, 2500).count(), 3);
     EXPECT_EQ(PieceLayout(1000, 3000).count(), 4);  // and the last is empty
@@ -139,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"not ours", "# cleavix checksums 1", "# made by hand",
                    ChecksumError::kNotChecksumFile, 1},
-        DamageCase{"later version", "checksums 1", "checksums 2",
+        DamageCase{"later version", "checksums 1", "checksums 3",
                    ChecksumError::kUnsupportedVersion, 1},
         DamageCase{"cut inside the last line", "  data3\n", "  dat", ChecksumError::kTruncated, 10},
         DamageCase{"cut after a whole line", kLastDigest + "  data3\n", "",
@@ -178,6 +229,49 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"name of the folder", "  data3", "  ..", ChecksumError::kBadName, 10}),
     [](const auto& info) { return RowName(info.param.what); });
 
+class OwnedChecksumDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+// The new lines are taken only in their place, and only as written.
+TEST_P(OwnedChecksumDamageTest, IsRefusedWithItsReasonAndLine) {
+    std::string text = BuildChecksumText(Owned(true));
+    const DamageCase& c = GetParam();
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    const ChecksumParse parsed = ParseChecksumText(text);
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.line, c.line);
+}
+
+const std::string kNameLine = "# joined-name report.pdf\n";
+const std::string kTimeLine = "# source-time 1700000000 5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnedChecksumDamageTest,
+    ::testing::Values(
+        DamageCase{"no name in version 2", kNameLine, "", ChecksumError::kBadHeader, 5},
+        DamageCase{"name in version 1", "checksums 2", "checksums 1", ChecksumError::kBadLine, 5},
+        DamageCase{"time before the name", kNameLine + kTimeLine, kTimeLine + kNameLine,
+                   ChecksumError::kBadHeader, 5},
+        DamageCase{"time after the password", kTimeLine + "# argon2id13 2 67108864\n",
+                   "# argon2id13 2 67108864\n" + kTimeLine, ChecksumError::kBadHeader, 7},
+        DamageCase{"empty name", "name report.pdf", "name ", ChecksumError::kBadName, 5},
+        DamageCase{"name with a folder", "name report.pdf", "name ../report.pdf",
+                   ChecksumError::kBadName, 5},
+        DamageCase{"unknown escape in the name", "report.pdf", "rep\\ort.pdf",
+                   ChecksumError::kBadHeader, 5},
+        DamageCase{"backslash unescaped", "report.pdf", "a\\\\b\\", ChecksumError::kBadHeader, 5},
+        DamageCase{"a whole second of nanoseconds", "1700000000 5", "1700000000 1000000000",
+                   ChecksumError::kBadHeader, 6},
+        DamageCase{"minus zero", "1700000000 5", "-0 5", ChecksumError::kBadHeader, 6},
+        DamageCase{"plus sign", "1700000000 5", "+1700000000 5", ChecksumError::kBadHeader, 6},
+        DamageCase{"no nanoseconds", "1700000000 5", "1700000000", ChecksumError::kBadHeader, 6},
+        DamageCase{"past any 64-bit time", "1700000000 5", "9223372037 0",
+                   ChecksumError::kBadHeader, 6},
+        DamageCase{"before any 64-bit time", "1700000000 5", "-9223372037 145224191",
+                   ChecksumError::kBadHeader, 6}),
+    [](const auto& info) { return RowName(info.param.what); });
+
 TEST(ChecksumTextTest, RefusesTextCutShortOrTooLong) {
     const std::string text = BuildChecksumText(ThreePieces(true));
     const ChecksumParse cut = ParseChecksumText(text.substr(0, text.find("# salt") + 4));
@@ -195,6 +289,8 @@ TEST(ChecksumTextTest, GnuSha256sumChecksTheSet) {
     TempFolder dir;
     ChecksumRecord r;
     r.password = SomeCheck();
+    r.joinedName = "joined\nname\\";
+    r.sourceModifiedNs = 1;
     const std::vector<std::string> names = {"data1", "back\\slash", "new\nline", "ends in cr\r",
                                             "#hash"};
     for (std::size_t i = 0; i < names.size(); ++i) {

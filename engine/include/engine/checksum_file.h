@@ -6,10 +6,14 @@
 // return). Lines starting with '#', which sha256sum skips, carry what a
 // join needs beyond that:
 //
-//   # cleavix checksums 1
+//   # cleavix checksums 2
 //   # pieces 3
 //   # piece-size 1000
 //   # joined-size 2500
+//   # joined-name report.pdf          (escaped as a piece's name is)
+//   # source-time 1700000000 5000     (not after a split from a pipe: the
+//                                     source's modification time, seconds
+//                                     and nanoseconds)
 //   # argon2id13 2 67108864          (encrypted sets only: ops and memory limits,
 //   # salt <32 hex digits>            the salt and the password check)
 //   # password-check <64 hex digits>
@@ -35,7 +39,10 @@ namespace cleavix {
 
 // No numbered piece name ("data" and digits) can take this name.
 inline constexpr const char* kChecksumFileName = "info.sha256";
-inline constexpr int kChecksumFormatVersion = 1;
+// Version 2 says whose file it is (the joined file's name) and when the
+// source was last changed; version 1 has neither line and is still read.
+inline constexpr int kChecksumFormatVersion = 2;
+inline constexpr int kChecksumFormatWithoutName = 1;
 // A reader takes at most this much: a million numbered pieces' lines fit.
 inline constexpr std::int64_t kChecksumTextLimit = 1 << 27;
 
@@ -47,6 +54,12 @@ struct PieceDigest {
 struct ChecksumRecord {
     std::int64_t pieceSize = 0;
     std::int64_t joinedSize = 0;
+    // The joined file's name as the split knew it; none in a version-1
+    // file, which is then written without the lines of version 2.
+    std::optional<std::string> joinedName;
+    // The source's modification time, in nanoseconds since the epoch;
+    // written only beside a name.
+    std::optional<std::int64_t> sourceModifiedNs;
     std::optional<PasswordCheck> password;  // an encrypted set's check
     std::vector<PieceDigest> pieces;        // in piece order
     // The recovery volumes, then their index, when the split left them.
