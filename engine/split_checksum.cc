@@ -30,6 +30,11 @@ std::optional<std::string> SplitChecksumFile::Build(SplitRoute& route) {
     ChecksumRecord record;
     record.pieceSize = job_.request.pieceSize;
     record.joinedSize = job_.outcome.bytes;
+    // Whose file it is, so that a join never takes it for a later set's of
+    // the same piece names; and the time the joined file takes back. A
+    // pipe has no time of its own.
+    record.joinedName = job_.request.targetName;
+    if (!job_.source.streaming) record.sourceModifiedNs = job_.source.start.modifiedNs;
     if (passwordCheck_.valid()) {
         std::optional<PasswordCheck> check = passwordCheck_.get();
         if (!check) return std::nullopt;

@@ -2,7 +2,9 @@
 // A folder, a file layer with its fault seam, recorded notices and the
 // records a job runs with, for the split and join tests.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <memory>
@@ -153,6 +155,18 @@ class JoinTest : public EngineFixture {
         WriteBytes(dir / "info.set", "src.bin no 1 1 1");
     }
 };
+
+// A time no test run can give a file by writing it: 2009, to the
+// nanosecond.
+inline constexpr std::int64_t kOldTimeNs = 1'234'567'890'123'456'789;
+
+// Gives the file the modification time `ns` (nanoseconds since the epoch).
+inline void SetModifiedNs(const std::string& path, std::int64_t ns) {
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 // A test name made of a table row's description.
 inline std::string RowName(std::string what) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/path_helpers.h"
@@ -350,6 +351,48 @@ TEST_F(SplitTest, GnuSha256sumChecksEverySplit) {
         }
         EXPECT_EQ(sums.pieces.front().name, c.seed.empty() ? "data1" : c.seed) << c.what;
     }
+}
+
+// Bytes handed in as a pipe is: read once, in order.
+class PipedBytes : public ReadableFile {
+  public:
+    explicit PipedBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    ReadResult Read(char* data, std::int64_t size) override {
+        const std::int64_t n = std::min(size, static_cast<std::int64_t>(bytes_.size()) - at_);
+        std::copy_n(bytes_.data() + at_, n, data);
+        at_ += n;
+        return {n, 0};
+    }
+    IoStatus Close() override { return {}; }
+
+  private:
+    std::string bytes_;
+    std::int64_t at_ = 0;
+};
+
+// The checksum file says whose it is and, for a file, when it last
+// changed; a pipe has no such time.
+TEST_F(SplitTest, ChecksumsNameTheSourceAndItsTime) {
+    JobRequest job = Prepared();
+    job.targetName = "src.bin";
+    SetModifiedNs(dir / "src.bin", kOldTimeNs);
+    ASSERT_EQ(Split(job), 0);
+    const ChecksumRecord sums = ChecksumsIn(dir.path());
+    EXPECT_EQ(sums.joinedName, "src.bin");
+    EXPECT_EQ(sums.sourceModifiedNs, kOldTimeNs);
+
+    TempFolder piped;
+    JobRequest fromPipe = SplitJob("piped.bin", 1000);
+    fromPipe.workDir = piped.path();
+    fromPipe.files.clear();
+    PipedBytes data(PatternBytes(2500));
+    EngineContext ctx{fromPipe, settings, notices, progress, files, fallbackKey, blockSize, {}};
+    ctx.sourceStream = &data;
+    ASSERT_EQ(Told(RunSplit(ctx)), 0);
+    const ChecksumRecord pipeSums = ChecksumsIn(piped.path());
+    EXPECT_EQ(pipeSums.joinedName, "piped.bin");
+    EXPECT_FALSE(pipeSums.sourceModifiedNs);
+    EXPECT_EQ(pipeSums.joinedSize, 2500);
 }
 
 // An encrypted set lists the digests of the enciphered pieces and the
