@@ -72,13 +72,17 @@ void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::st
         case ChecksumState::kOtherSet:
             std::fprintf(out, "%s: not this set's\n", report.checksumFile.c_str());
             break;
+        case ChecksumState::kStale:
+            std::fprintf(out, "%s: belongs to another set; ignored\n", report.checksumFile.c_str());
+            break;
         case ChecksumState::kChecked:
         case ChecksumState::kAbsent:
             break;
     }
     // A damaged checksum file has nothing to say of the password.
-    const bool usable =
-        report.checksum == ChecksumState::kChecked || report.checksum == ChecksumState::kAbsent;
+    const bool usable = report.checksum == ChecksumState::kChecked ||
+                        report.checksum == ChecksumState::kAbsent ||
+                        report.checksum == ChecksumState::kStale;
     const std::string password = usable ? PasswordLine(report.password) : std::string();
     if (!password.empty()) std::fprintf(out, "%s\n", password.c_str());
     if (report.mayGoOn)
@@ -99,7 +103,8 @@ void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::st
                                 ? "checked against " + report.checksumFile
                             : report.checksum == ChecksumState::kAbsent
                                 ? "by their sizes (no " + report.checksumFile + ")"
-                                : std::string("not checked");
+                            : report.checksum == ChecksumState::kStale ? "by their sizes"
+                                                                       : std::string("not checked");
     const auto bad = static_cast<std::int64_t>(report.problems.size());
     std::fprintf(out, "%s: %s, %s: %s\n", setFile.c_str(), Plural(report.pieces, "piece").c_str(),
                  how.c_str(),

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "batch_file.h"
+#include "engine/piece_names.h"
 #include "engine/set_file.h"
+#include "engine/set_scan.h"
 #include "engine/set_sequence.h"
 #include "small_file.h"
 
@@ -21,6 +23,35 @@ bool BelongsToSet(const ChecksumRecord& sums, const SetFileRecord& record) {
         names.Advance();
     }
     return true;
+}
+
+// The set file keeps a name's spaces as '_' and a batch gives them back
+// so: the names are alike when they are alike in that form.
+bool SameJoinedName(std::string a, std::string b) {
+    EncodeSpaces(a);
+    EncodeSpaces(b);
+    return a == b;
+}
+
+// Whether the pieces found beside the set file deny the sizes it counts.
+// Only a whole set by the size rule can: pieces missing or of a size no
+// split makes are this set's damage, for the checksum file to tell or to
+// rebuild. Even a whole one may be the counted set cut short, and is taken
+// so: every piece but the last found of its counted size, the last no
+// longer, none past the count. A copy that stopped inside a piece, or
+// pieces still on other media, look like that, and a join by sizes would
+// take the part for the whole.
+bool SizesDeny(const ChecksumRecord& sums, FileSystem& files, const std::string& folder,
+               const SetFileRecord& record) {
+    const SizeRuleScan scan = ScanBySizeRule(files, folder, record);
+    if (!scan.complete() || !scan.irregular.empty()) return false;
+    const PieceLayout layout = LayoutOf(sums);
+    const auto found = static_cast<std::int64_t>(scan.sizes.size());
+    if (found > layout.count()) return true;
+    for (std::int64_t n = 1; n < found; ++n) {
+        if (scan.sizes[static_cast<std::size_t>(n - 1)] != layout.SizeOf(n)) return true;
+    }
+    return scan.sizes.back() > layout.SizeOf(found);
 }
 
 // No name it lists may be one of the files the join keeps or writes: the
@@ -66,6 +97,16 @@ LoadedChecksums LoadChecksums(FileSystem& files, const std::string& folder,
     if (ListsOwnFiles(parsed.record, record, setFileName)) {
         loaded.state = ChecksumLoad::kDamaged;
         loaded.error = ChecksumError::kBadName;
+        return loaded;
+    }
+    // A file that says whose it is and says another's is no damage of
+    // this set: a copy of the program that knew no checksum file joined
+    // its set and left it.
+    const std::optional<std::string>& owner = parsed.record.joinedName;
+    if (owner &&
+        (!SameJoinedName(*owner, record.fileName) || !BelongsToSet(parsed.record, record) ||
+         SizesDeny(parsed.record, files, folder, record))) {
+        loaded.state = ChecksumLoad::kStale;
         return loaded;
     }
     if (!BelongsToSet(parsed.record, record)) {

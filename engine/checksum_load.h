@@ -16,6 +16,10 @@ enum class ChecksumLoad {
     kAbsent,    // a set from an older program, or a split that wrote none
     kDamaged,   // it could not be read, or is not what a split writes
     kOtherSet,  // its names or its encryption are not this set's
+    // It names another joined file, or its names, encryption or sizes are
+    // not this set's: a file left by a join that knew no checksum file,
+    // beside a later set of the same piece names. Ignored and kept.
+    kStale,
 };
 
 struct LoadedChecksums {
@@ -27,7 +31,10 @@ struct LoadedChecksums {
 
 // The checksum file in `folder` (ending with '/') for the set `record`,
 // read from the set file named `setFileName` (a base name). One that lists
-// the joined file, a set file or itself is damaged.
+// the joined file, a set file or itself is damaged. One that names its
+// joined file is this set's only when that name, its sizes and its piece
+// names agree with the set found; one without (version 1) by its names and
+// encryption alone.
 LoadedChecksums LoadChecksums(FileSystem& files, const std::string& folder,
                               const SetFileRecord& record,
                               const std::string& setFileName = kSetFileName);

@@ -44,6 +44,7 @@ Status JoinPlanner::PlanSetFile(std::string& key) {
     if (loaded.state == ChecksumLoad::kDamaged || loaded.state == ChecksumLoad::kOtherSet) {
         return Status::Failed(kMsgChecksumDamaged);
     }
+    if (loaded.state == ChecksumLoad::kStale) ShowAlways(ctx_.notices, kMsgChecksumOfOtherSet);
     // Pieces spread over several media are looked at one by one, as
     // each medium comes in.
     plan_.onMedia = request_.piecesOnMedia;

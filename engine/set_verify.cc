@@ -31,7 +31,9 @@ class Verifier {
         LoadedChecksums loaded = LoadChecksums(files_, folder_, record_, BaseName(setPath_));
         switch (loaded.state) {
             case ChecksumLoad::kAbsent:
-                report_.checksum = ChecksumState::kAbsent;
+            case ChecksumLoad::kStale:
+                report_.checksum = loaded.state == ChecksumLoad::kStale ? ChecksumState::kStale
+                                                                        : ChecksumState::kAbsent;
                 CheckSizes();
                 return std::move(report_);
             case ChecksumLoad::kDamaged:

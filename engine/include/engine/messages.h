@@ -58,6 +58,11 @@ inline constexpr const char* kMsgPasswordNeeded =
 // this set's.
 inline constexpr const char* kMsgChecksumDamaged =
     "チェックサムファイル「info.sha256」が壊れています。";
+// Not a failure: the checksum file names another joined file or other
+// sizes (a join that knew no checksum file left it); the join goes on by
+// the pieces' sizes and leaves the file where it is.
+inline constexpr const char* kMsgChecksumOfOtherSet =
+    "チェックサムファイル「info.sha256」は別のセットのものです。使わずに残します。";
 // The password check could not run (its memory could not be had).
 inline constexpr const char* kMsgCannotCheckPassword = "パスワードを確かめられません。";
 // Under a failure that removed the joined file: nothing of the set is lost.

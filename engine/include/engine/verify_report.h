@@ -29,6 +29,9 @@ enum class ChecksumState {
     kAbsent,    // the size rule decided
     kDamaged,   // it could not be read, or is not what a split writes
     kOtherSet,  // its names or its encryption are not this set's
+    // It says it is another set's (another joined file, other sizes): the
+    // size rule decided, as a join does.
+    kStale,
 };
 
 enum class PasswordState {
