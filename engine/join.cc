@@ -116,6 +116,7 @@ class Joiner {
             const FileInfo first = ctx_.files.Stat(plan_.piecesFolder + plan_.pieces.front().name);
             if (first.exists()) mode = first.mode & 0777;
         }
+        if (plan_.sums) output_.TakeTime(plan_.sums->sourceModifiedNs);
         return output_.Create(plan_.record.fileName, mode, NeededRoom());
     }
 

@@ -63,6 +63,9 @@ Status JoinOutput::Finish() {
 // The joined file, whole and checked, on stable storage and then under its
 // name; the lock on the temporary holds until it is named.
 Status JoinOutput::Name() {
+    // A file system that keeps no such time (or refuses it) leaves the
+    // time of the join: the file is whole, and that is what counts.
+    if (time_) (void)joined_->SetModifiedTime(*time_);
     const IoStatus synced = joined_->Sync();
     if (!synced.ok()) {
         closed_ = true;

@@ -29,6 +29,11 @@ class JoinOutput {
     [[nodiscard]] Status Create(const std::string& name, unsigned mode,
                                 std::optional<std::int64_t> needed);
 
+    // The joined file takes this modification time (nanoseconds since the
+    // epoch) once its last byte is in, before it is named: the source's,
+    // as the split recorded it. Nothing leaves the time of the join.
+    void TakeTime(std::optional<std::int64_t> nanoseconds) { time_ = nanoseconds; }
+
     bool isStream() const { return ctx_.joinedSink != nullptr; }
     // Where the joined bytes are written, once created or handed in.
     WritableFile& stream() { return *out_; }
@@ -69,6 +74,7 @@ class JoinOutput {
     bool named_ = false;                    // under its own name: the join's result
     bool closed_ = false;
     WritableFile* out_ = nullptr;  // where the joined bytes go
+    std::optional<std::int64_t> time_;
 };
 
 }  // namespace cleavix
