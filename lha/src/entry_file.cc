@@ -73,7 +73,7 @@ int RestoreOwner(int fd, const EntryInfo& e) {
     return CurrentOs().SetOwner(fd, uid, gid);
 }
 
-Outcome WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir,
+Outcome WriteEntryFile(const EntryDecode& decode, const EntryInfo& e, int dir,
                        const std::string& label) {
     Os& os = CurrentOs();
     Outcome outcome;
@@ -98,7 +98,7 @@ Outcome WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir,
     int error = 0;
     {
         FileOutput out(fd, 0);
-        st = reader.Extract(out);
+        st = decode(out);
         if (out.Flush(false) != 0 && st == Status::kOk) st = Status::kWriteError;
         // The owner first: a change of owner may clear permission bits.
         // Neither the owner nor the time is worth the entry.

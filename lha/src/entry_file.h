@@ -3,6 +3,7 @@
 // existing file nor a stored name is ever left holding partial bytes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "lha/lha.h"
@@ -10,10 +11,13 @@
 
 namespace cleavix::lha {
 
-// Extracts the reader's current entry into the folder open as `dir` under
-// e.name, with its time, permissions and (as root) owner. A failure is told
-// under `label`, and leaves nothing of the entry behind.
-Outcome WriteEntryFile(ArchiveReader& reader, const EntryInfo& e, int dir,
+// Decodes an entry's data into the stream given, checking it whole.
+using EntryDecode = std::function<Status(OutputStream&)>;
+
+// Extracts entry e, as `decode` gives it, into the folder open as `dir`
+// under e.name, with its time, permissions and (as root) owner. A failure is
+// told under `label`, and leaves nothing of the entry behind.
+Outcome WriteEntryFile(const EntryDecode& decode, const EntryInfo& e, int dir,
                        const std::string& label);
 
 // The permission bits a stored Unix mode gives a file or folder: never

@@ -4,13 +4,18 @@
 // files are made relative to the destination's descriptor, new and without
 // following a symbolic link, so nothing that already exists is touched.
 #include <algorithm>
+#include <memory>
 #include <set>
 
+#include "archive_at.h"
 #include "counted_outcome.h"
+#include "entry_decode.h"
 #include "entry_file.h"
+#include "input_buffer.h"
 #include "lha/archive_files.h"
 #include "lha/lha.h"
 #include "lha/streams.h"
+#include "ordered_crew.h"
 #include "os.h"
 #include "safe_folder.h"
 #include "shown_name.h"
@@ -53,6 +58,13 @@ std::string UnsupportedText(const EntryInfo& e) {
     return "method " + e.method + " not supported";
 }
 
+// Folder components as a relative path, "a/b/"; empty for none.
+std::string Joined(const std::vector<std::string>& folders) {
+    std::string path;
+    for (const std::string& c : folders) path += c + "/";
+    return path;
+}
+
 class NullOutput : public OutputStream {
   public:
     int Write(const void*, size_t) override { return 0; }
@@ -65,12 +77,38 @@ struct MadeFolder {
     EntryInfo entry;
 };
 
+// Files in flight for each thread: one being decoded, one waiting.
+constexpr size_t kInFlightPerThread = 2;
+constexpr int kMaxThreads = 8;
+
+int ExtractionThreads(const ExtractOptions& options) {
+    const int n = options.threads > 0 ? options.threads : CurrentOs().UsableProcessors();
+    return std::clamp(n, 1, kMaxThreads);
+}
+
+// Whether the archive can be read at an entry's offset while the walk goes
+// on: a pipe or a terminal cannot.
+bool ReadableAtOffsets(int archive) {
+    FileInfo info;
+    return CurrentOs().Stat(archive, &info) == 0 && info.regular;
+}
+
 class Extraction {
   public:
     // What an extraction killed here left goes first: from the destination
     // now, from a folder beneath it before the first file goes into it.
-    Extraction(const ExtractOptions& options, int dest, Counts* counts)
-        : os_(CurrentOs()), options_(options), dest_(dest), counts_(counts), swept_{""} {
+    // With `archive` (-1 when it cannot be read at offsets) and more than one
+    // thread, files are decoded side by side, each from its own reads of the
+    // archive; everything else stays on this thread, in the archive's order.
+    Extraction(const ExtractOptions& options, int dest, int archive, Counts* counts)
+        : os_(CurrentOs()),
+          options_(options),
+          dest_(dest),
+          archive_(archive),
+          counts_(counts),
+          swept_{""},
+          crew_(archive >= 0 && ExtractionThreads(options) > 1 ? ExtractionThreads(options) : 0,
+                kInFlightPerThread * static_cast<size_t>(ExtractionThreads(options))) {
         RemoveStaleTemporaries(dest_);
     }
 
@@ -87,7 +125,12 @@ class Extraction {
         if (const char* why = Refusal(e)) return Fail(label, why);
         std::vector<std::string> folders;
         if (options_.withFolders) folders = FolderComponents(e.folder);
-        if (e.isDirectory) return Folder(folders, e, label);
+        if (e.isDirectory) {
+            for (const std::string& c : FolderComponents(e.name)) folders.push_back(c);
+            AwaitFilesAlong(folders);
+            return Folder(folders, e, label);
+        }
+        AwaitFilesAlong(folders);
         if (!reader.CanExtract()) return Unsupported(e, label);
         // A file straight in the destination needs no descriptor of its own.
         int dir = dest_;
@@ -96,19 +139,38 @@ class Extraction {
                 return FailSystem(label, error);
         }
         if (swept_.insert(options_.withFolders ? e.folder : "").second) RemoveStaleTemporaries(dir);
-        const Outcome written = WriteEntryFile(reader, e, dir, label);
-        if (dir != dest_) (void)os_.Close(dir);  // only read
-        if (written.ok()) {
-            ++counts_->done;
-        } else {
-            outcome_.Merge(written);
-            ++counts_->failed;
+        // The same name twice: the first takes it, as one after the other.
+        const std::string target = Joined(folders) + e.name;
+        if (inFlight_.count(target) > 0) crew_.Drain();
+        inFlight_.insert(target);
+        const auto release = [this, target, dir](const Outcome& written) {
+            inFlight_.erase(target);
+            if (dir != dest_) (void)os_.Close(dir);  // only read
+            Tally(written);
+        };
+        if (archive_ < 0) {
+            const EntryDecode decode = [&reader](OutputStream& out) { return reader.Extract(out); };
+            return crew_.Run([=] { return WriteEntryFile(decode, e, dir, label); }, release);
         }
+        const uint64_t offset = reader.DataOffset(), size = reader.EntryEnd() - offset;
+        const int archive = archive_;
+        crew_.Run(
+            [=] {
+                ArchiveAt at(archive, offset);
+                InputBuffer in(at, std::min<uint64_t>(InputBuffer::kDefaultSize, size + 1));
+                const EntryDecode decode = [&](OutputStream& out) {
+                    uint64_t left = 0;
+                    return DecodeEntry(e, in, size, out, &left);
+                };
+                return WriteEntryFile(decode, e, dir, label);
+            },
+            release);
     }
 
     // Folder modes and times last, deepest first, so that a folder stored
     // read-only still received its files and its time is not bumped by them.
     void Finish() {
+        crew_.Drain();
         std::sort(made_.begin(), made_.end());
         std::sort(stored_.begin(), stored_.end(),
                   [](const MadeFolder& a, const MadeFolder& b) { return a.path > b.path; });
@@ -128,26 +190,49 @@ class Extraction {
     }
 
   private:
-    void Folder(std::vector<std::string> folders, const EntryInfo& e, const std::string& label) {
-        for (const std::string& c : FolderComponents(e.name)) folders.push_back(c);
+    void Folder(const std::vector<std::string>& folders, const EntryInfo& e,
+                const std::string& label) {
         int dir = -1;
         if (const int error = OpenFolderBeneath(dest_, folders, true, &made_, &dir))
             return FailSystem(label, error);
         (void)os_.Close(dir);  // only read
-        std::string path;
-        for (const std::string& c : folders) path += c + "/";
-        stored_.push_back({path, e});
-        ++counts_->done;
+        stored_.push_back({Joined(folders), e});
+        crew_.Done(Outcome{}, [this](const Outcome& o) { Tally(o); });
     }
 
+    // Every entry's result is told in the archive's order, also one known
+    // at once while files before it are still being written.
     void Fail(const std::string& label, const std::string& why) {
-        outcome_.Fail(label, why);
-        ++counts_->failed;
+        Outcome failed;
+        failed.Fail(label, why);
+        crew_.Done(std::move(failed), [this](const Outcome& o) { Tally(o); });
     }
 
     void FailSystem(const std::string& label, int error) {
-        outcome_.FailSystem(label, error);
-        ++counts_->failed;
+        Outcome failed;
+        failed.FailSystem(label, error);
+        crew_.Done(std::move(failed), [this](const Outcome& o) { Tally(o); });
+    }
+
+    void Tally(const Outcome& o) {
+        if (o.ok()) {
+            ++counts_->done;
+        } else {
+            outcome_.Merge(o);
+            ++counts_->failed;
+        }
+    }
+
+    // A folder made or opened here must not meet a file of its path still on
+    // its way ("a" while "a/b/" is made): which of the two came first decides
+    // which fails, so the file is waited for.
+    void AwaitFilesAlong(const std::vector<std::string>& folders) {
+        std::string path;
+        for (const std::string& c : folders) {
+            path += c;
+            if (inFlight_.count(path) > 0) return crew_.Drain();
+            path += '/';
+        }
     }
 
     void Unsupported(const EntryInfo& e, const std::string& label) {
@@ -158,11 +243,14 @@ class Extraction {
     Os& os_;
     const ExtractOptions& options_;
     int dest_;
+    int archive_;  // -1: decoded through the reader, one after the other
     Counts* counts_;
     Outcome outcome_;
     std::vector<std::string> made_;
     std::vector<MadeFolder> stored_;
-    std::set<std::string> swept_;  // the folders written in, by stored path
+    std::set<std::string> swept_;     // the folders written in, by stored path
+    std::set<std::string> inFlight_;  // paths of the files not yet told, as stored
+    OrderedCrew crew_;                // last: its threads end before the rest goes
 };
 
 ReadOptions ReaderOptions(bool strict) {
@@ -195,7 +283,7 @@ Outcome ExtractArchive(const std::string& archive, const std::string& folder,
     if (const int error = os.Open(kCurrentFolder, folder, asFolder, &dest))
         return outcome.FailSystem(folder, error);
     ArchiveReader reader(input, ReaderOptions(options.strict));
-    Extraction extraction(options, dest, counts);
+    Extraction extraction(options, dest, ReadableAtOffsets(in) ? in : -1, counts);
     EntryInfo e;
     Status st;
     while ((st = reader.NextEntry(&e)) == Status::kOk) extraction.Entry(reader, e);

@@ -1,12 +1,11 @@
 // The archive reader: headers in order, each entry's data decoded on demand
 // or skipped, CRC and length checked before an entry counts as whole.
 #include "amiga_program.h"
+#include "entry_decode.h"
 #include "header_reader.h"
 #include "header_search.h"
 #include "input_buffer.h"
 #include "lha/lha.h"
-#include "macbinary.h"
-#include "methods.h"
 
 namespace cleavix::lha {
 
@@ -114,10 +113,7 @@ Status ArchiveReader::NextEntry(EntryInfo* entry) {
 }
 
 bool ArchiveReader::CanExtract() const {
-    const Impl& s = *impl_;
-    if (!s.haveEntry || s.entry.level > kMaxHeaderLevel) return false;
-    const MethodTable* method = FindMethod(s.entry.method.c_str());
-    return method != nullptr && (!method->hasData || method->makeDecoder != nullptr);
+    return impl_->haveEntry && CanDecode(impl_->entry);
 }
 
 Status ArchiveReader::Extract(OutputStream& out) {
@@ -125,38 +121,11 @@ Status ArchiveReader::Extract(OutputStream& out) {
     if (!s.haveEntry || s.touched) return Status::kBadData;
     if (!CanExtract()) return Status::kUnsupported;
     s.touched = true;
-    const MethodTable* method = FindMethod(s.entry.method.c_str());
-    if (!method->hasData) return s.entry.originalSize == 0 ? Status::kOk : Status::kBadHeader;
+    return DecodeEntry(s.entry, s.in, s.dataLeft, out, &s.dataLeft);
+}
 
-    EntryData data(s.in, s.dataLeft);
-    // The CRC covers the whole MacBinary stream; only what is written is cut.
-    MacBinaryFilter macBinary(out, s.entry.originalSize);
-    OutputStream& sink = s.entry.osId == 'm' ? static_cast<OutputStream&>(macBinary) : out;
-    uint16_t crc = 0;
-    uint64_t produced = 0;
-    Status st = Status::kOk;
-    {
-        auto decoder = method->makeDecoder(*method, data, s.entry.originalSize);
-        for (;;) {
-            const uint8_t* p = nullptr;
-            size_t n = 0;
-            st = decoder->Next(&p, &n);
-            if (st != Status::kOk || n == 0) break;
-            crc = Crc16(crc, p, n);
-            produced += n;
-            if (sink.Write(p, n) != 0) {
-                st = Status::kWriteError;
-                break;
-            }
-        }
-    }
-    if (st == Status::kOk && &sink == &macBinary && macBinary.Finish() != 0)
-        st = Status::kWriteError;
-    if (st == Status::kBadData && data.remaining() > 0 && s.in.Fill() == 0) st = Status::kTruncated;
-    s.dataLeft = data.remaining();
-    if (st != Status::kOk) return st;
-    if (produced != s.entry.originalSize) return Status::kTruncated;
-    return crc == s.entry.crc ? Status::kOk : Status::kCrcMismatch;
+uint64_t ArchiveReader::DataOffset() const {
+    return impl_->entryEnd - impl_->dataLeft;
 }
 
 uint64_t ArchiveReader::StartOffset() const {

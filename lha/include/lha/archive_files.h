@@ -33,6 +33,9 @@ struct ExtractOptions {
     // program in front), the end-of-archive byte present, and at least one
     // file extracted.
     bool strict = false;
+    // Files decoded side by side; 0: one per usable processor (at most 8).
+    // The files, the report and the counts are the same for every number.
+    int threads = 0;
 };
 
 struct AddOptions {

@@ -128,6 +128,9 @@ class ArchiveReader {
     // Where the current entry's data ends: with EntryInfo::headerOffset, the
     // entry's bytes, for copying it whole. Valid after NextEntry returned kOk.
     uint64_t EntryEnd() const;
+    // Where the current entry's data begins, before Extract has begun on it:
+    // with EntryEnd, the span another reader of the same archive decodes.
+    uint64_t DataOffset() const;
     // Whether the archive ended with the end-of-archive byte.
     bool SawEndMarker() const;
 

@@ -1,0 +1,14 @@
+#include "archive_at.h"
+
+#include "os.h"
+
+namespace cleavix::lha {
+
+int64_t ArchiveAt::Read(void* buffer, size_t size) {
+    size_t got = 0;
+    if (CurrentOs().ReadAt(fd_, buffer, size, offset_, &got) != 0) return -1;
+    offset_ += got;
+    return static_cast<int64_t>(got);
+}
+
+}  // namespace cleavix::lha
