@@ -7,6 +7,13 @@
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "match lengths use byte order");
 
 namespace cleavix::lha {
+namespace {
+uint16_t Load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+}  // namespace
 
 MatchFinder::MatchFinder(int dictBits, const MatchParams& params)
     : params_(params),
@@ -29,11 +36,17 @@ int MatchFinder::Longest(const uint8_t* buf, int32_t pos, int avail, int better,
     int found = 0;
     const uint8_t* scan = buf + pos;
     const int32_t limit = pos - maxDistance_;
+    // A candidate is looked at only when the two bytes that end a longer
+    // match and the two that start it agree: one compare of each pair
+    // instead of three byte tests, most candidates failing the first.
+    uint16_t scanEnd = Load16(scan + best - 1);
+    const uint16_t scanStart = Load16(scan);
     int32_t cand = prev_[static_cast<uint32_t>(pos) & windowMask_];
     while (cand >= limit && cand < pos && chain-- > 0) {
         const uint8_t* m = buf + cand;
-        if (m[best] == scan[best] && m[0] == scan[0] && m[1] == scan[1]) {
-            int len = 0;
+        const int32_t next = prev_[static_cast<uint32_t>(cand) & windowMask_];
+        if (Load16(m + best - 1) == scanEnd && Load16(m) == scanStart) {
+            int len = 2;
             while (len < maxLen) {
                 uint64_t a, b;
                 std::memcpy(&a, scan + len, 8);
@@ -51,9 +64,10 @@ int MatchFinder::Longest(const uint8_t* buf, int32_t pos, int avail, int better,
                 found = len;
                 *distance = pos - cand;
                 if (len >= nice) break;
+                scanEnd = Load16(scan + best - 1);
             }
         }
-        cand = prev_[static_cast<uint32_t>(cand) & windowMask_];
+        cand = next;
     }
     return found;
 }

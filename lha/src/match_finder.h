@@ -34,7 +34,7 @@ class MatchFinder {
     const MatchParams& params() const { return params_; }
 
   private:
-    static constexpr int kHashBits = 14;
+    static constexpr int kHashBits = 16;
     static constexpr int32_t kNone = INT32_MIN / 2;
 
     static uint32_t Hash(const uint8_t* p) {
