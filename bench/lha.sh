@@ -4,7 +4,7 @@
 # text (licences and manual pages), programs from /usr/bin, and data that is
 # already compressed. Then, on one mixed set of about 30 MB in 404 files,
 # the wall time of a threaded add on four processors against gzip -6, the
-# sizes of each window, and the split's archive step (one add per file
+# sizes of each window, its extraction against zstd -dc, and the split's archive step (one add per file
 # through libunlha32) against one cleavix-lha add of the same files followed
 # by the split. Last, lha_bench times the codec alone, in memory.
 #
@@ -107,6 +107,20 @@ for m in -lh5- -lh7-; do
     printf 'add %s on 4 processors: %ss wall, gzip -6 %ss: %sx as fast\n' "$m" "$t" "$t_gz" \
         "$(ratio "$t_gz" "$t")"
 done
+
+# Extraction of the mixed set (files decoded side by side) against zstd -dc
+# of the same files in one stream, both writing into the fresh folder.
+if command -v zstd >/dev/null; then
+    rm -f "$work/m.lzh"
+    "$tool" a "$work/m.lzh" "${mixed_files[@]}" >/dev/null
+    zstd -q -3 -c "${mixed_files[@]}" > "$work/mixed.zst"
+    for cpus in 0 0-3; do
+        t_e=$(best_wall taskset -c "$cpus" "$tool" e "$work/m.lzh" "$work/out")
+        t_z=$(best_wall taskset -c "$cpus" sh -c "zstd -dc '$work/mixed.zst' > '$work/out/all'")
+        printf 'e of the mixed set on processors %s: %ss wall, zstd -dc %ss: %sx its time\n' \
+            "$cpus" "$t_e" "$t_z" "$(ratio "$t_e" "$t_z")"
+    done
+fi
 
 # The archive step: cleavix-cli split --compress, with settings of its own,
 # against cleavix-lha a of the same files, then the split of that archive.
