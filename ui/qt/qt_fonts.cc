@@ -2,22 +2,25 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QStringList>
 
 namespace cleavix {
-namespace {
 
-QString JapaneseFamily() {
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(QStringLiteral("IPAPGothic"))) return QStringLiteral("IPAPGothic");
-    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+QString DialogFamilyAmong(const QStringList& families, const QStringList& japanese) {
+    // The proportional face is metric-compatible with the one the templates
+    // were drawn in; the fixed-width one beside it draws Japanese wider and
+    // cuts the labels off. The Japanese name is spelt by code points: it is
+    // a font's name, not a text the catalogs translate.
+    const QString japaneseName =
+        QStringLiteral("IPA P") + QChar(0x30B4) + QChar(0x30B7) + QChar(0x30C3) + QChar(0x30AF);
+    for (const QString& name : {QStringLiteral("IPAPGothic"), japaneseName}) {
+        if (families.contains(name)) return name;
+    }
     return japanese.isEmpty() ? QString() : japanese.front();
 }
 
-}  // namespace
-
 QFont DialogFont() {
-    static const QString family = JapaneseFamily();
+    static const QString family = DialogFamilyAmong(
+        QFontDatabase::families(), QFontDatabase::families(QFontDatabase::Japanese));
     QFont font;
     if (!family.isEmpty()) font.setFamily(family);
     font.setPixelSize(12);
