@@ -6,13 +6,19 @@ namespace {
 
 constexpr unsigned kBox = kStyleCentered | kStyleSunken;
 
+// The second line of the version text stands alone so that it is translated
+// on its own: the first line carries the build's version, which no catalog
+// can know.
+#define CLEAVIX_PORT_LINE "Linux 版 (Qt 6)"
+
 constexpr ControlTemplate kControls[] = {
     {kNoControl, ControlKind::Picture, kStyleSunken, "", 3, 3, 197, 73, kLogoImage},
     {1000, ControlKind::Button, kStyleNone, "&OK", 213, 3, 87, 15},
     {1001, ControlKind::Button, kStyleNone, "&Morvane Online", 213, 27, 87, 15},
     {kNoControl, ControlKind::Label, kBox,
-     "Morvane Cleavix version 0.21\nLinux 版 (Qt 6)\nfor Microsoft Windows98 / 2000", 3, 81, 111,
-     27},
+     "Morvane Cleavix version " CLEAVIX_VERSION "\n" CLEAVIX_PORT_LINE
+     "\nfor Microsoft Windows98 / 2000",
+     3, 81, 111, 27},
     {kNoControl, ControlKind::Label, kBox, "Program : Morvane\nGraphics : Morvane\nHelp : Morvane",
      117, 81, 84, 27},
     {kNoControl, ControlKind::Picture, kStyleNone, "", 237, 78, 42, 47, kAboutPictureImage},

@@ -4,12 +4,14 @@
 
 #include <QLabel>
 
+#include "common/translation.h"
 #include "platform/program_paths.h"
 #include "resources/resource_ids.h"
 #include "resources/templates.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_fonts.h"
+#include "ui/qt/qt_static_text.h"
 
 namespace cleavix {
 namespace {
@@ -39,6 +41,29 @@ TEST(AboutBoxGuiTest, PicturesShowAtTheirOwnSizeFromTheirTemplatesCorner) {
         EXPECT_LE(shown->geometry().bottom(), dialog.height() - 1) << c.image;
     }
     EXPECT_EQ(pictures, 2);
+}
+
+// The version text names the build's version, in either language: the
+// catalog translates its second line on its own.
+TEST(AboutBoxGuiTest, VersionTextIsTheBuildsInBothLanguages) {
+    const struct {
+        const char* language;
+        const char* port;
+    } cases[] = {{"ja", "Linux 版 (Qt 6)"}, {"en", "for Linux (Qt 6)"}};
+    for (const auto& c : cases) {
+        UseLanguage(c.language, LocaleFolder(ProgramFolder()));
+        QtDialog dialog(*FindDialogTemplate(kAboutDialog), nullptr);
+        QStringList texts;
+        for (const QFrame* frame : dialog.findChildren<QFrame*>()) {
+            if (auto* label = dynamic_cast<const QtStaticText*>(frame)) texts << label->text();
+        }
+        const QString expected = QStringLiteral("Morvane Cleavix version " CLEAVIX_VERSION "\n") +
+                                 QString::fromUtf8(c.port) +
+                                 QStringLiteral("\nfor Microsoft Windows98 / 2000");
+        EXPECT_TRUE(texts.contains(expected))
+            << c.language << ": " << texts.join("|").toStdString();
+    }
+    UseLanguage("ja", LocaleFolder(ProgramFolder()));
 }
 
 }  // namespace
