@@ -2,6 +2,7 @@
 // draws them: a picture scaled to the box its template gives looks smudged.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 
 #include "common/translation.h"
@@ -64,6 +65,13 @@ TEST(AboutBoxGuiTest, VersionTextIsTheBuildsInBothLanguages) {
             << c.language << ": " << texts.join("|").toStdString();
     }
     UseLanguage("ja", LocaleFolder(ProgramFolder()));
+}
+
+// The help beside the program names the same version as the about box.
+TEST(AboutBoxGuiTest, HelpStatesTheBuildsVersion) {
+    QFile help(QString::fromStdString(ProgramFolder()) + QStringLiteral("Help.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(help.readAll().contains("Morvane Cleavix version " CLEAVIX_VERSION "<"));
 }
 
 }  // namespace
