@@ -13,10 +13,14 @@ namespace cleavix {
 namespace {
 
 constexpr std::string_view kMagic{"PAR2\0PKT", 8};
+constexpr std::string_view kMainType{"PAR 2.0\0Main\0\0\0\0", 16};
 constexpr std::string_view kFileDescType{"PAR 2.0\0FileDesc", 16};
+constexpr std::string_view kRecoveryType{"PAR 2.0\0RecvSlic", 16};
 constexpr std::string_view kKnownTypes[] = {
-    {"PAR 2.0\0Main\0\0\0\0", 16}, kFileDescType,
-    {"PAR 2.0\0IFSC\0\0\0\0", 16}, {"PAR 2.0\0RecvSlic", 16},
+    kMainType,
+    kFileDescType,
+    {"PAR 2.0\0IFSC\0\0\0\0", 16},
+    kRecoveryType,
     {"PAR 2.0\0Creator\0", 16},
 };
 
@@ -27,6 +31,9 @@ constexpr std::size_t kTypeAt = 48;
 // A File Description's file ID, MD5, head MD5 and length come before its
 // name.
 constexpr std::size_t kNameAt = 56;
+// A Main packet's slice size and file count come before its file IDs.
+constexpr std::size_t kMainIdsAt = 12;
+constexpr std::uint64_t kLongestMain = kMainIdsAt + 16 * std::uint64_t{kPar2MostFiles};
 // Longer names than a path can hold are no file's; the bound also keeps
 // what is held of a packet small.
 constexpr std::uint64_t kLongestName = 4096;
@@ -36,6 +43,23 @@ std::uint64_t Le64(const char* bytes) {
     std::uint64_t value = 0;
     for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
     return value;
+}
+
+std::uint32_t Le32(const char* bytes) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+    return value;
+}
+
+Md5Digest DigestAt(const char* bytes) {
+    Md5Digest digest;
+    std::memcpy(digest.data(), bytes, digest.size());
+    return digest;
+}
+
+bool SameFile(const Par2Described& a, const Par2Described& b) {
+    return a.id == b.id && a.md5 == b.md5 && a.headMd5 == b.headMd5 && a.length == b.length &&
+           a.name == b.name;
 }
 
 // Reads exactly `size` bytes, or says it could not.
@@ -56,6 +80,7 @@ class Reader {
             const ReadResult read = file_.Read(header.data(), kPar2HeaderSize);
             if (!read.ok()) return {};
             if (read.count == 0) break;
+            at_ += read.count;
             if (read.count != static_cast<std::int64_t>(kPar2HeaderSize)) return {};
             if (std::string_view(header.data(), kMagic.size()) != kMagic) return {};
             const std::uint64_t length = Le64(header.data() + kLengthAt);
@@ -72,41 +97,86 @@ class Reader {
 
             const std::uint64_t body = length - kPar2HeaderSize;
             const bool named = type == kFileDescType;
+            const bool main = type == kMainType;
+            const bool recovery = type == kRecoveryType;
             if (named && (body <= kNameAt || body > kNameAt + kLongestName)) return {};
+            if (main && (body < kMainIdsAt || body > kLongestMain || body % 16 != kMainIdsAt))
+                return {};
+            if (recovery && body <= 4) return {};
             Md5 hash;
             hash.Update(header.data() + kSetIdAt, kPar2HeaderSize - kSetIdAt);
             std::string kept;
-            if (!HashBody(body, hash, named ? &kept : nullptr)) return {};
-            const Md5Digest claimed = [&] {
-                Md5Digest d;
-                std::memcpy(d.data(), header.data() + kHashAt, d.size());
-                return d;
-            }();
+            const std::int64_t bodyAt = at_;
+            // Of a recovery slice only the exponent is kept.
+            if (!HashBody(body, hash, named || main ? &kept : nullptr, recovery ? &kept : nullptr))
+                return {};
             // A hash that could not be computed proves nothing either.
-            if (hash.Final() != claimed || !hash.ok()) return {};
-            if (named) {
-                std::string name;
-                if (!NameOf(kept, &name)) return {};
-                if (std::find(description.names.begin(), description.names.end(), name) ==
-                    description.names.end())
-                    description.names.push_back(std::move(name));
+            if (hash.Final() != DigestAt(header.data() + kHashAt) || !hash.ok()) return {};
+            if (named && !TakeDescription(kept, &description)) return {};
+            if (main && !TakeMain(kept, &description)) return {};
+            if (recovery) {
+                description.slices.push_back({Le32(kept.data()), bodyAt + 4});
+                sliceBodies_.push_back(body - 4);
             }
         }
-        description.valid = !first;
+        if (first) return {};
+        for (const std::uint64_t size : sliceBodies_) {
+            if (description.sliceSize == 0 || size != description.sliceSize) return {};
+        }
+        description.valid = true;
         return description;
     }
 
   private:
     // The next `size` bytes into `hash`, and into `kept` when given (only
-    // for bodies already bounded).
-    bool HashBody(std::uint64_t size, Md5& hash, std::string* kept) {
+    // for bodies already bounded), or their first 4 bytes into `head`.
+    bool HashBody(std::uint64_t size, Md5& hash, std::string* kept, std::string* head) {
+        bool first = true;
         while (size > 0) {
             const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
             if (!ReadExactly(file_, chunk_.data(), static_cast<std::int64_t>(step))) return false;
+            at_ += static_cast<std::int64_t>(step);
             hash.Update(chunk_.data(), step);
             if (kept != nullptr) kept->append(chunk_.data(), step);
+            if (head != nullptr && first) head->assign(chunk_.data(), 4);
+            first = false;
             size -= step;
         }
+        return true;
+    }
+
+    // A File Description's file, new or the same as one described before.
+    static bool TakeDescription(const std::string& body, Par2Description* description) {
+        Par2Described file;
+        if (!NameOf(body, &file.name)) return false;
+        file.id = DigestAt(body.data());
+        file.md5 = DigestAt(body.data() + 16);
+        file.headMd5 = DigestAt(body.data() + 32);
+        file.length = Le64(body.data() + 48);
+        const auto known =
+            std::find(description->names.begin(), description->names.end(), file.name);
+        if (known != description->names.end())
+            return SameFile(
+                description->files[static_cast<std::size_t>(known - description->names.begin())],
+                file);
+        description->names.push_back(file.name);
+        description->files.push_back(std::move(file));
+        return true;
+    }
+
+    // The Main packet: the set's ID is the MD5 of its body, so every copy
+    // of one set's is the same.
+    static bool TakeMain(const std::string& body, Par2Description* description) {
+        if (Md5Of(body.data(), body.size()) != description->setId) return false;
+        const std::uint64_t sliceSize = Le64(body.data());
+        const std::uint32_t count = Le32(body.data() + 8);
+        if (sliceSize == 0 || sliceSize % 4 != 0) return false;
+        if (count > kPar2MostFiles || body.size() != kMainIdsAt + 16 * std::size_t{count})
+            return false;
+        description->sliceSize = sliceSize;
+        description->fileIds.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            description->fileIds.push_back(DigestAt(body.data() + kMainIdsAt + 16 * i));
         return true;
     }
 
@@ -122,6 +192,8 @@ class Reader {
     }
 
     ReadableFile& file_;
+    std::int64_t at_ = 0;  // bytes read so far
+    std::vector<std::uint64_t> sliceBodies_;
     std::vector<char> chunk_ = std::vector<char>(kChunk);
 };
 

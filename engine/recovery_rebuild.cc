@@ -8,9 +8,9 @@
 #include "engine/messages.h"
 #include "engine/recovery.h"
 #include "engine_files.h"
-#include "par2_reader.h"
-#include "platform/process_runner.h"
-#include "platform/program_lookup.h"
+#include "gf16.h"
+#include "rebuild_solver.h"
+#include "slice_rebuild.h"
 
 namespace cleavix {
 namespace {
@@ -41,94 +41,99 @@ bool PieceRebuild::LooksIncomplete() const {
 Status PieceRebuild::Rebuild(const std::vector<Sha256Digest>* known) {
     const SetSurvey survey = SurveySet(ctx_.files, setFolder_, sums_, known);
     if (survey.problems.empty()) return {};
-    std::vector<std::string> lost;
-    for (const PieceProblem& problem : survey.problems) lost.push_back(problem.name);
-    const auto count = static_cast<std::int64_t>(lost.size());
+    std::vector<std::string> names;
+    for (const PieceProblem& problem : survey.problems) names.push_back(problem.name);
+    const auto count = static_cast<std::int64_t>(names.size());
     if (survey.intactVolumes < count)
-        return Status::Failed(TooFewVolumesMessage(lost, count - survey.intactVolumes));
-    // Volumes that match the checksum file but describe other files came
-    // with a checksum file made for them: not this set's.
-    if (!DescribesOnlyThePieces(survey)) return Status::Failed(kMsgChecksumDamaged);
-    // Looked up before any change of folder, and never inside the set.
-    const std::string program = FindProgram("par2", ProgramSearchPath(), setFolder_);
-    if (program.empty()) return Status::Failed(kMsgPar2Missing);
-    if (Status made = MakeWorkFolder(survey); !made.ok()) return made;
-    if (Status repaired = RunRepair(program, survey, lost); !repaired.ok()) return repaired;
+        return Status::Failed(TooFewVolumesMessage(names, count - survey.intactVolumes));
+    RecoveryVolumes volumes;
+    if (Status read =
+            ReadRecoveryVolumes(ctx_.files, setFolder_, sums_, survey.intactRecovery, &volumes);
+        !read.ok())
+        return read;
+    const auto slices = static_cast<std::int64_t>(volumes.slices.size());
+    if (slices < count) return Status::Failed(TooFewVolumesMessage(names, count - slices));
+    const std::set<std::string> named(names.begin(), names.end());
+    std::vector<bool> lost;
+    for (const PieceDigest& piece : sums_.pieces) lost.push_back(named.count(piece.name) > 0);
+    if (Status made = MakeWorkFolder(lost); !made.ok()) return made;
+    if (Status solved = Solve(volumes, lost, names); !solved.ok()) return solved;
     if (workParent_.empty()) {
-        if (Status moved = MoveIntoSet(lost); !moved.ok()) return moved;
+        if (Status moved = MoveIntoSet(names); !moved.ok()) return moved;
         work_.reset();
         piecesFolder_ = setFolder_;
     }
-    ShowNotice(ctx_.notices, ctx_.settings, RebuiltMessage(lost));
+    ShowNotice(ctx_.notices, ctx_.settings, RebuiltMessage(names));
     return {};
 }
 
-bool PieceRebuild::DescribesOnlyThePieces(const SetSurvey& survey) const {
-    std::set<std::string> pieces;
-    for (const PieceDigest& piece : sums_.pieces) pieces.insert(piece.name);
-    std::optional<Md5Digest> setId;
-    for (const std::string& name : survey.intactRecovery) {
-        const Par2Description description = ReadPar2Description(ctx_.files, setFolder_ + name);
-        if (!description.valid) return false;
-        // par2 would take the packets of another set as well.
-        if (setId && *setId != description.setId) return false;
-        setId = description.setId;
-        for (const std::string& described : description.names) {
-            if (pieces.count(described) == 0) return false;
-        }
-    }
-    return true;
-}
-
-Status PieceRebuild::MakeWorkFolder(const SetSurvey& survey) {
+Status PieceRebuild::MakeWorkFolder(const std::vector<bool>& lost) {
     // A second rebuild, after a damaged piece, starts from the set again.
     work_.reset();
     const std::string& parent = workParent_.empty() ? setFolder_ : workParent_;
     work_ = std::make_unique<WorkFolder>(ctx_.files, parent);
     if (!work_->made()) return FileFailure(kMsgCannotCreate, parent, work_->error());
-    std::set<std::string> lost;
-    for (const PieceProblem& problem : survey.problems) lost.insert(problem.name);
-    std::vector<std::string> reachable;
-    for (const PieceDigest& piece : sums_.pieces) {
-        if (lost.count(piece.name) == 0) reachable.push_back(piece.name);
-    }
-    reachable.insert(reachable.end(), survey.intactRecovery.begin(), survey.intactRecovery.end());
-    for (const std::string& name : reachable) {
+    if (workParent_.empty()) return {};
+    for (std::size_t i = 0; i < sums_.pieces.size(); ++i) {
+        if (lost[i]) continue;
+        const std::string& name = sums_.pieces[i].name;
         const IoStatus linked = work_->Link(setFolder_ + name, name);
         if (!linked.ok()) return FileFailure(kMsgCannotCreate, name, linked.error);
     }
-    if (!workParent_.empty()) piecesFolder_ = work_->path();
+    piecesFolder_ = work_->path();
     return {};
 }
 
-Status PieceRebuild::RunRepair(const std::string& program, const SetSurvey& survey,
-                               const std::vector<std::string>& lost) {
-    // Any volume holds the set's description; the index may be lost too.
-    const auto& files = survey.intactRecovery;
-    const bool index = std::find(files.begin(), files.end(), kRecoveryIndexName) != files.end();
-    const std::string description = index ? std::string(kRecoveryIndexName) : files.front();
-    ProcessSpec spec;
-    spec.program = program;
-    spec.arguments = {"par2", "repair", "-q", "--", description};
-    // It finds the pieces beside the file it is given.
-    spec.folder = work_->path();
-    spec.silenced = true;
-    ProcessRunner& runner = ctx_.processes ? *ctx_.processes : SystemProcessRunner();
-    const ProcessStart started = runner.Start(spec);
-    const ProcessExit ended = started.ok() ? runner.Wait(started.id) : ProcessExit{};
-    // Ctrl-C reaches par2 too, which then stops half-way: the user's
-    // answer, not a failure of the set.
-    if (ctx_.progress.cancelled.load(std::memory_order_relaxed))
-        return Status::Cancelled(kMsgJoinInterrupted);
-    if (started.error == ENOENT) return Status::Failed(kMsgPar2Missing);
-    if (!ended.succeeded()) return Status::Failed(RebuildFailedMessage(lost));
-    return {};
+Status PieceRebuild::Solve(const RecoveryVolumes& volumes, const std::vector<bool>& lost,
+                           const std::vector<std::string>& names) {
+    const Gf16* field = Gf16::Field();
+    if (field == nullptr) return Status::Failed(RebuildFailedMessage(names));
+    std::vector<std::uint32_t> lostConstants;
+    std::vector<std::uint32_t> intactConstants;
+    for (std::size_t i = 0; i < volumes.constants.size(); ++i)
+        (lost[i] ? lostConstants : intactConstants).push_back(volumes.constants[i]);
+    std::vector<std::uint32_t> exponents;
+    for (const RecoverySliceAt& slice : volumes.slices) exponents.push_back(slice.exponent);
+    const RebuildFactors factors = SolveRebuild(*field, lostConstants, intactConstants, exponents);
+    if (!factors.solvable) return Status::Failed(RebuildFailedMessage(names));
+
+    const PieceLayout layout = LayoutOf(sums_);
+    std::vector<SliceSource> sources;
+    std::vector<SliceTarget> targets;
+    for (std::size_t i = 0; i < volumes.constants.size(); ++i) {
+        const PieceDigest& piece = sums_.pieces[i];
+        const std::int64_t length = layout.SizeOf(static_cast<std::int64_t>(i) + 1);
+        if (lost[i]) {
+            targets.push_back({work_->path() + piece.name, piece.name, length, piece.digest});
+            continue;
+        }
+        SliceSource source{setFolder_ + piece.name, 0, length, {}};
+        for (const auto& row : factors.intact) source.factors.push_back(row[sources.size()]);
+        sources.push_back(std::move(source));
+    }
+    for (std::size_t i = 0; i < factors.volumes.size(); ++i) {
+        const RecoverySliceAt& slice = volumes.slices[factors.volumes[i]];
+        SliceSource source{setFolder_ + slice.name, slice.dataOffset, volumes.sliceSize, {}};
+        for (const auto& row : factors.volume) source.factors.push_back(row[i]);
+        sources.push_back(std::move(source));
+    }
+    // A lost empty last piece is made anew as it is: no source has a
+    // share in it.
+    for (std::size_t i = volumes.constants.size(); i < lost.size(); ++i) {
+        if (!lost[i]) continue;
+        const PieceDigest& piece = sums_.pieces[i];
+        targets.push_back({work_->path() + piece.name, piece.name, 0, piece.digest});
+        for (SliceSource& source : sources) source.factors.push_back(0);
+    }
+    SliceRebuildLimits limits;
+    limits.memory = ctx_.recoveryMemory;
+    return RebuildSlices(ctx_.files, volumes.sliceSize, sources, targets, ctx_.progress.cancelled,
+                         limits);
 }
 
 Status PieceRebuild::MoveIntoSet(const std::vector<std::string>& lost) {
     for (const std::string& name : lost) {
-        // Only a file par2 wrote counts; a link would be one of ours, or
-        // lead out of the folder.
+        // Only the file the rebuild wrote counts, never a link.
         const FileInfo rebuilt = ctx_.files.Lstat(work_->path() + name);
         if (!rebuilt.isRegular || rebuilt.isSymlink)
             return Status::Failed(RebuildFailedMessage(lost));

@@ -1,15 +1,15 @@
 #pragma once
 // Pieces lost, of the wrong size or damaged are rebuilt from the set's
-// recovery volumes by par2, run as a program (never through a shell, never
-// one found in the set's folder or through a relative PATH entry). par2
-// always runs in a work folder of its own, which holds links to the intact
-// pieces and the intact par2 files only, and only after every file name in
-// those par2 files proved to be one of the set's pieces: par2 creates what
-// the packets name, wherever the name leads. In place, the work folder
-// lies in the set's folder and the rebuilt pieces are moved out of it by
-// their exact names; for a join elsewhere or from a folder the join may
-// not write, it lies in the output folder and the join reads the pieces
-// from it. A set whose pieces are all there never runs par2.
+// recovery volumes: their packets are read and checked against the set
+// (recovery_volumes.h), the Reed-Solomon system for the lost pieces is
+// solved (rebuild_solver.h), and each lost piece is worked out from the
+// intact pieces and volumes (slice_rebuild.h) into a file of a work folder
+// of our own, where it must hash to the checksum file's digest. No file is
+// ever made by a name the packets give. In place, the work folder lies in
+// the set's folder and the rebuilt pieces are moved out of it by their
+// exact names; for a join elsewhere or from a folder the join may not
+// write, it lies in the output folder beside links to the intact pieces,
+// and the join reads the pieces from it.
 
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
 #include "engine/sha256.h"
+#include "recovery_volumes.h"
 #include "set_survey.h"
 #include "work_folder.h"
 
@@ -43,8 +44,9 @@ class PieceRebuild {
     // pieces are whole again in piecesFolder() (or nothing needed doing);
     // fails, with nothing of the set changed, for too few volumes
     // (names and how many more), par2 files describing other files than
-    // the pieces, no par2, or par2 failing. Only a rebuilt piece that
-    // cannot be moved into the set's folder fails after a change there.
+    // the pieces, a rebuild that fails or is interrupted. Only a rebuilt
+    // piece that cannot be moved into the set's folder fails after a
+    // change there.
     [[nodiscard]] Status Rebuild(const std::vector<Sha256Digest>* known = nullptr);
 
     // Where the join reads the pieces: the set's folder, or the work folder.
@@ -56,13 +58,12 @@ class PieceRebuild {
     const std::vector<std::string>& backups() const { return backups_; }
 
   private:
-    // Whether every name the intact par2 files describe is a piece's.
-    bool DescribesOnlyThePieces(const SetSurvey& survey) const;
-    // The intact pieces and par2 files, reachable in the work folder; the
-    // lost pieces are left out, for par2 to write anew.
-    Status MakeWorkFolder(const SetSurvey& survey);
-    Status RunRepair(const std::string& program, const SetSurvey& survey,
-                     const std::vector<std::string>& lost);
+    // The work folder; for a join elsewhere, with the intact pieces
+    // reachable in it.
+    Status MakeWorkFolder(const std::vector<bool>& lost);
+    // The lost pieces, written into the work folder.
+    Status Solve(const RecoveryVolumes& volumes, const std::vector<bool>& lost,
+                 const std::vector<std::string>& names);
     // The rebuilt pieces, from the work folder into the set's folder.
     Status MoveIntoSet(const std::vector<std::string>& lost);
     // Keeps what lies at `name` in the set's folder under the first free

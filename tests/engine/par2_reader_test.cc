@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "engine/md5.h"
 #include "platform/posix_file_system.h"
 #include "tests/engine/par2_test_writer.h"
 #include "tests/support/temp_folder.h"
@@ -18,6 +19,23 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::string kFileDesc("PAR 2.0\0FileDesc", 16);
+const std::string kMain("PAR 2.0\0Main\0\0\0\0", 16);
+const std::string kRecvSlic("PAR 2.0\0RecvSlic", 16);
+
+std::string Le32(std::uint32_t value) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// A Main packet of this body, under the set ID the body makes.
+std::string MainPacket(const std::string& body, std::string* setId) {
+    const Md5Digest id = Md5Of(body.data(), body.size());
+    *setId = std::string(id.begin(), id.end());
+    return Par2TestPacket(*setId, kMain, body);
+}
+
+std::string Le64(std::uint64_t value);
 
 Par2TestSet TwoFiles() {
     return Par2TestSet(8, {{"data1", "12345678"}, {"lnk/evil.txt", "abc"}});
@@ -52,6 +70,71 @@ TEST_F(Par2ReaderTest, NamesOfAnIndexAndAVolume) {
     const Par2Description twice = Read(set.Index() + set.Index());
     ASSERT_TRUE(twice.valid);
     EXPECT_EQ(twice.names.size(), 2u);
+}
+
+// What a rebuild takes from a volume: the slice size and IDs of the Main
+// packet, each file as described, and where each slice's data start.
+TEST_F(Par2ReaderTest, TheSliceSizeFilesAndSlicesOfAVolume) {
+    const Par2TestSet set = TwoFiles();
+    const std::string bytes = set.Volume(2);
+    const Par2Description d = Read(bytes);
+    ASSERT_TRUE(d.valid);
+    EXPECT_EQ(d.sliceSize, 8u);
+    ASSERT_EQ(d.fileIds.size(), 2u);
+    ASSERT_EQ(d.files.size(), 2u);
+    EXPECT_EQ(d.files[0].name, "data1");
+    EXPECT_EQ(d.files[0].length, 8u);
+    EXPECT_EQ(d.files[1].length, 3u);
+    EXPECT_TRUE(d.files[0].id == d.fileIds[0] || d.files[0].id == d.fileIds[1]);
+    ASSERT_EQ(d.slices.size(), 2u);
+    for (std::uint32_t e = 0; e < 2; ++e) {
+        EXPECT_EQ(d.slices[e].exponent, e);
+        // The data follow the exponent, to the end of the packet.
+        const auto at = static_cast<std::size_t>(d.slices[e].dataOffset);
+        EXPECT_EQ(bytes.substr(at - 4, 4), Le32(e));
+        EXPECT_EQ(bytes.substr(at - 64 - 4 + 48, 16), kRecvSlic);
+    }
+}
+
+// Counts and sizes that would have a reader allocate or read past what
+// the file holds are refused from the header and the fixed fields alone.
+TEST_F(Par2ReaderTest, CountsAndSizesOutOfBoundsAreRefused) {
+    std::string id;
+    const auto alone = [&](const std::string& body) { return MainPacket(body, &id); };
+    std::string ids;
+    for (int i = 0; i < 2; ++i) ids += std::string(16, static_cast<char>('a' + i));
+    struct Row {
+        const char* what;
+        std::string bytes;
+    };
+    std::string sliceId;
+    const std::string main = MainPacket(Le64(8) + Le32(2) + ids, &sliceId);
+    const Row rows[] = {
+        {"a count of 2^32 - 1 with no IDs", alone(Le64(8) + Le32(0xffffffffu))},
+        {"a count past the field's constants",
+         alone(Le64(8) + Le32(kPar2MostFiles + 1) + std::string(16 * (kPar2MostFiles + 1), 'i'))},
+        {"a count the IDs deny", alone(Le64(8) + Le32(3) + ids)},
+        {"a slice size of 0", alone(Le64(0) + Le32(2) + ids)},
+        {"a slice size not a multiple of 4", alone(Le64(6) + Le32(2) + ids)},
+        {"a set ID that is not the Main body's",
+         Par2TestPacket(std::string(16, 'x'), kMain, Le64(8) + Le32(2) + ids)},
+        {"a recovery slice shorter than the slice size",
+         main + Par2TestPacket(sliceId, kRecvSlic, Le32(0) + std::string(4, 's'))},
+        {"a recovery slice longer than the slice size",
+         main + Par2TestPacket(sliceId, kRecvSlic, Le32(0) + std::string(12, 's'))},
+        {"a recovery slice without a Main packet",
+         Par2TestPacket(sliceId, kRecvSlic, Le32(0) + std::string(8, 's'))},
+        {"a recovery slice of no data", main + Par2TestPacket(sliceId, kRecvSlic, Le32(0))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(Read(r.bytes).valid);
+    }
+    // The same Main with a slice of its size is read.
+    const Par2Description good =
+        Read(main + Par2TestPacket(sliceId, kRecvSlic, Le32(0) + std::string(8, 's')));
+    ASSERT_TRUE(good.valid);
+    EXPECT_EQ(good.slices.size(), 1u);
 }
 
 // Each row spoils a good file in one way; par2 would skip or misread what

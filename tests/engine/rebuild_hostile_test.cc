@@ -1,9 +1,7 @@
 // Rebuilds of sets that try to reach beyond their folder: par2 files that
-// describe other files than the pieces, a par2 of the set's own, the
-// subfolders par2 may make, and the work folders of jobs that were killed.
-// The par2 files here are made by hand (tests/engine/par2_test_writer.h);
-// the par2 found on the search path is a script of the test's where the
-// real one is not needed.
+// describe other files than the pieces, a par2 program of the set's own,
+// and the work folders of jobs that were killed. The par2 files here are
+// made by hand (tests/engine/par2_test_writer.h).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,17 +59,14 @@ void MakeExecutable(const std::string& path, const std::string& script) {
 class HostileRebuildTest : public EngineFixture {
   public:
     TempFolder outside;  // what a link of the set leads to
-    TempFolder bin;      // the test's own par2, on an absolute PATH entry
-    TempFolder stash;    // the pieces as split, for that par2 to bring back
 
     // data1 to data3 with one volume and the index, made over `described`
     // (by default the pieces), and a checksum file that vouches for them.
     // The volume holds a recovery slice for each file past the pieces, and
-    // one more: enough for par2 to make all of them and rebuild a piece.
+    // one more: enough to rebuild a piece, were they all there.
     void MakeSet(std::vector<Par2SourceFile> described = {}) {
         for (int n = 1; n <= 3; ++n) {
             WriteBytes(dir / NumberedName(n), Piece(n));
-            WriteBytes(stash / NumberedName(n), Piece(n));
         }
         WriteBytes(dir / "info.set", "src.bin no 1 1 1");
         if (described.empty()) {
@@ -89,25 +84,15 @@ class HostileRebuildTest : public EngineFixture {
             r.recovery.push_back({name, Sha256Of(ReadBytes(dir / name))});
         WriteBytes(dir / kChecksumFileName, BuildChecksumText(r));
     }
-    // A par2 that makes subfolders where it runs and brings the lost
-    // piece back from the stash.
-    void FakePar2(const std::string& lost) {
-        MakeExecutable(bin / "par2", "mkdir -p sub/deep && echo x > sub/deep/x.txt && cp '" +
-                                         (stash / lost) + "' " + lost + "\n");
-    }
-    bool HavePar2() {
-        std::string out;
-        return RunIn(dir.path(), "command -v par2", &out) == 0;
-    }
 };
 
 // Volumes whose File Description packets also name `lnk/evil.txt`, where
-// lnk leads out of the folder, and `notes.txt`, a file of the user's: par2
-// would create the one outside and replace the other. Such volumes are
-// refused before par2 runs, and nothing changes anywhere. Volumes of the
+// lnk leads out of the folder, and `notes.txt`, a file of the user's: a
+// rebuild by those names would create the one outside and replace the
+// other. Such volumes are refused before anything is made, and nothing
+// changes anywhere. Volumes of the
 // pieces alone, made the same way, are rebuilt from.
 TEST_F(HostileRebuildTest, Par2FilesNamingOtherFilesThanThePiecesAreRefused) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
     struct Row {
         const char* what;
         std::vector<Par2SourceFile> extra;
@@ -151,42 +136,27 @@ TEST_F(HostileRebuildTest, Par2FilesNamingOtherFilesThanThePiecesAreRefused) {
     }
 }
 
-// A par2 planted in the set's folder is never run, however the search
-// path leads there: by an empty or relative entry (looked up after a
-// change into the set's folder), or by the folder's own path, also
-// through a link. The first par2 outside the set runs instead.
-TEST_F(HostileRebuildTest, ThePar2OfTheSetIsNeverRun) {
+// A rebuild runs no program: neither a par2 planted in the set's folder,
+// on the search path by an empty, relative or absolute entry, nor one
+// elsewhere on it.
+TEST_F(HostileRebuildTest, ARebuildRunsNoProgram) {
     MakeSet();
     TempFolder marks;
+    TempFolder bin;
     MakeExecutable(dir / "par2", "echo ran > '" + (marks / "planted-ran") + "'\nexit 0\n");
-    FakePar2("data2");
-    TempFolder links;
-    ASSERT_EQ(::symlink(dir.path().c_str(), (links / "set").c_str()), 0);
-    const std::string rows[] = {
-        ":" + bin.path(),
-        ".:" + bin.path(),
-        "./:" + bin.path(),
-        dir.path() + ":" + bin.path(),
-        links / "set" + ":" + bin.path(),
-    };
-    for (const std::string& path : rows) {
-        SCOPED_TRACE(path);
-        ASSERT_EQ(std::remove((dir / "data2").c_str()), 0);
-        ScopedPath scoped(path);
-        notices.Clear();
-        EXPECT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
-        EXPECT_FALSE(FileExists(marks / "planted-ran"));
-        EXPECT_EQ(ReadBytes(dir / "data2"), Piece(2));
-        ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
-    }
+    MakeExecutable(bin / "par2", "echo ran > '" + (marks / "path-ran") + "'\nexit 0\n");
+    ScopedPath scoped(":.:" + dir.path() + ":" + bin.path());
+    ASSERT_EQ(std::remove((dir / "data2").c_str()), 0);
+    ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "data2"), Piece(2));
+    EXPECT_TRUE(marks.Names().empty()) << ::testing::PrintToString(marks.Names());
+    EXPECT_TRUE(processes.Started().empty());
 }
 
-// Whatever par2 leaves where it ran, subfolders too, goes with the work
-// folder, in place and for a join into another folder.
-TEST_F(HostileRebuildTest, WhatPar2MakesBesideThePiecesGoes) {
+// The work folder goes when the join ends, in place and for a join into
+// another folder, where the set stays exactly as it was.
+TEST_F(HostileRebuildTest, TheWorkFolderGoesWithTheJoin) {
     MakeSet();
-    FakePar2("data2");
-    ScopedPath path(bin.path());
     for (const bool elsewhere : {false, true}) {
         SCOPED_TRACE(elsewhere ? "into another folder" : "in place");
         ASSERT_EQ(std::remove((dir / "data2").c_str()), 0);
@@ -196,6 +166,7 @@ TEST_F(HostileRebuildTest, WhatPar2MakesBesideThePiecesGoes) {
         if (elsewhere) job.outputDir = out.path();
         notices.Clear();
         ASSERT_EQ(Join(job), 0) << ::testing::PrintToString(notices.Texts());
+        EXPECT_TRUE(WorkFoldersIn(dir).empty());
         if (elsewhere) {
             EXPECT_EQ(out.Names(), Names{"src.bin"});
             EXPECT_EQ(Contents(dir), before);
@@ -208,6 +179,7 @@ TEST_F(HostileRebuildTest, WhatPar2MakesBesideThePiecesGoes) {
             expected.push_back("src.bin");
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(dir.Names(), expected);
+            EXPECT_EQ(ReadBytes(dir / "data2"), Piece(2));
             ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
         }
     }
@@ -219,8 +191,6 @@ TEST_F(HostileRebuildTest, WhatPar2MakesBesideThePiecesGoes) {
 // holds stays, and so does a link that only carries the name.
 TEST_F(HostileRebuildTest, AbandonedWorkFoldersGoAndLiveOnesStay) {
     MakeSet();
-    FakePar2("data2");
-    ScopedPath path(bin.path());
     WriteBytes(outside / "precious", "keep");
     for (const bool elsewhere : {false, true}) {
         SCOPED_TRACE(elsewhere ? "in the output folder" : "in the set's folder");

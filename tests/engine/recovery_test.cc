@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
+#include <random>
 
 #include "common/translation.h"
 #include "engine/checksum_file.h"
@@ -407,6 +409,72 @@ TEST_F(RecoveryTest, SameRecoveryDataAsPar2Create) {
     }
 }
 
+// Our rebuild against par2's, on sets of random sizes: each row loses
+// pieces up to the volumes there are, the short or empty last piece among
+// them; the join rebuilds them in place, byte for byte what par2 repair
+// rebuilds in a copy of the set, and joins the file.
+TEST_F(RecoveryTest, LostPiecesAreRebuiltAsPar2RebuildsThem) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    struct Row {
+        std::int64_t size;
+        std::int64_t pieceSize;
+        std::int64_t volumes;
+        std::vector<int> lost;
+    };
+    std::vector<Row> rows = {
+        {10 * 997 + 13, 997, 3, {11}},          // the short last piece
+        {6 * 1000 + 1, 1000, 4, {1, 3, 6, 7}},  // a last piece of one byte, every volume used
+        {5 * 1024, 1024, 2, {2, 5}},            // pieces of the same size, an empty last one
+        {5 * 1024, 1024, 2, {6}},               // the empty last piece itself
+        {500, 1000, 1, {1}},                    // a single piece
+    };
+    std::mt19937 random(25);
+    for (int i = 0; i < 4; ++i) {
+        Row row;
+        row.pieceSize = std::uniform_int_distribution<std::int64_t>(64, 4000)(random);
+        row.size =
+            std::uniform_int_distribution<std::int64_t>(row.pieceSize, 40 * row.pieceSize)(random);
+        const std::int64_t pieces = row.size / row.pieceSize + 1;
+        row.volumes = std::uniform_int_distribution<std::int64_t>(
+            1, std::min<std::int64_t>(pieces, 8))(random);
+        std::vector<int> numbers(static_cast<std::size_t>(pieces));
+        std::iota(numbers.begin(), numbers.end(), 1);
+        std::shuffle(numbers.begin(), numbers.end(), random);
+        const auto losses = std::uniform_int_distribution<std::int64_t>(1, row.volumes)(random);
+        row.lost.assign(numbers.begin(), numbers.begin() + losses);
+        rows.push_back(row);
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.lost) + " lost of " + std::to_string(r.size) +
+                     " bytes in " + std::to_string(r.pieceSize));
+        TempFolder ours;
+        TempFolder theirs;
+        const std::string data = PatternBytes(static_cast<std::size_t>(r.size), 3);
+        notices.defaultAnswer = false;  // the set file; keep the set after the join
+        ASSERT_EQ(SplitWithRecovery(data, r.pieceSize, {r.volumes, false}, &ours), 0);
+        ASSERT_EQ(std::remove((ours / "src.bin").c_str()), 0);
+        for (const std::string& name : ours.Names())
+            WriteBytes(theirs / name, ReadBytes(ours / name));
+        for (const int n : r.lost) {
+            ASSERT_EQ(std::remove((ours / NumberedName(n)).c_str()), 0);
+            ASSERT_EQ(std::remove((theirs / NumberedName(n)).c_str()), 0);
+        }
+        std::string out;
+        ASSERT_EQ(RunIn(theirs.path(), "par2 repair -q info.par2", &out), 0) << out;
+        notices.Clear();
+        JobRequest job = JoinJob();
+        job.workDir = ours.path();
+        job.targetName = ours / "info.set";
+        EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
+        ASSERT_EQ(Told(RunJoin(ctx)), 0) << ::testing::PrintToString(notices.Texts());
+        EXPECT_EQ(ReadBytes(ours / "src.bin"), data);
+        for (const int n : r.lost) {
+            const std::string name = NumberedName(n);
+            EXPECT_EQ(ReadBytes(ours / name), ReadBytes(theirs / name)) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cleavix
 
@@ -456,12 +524,11 @@ std::map<std::string, std::string> Contents(const TempFolder& folder) {
     return contents;
 }
 
-// par2 through our join: whatever is lost or damaged, up to the number of
+// Our join's rebuild: whatever is lost or damaged, up to the number of
 // volumes, is rebuilt, said, and the join checks every digest. In place,
-// the deletion takes the set with par2's copies of what it replaced; into
+// the deletion takes the set with the copies of what it replaced; into
 // another folder, the set stays exactly as it was and the work folder goes.
 TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
     struct Row {
         const char* what;
         Names lost;
@@ -520,7 +587,7 @@ TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
     }
 }
 
-// The check comes before par2 runs: more losses than intact volumes name
+// The check comes before anything is made: more losses than intact volumes name
 // the pieces and how many volumes more it would take, and nothing of the
 // set changes, whether the losses show in the folder or in the digests.
 TEST_F(RebuildTest, MoreLossesThanVolumesFailWithNothingChanged) {
@@ -560,11 +627,10 @@ TEST_F(RebuildTest, MoreLossesThanVolumesFailWithNothingChanged) {
     }
 }
 
-// par2 keeps a piece it replaces as NAME.1, or NAME.2 when NAME.1 is
+// A rebuild keeps a piece it replaces as NAME.1, or NAME.2 when NAME.1 is
 // there. Without deletion the copy stays; with it, only the copy this
 // rebuild made goes, never a file that was there before.
-TEST_F(RebuildTest, Par2sCopyOfAReplacedPieceGoesOnlyWithTheSetAndOnlyItsOwn) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+TEST_F(RebuildTest, TheCopyOfAReplacedPieceGoesOnlyWithTheSetAndOnlyItsOwn) {
     WriteBytes(dir / "data3.1", "the user's own");
     Damage({"data3"});
     const std::string damaged = ReadBytes(dir / "data3");
@@ -584,7 +650,6 @@ TEST_F(RebuildTest, Par2sCopyOfAReplacedPieceGoesOnlyWithTheSetAndOnlyItsOwn) {
 // A set on a read-only disc: rebuilt in a work folder of the output
 // folder, through links, with nothing written beside the set.
 TEST_F(RebuildTest, AReadOnlySetFolderIsRebuiltInTheOutputFolder) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
     Lose({"data2"});
     Damage({"data4"});
     const auto before = Contents(dir);
@@ -612,7 +677,6 @@ TEST_F(RebuildTest, AReadOnlySetFolderIsRebuiltInTheOutputFolder) {
 // which is in when the join starts. One piece never turns up and another
 // is damaged; the volumes make up for both once nobody answers any more.
 TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
     struct Row {
         const char* what;
         Names lost;
@@ -671,81 +735,43 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
     }
 }
 
-// Ctrl-C reaches par2 as well, which stops half-way with a failure: the
-// join says it was interrupted, not that the set could not be rebuilt.
+// Memory for a window of 64 bytes at a time: the pieces are read in many
+// passes, each written on to the rebuilt pieces, and they come out whole.
+TEST_F(RebuildTest, ARebuildInManyWindowsIsTheSame) {
+    memory = 1000;
+    Lose({"data1", "data5"});
+    JobRequest job = JoinJob();
+    EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
+    ctx.recoveryMemory = memory;
+    ASSERT_EQ(Told(RunJoin(ctx)), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "src.bin"), data);
+    EXPECT_EQ(ReadBytes(dir / "data5"), data.substr(4000));
+}
+
+// A join that is interrupted while it rebuilds says so, not that the set
+// could not be rebuilt, and leaves the set as it was.
 TEST_F(RebuildTest, AnInterruptionDuringTheRebuildIsSaidAsSuch) {
-    TempFolder bin;
-    WriteBytes(bin / "par2", "#!/bin/sh\nexit 5\n");
-    ASSERT_EQ(chmod((bin / "par2").c_str(), 0755), 0);
-    ScopedPath path(bin.path());
     Lose({"data2"});
+    const auto before = Contents(dir);
     progress.cancelled = true;
     EXPECT_EQ(Join(JoinJob()), 1);
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
     EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
     EXPECT_EQ(outcome.status.code(), StatusCode::kCancelled);
     EXPECT_EQ(StatusTexts(), Names{kMsgJoinInterrupted});
+    EXPECT_EQ(Contents(dir), before);
 }
 
-// par2 is found, but the system will not start it, or it ends without
-// rebuilding: a program that vanished since it was found reads as no par2,
-// any other refusal or failure as a rebuild that failed. Nothing of the set
-// changes either way.
-TEST_F(RebuildTest, Par2ThatCannotStartOrFailsIsSaidAsSuch) {
-    TempFolder bin;
-    WriteBytes(bin / "par2", "#!/bin/sh\nexit 0\n");
-    ASSERT_EQ(chmod((bin / "par2").c_str(), 0755), 0);
-    ScopedPath path(bin.path());
-    Lose({"data2"});
-    const std::string failed = RebuildFailedMessage({"data2"});
-    struct Row {
-        const char* what;
-        std::optional<int> refusal;
-        ProcessExit exit;
-        std::string error;
-    };
-    const Row rows[] = {
-        {"gone before its start", ENOENT, {}, kMsgPar2Missing},
-        {"not allowed to run", EACCES, {}, failed},
-        {"the folder refused", ENOTDIR, {}, failed},
-        {"ends with a failure", std::nullopt, {true, 1, 0}, failed},
-        {"killed by a signal", std::nullopt, {false, 0, 0}, failed},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        const auto before = Contents(dir);
-        FaultyProcessRunner runner(SystemProcessRunner());
-        if (r.refusal)
-            runner.RefuseStarts(*r.refusal);
-        else
-            runner.EndStartsWith(r.exit);
-        notices.Clear();
-        EngineContext ctx{JoinJob(), settings,    notices,   progress,
-                          Layer(),   fallbackKey, blockSize, {}};
-        ctx.processes = &runner;
-        EXPECT_EQ(Told(RunJoin(ctx)), 1);
-        EXPECT_EQ(Errors(), Names{r.error});
-        EXPECT_EQ(StatusTexts(), Names{r.error});
-        EXPECT_EQ(Contents(dir), before);
-        // par2 by its absolute path, quiet, in a work folder of its own.
-        ASSERT_EQ(runner.Started().size(), 1u);
-        const ProcessSpec& spec = runner.Started()[0];
-        EXPECT_EQ(spec.program, bin / "par2");
-        EXPECT_EQ(spec.arguments, (Names{"par2", "repair", "-q", "--", "info.par2"}));
-        EXPECT_EQ(spec.folder.rfind(dir / ".cleavix-rebuild-", 0), 0u) << spec.folder;
-        EXPECT_TRUE(spec.silenced);
-    }
-}
-
-TEST_F(RebuildTest, Par2IsNeededOnlyWhenAPieceIsMissing) {
+// The rebuild is the join's own: with nothing on the search path, a lost
+// piece comes back, and no program is started.
+TEST_F(RebuildTest, NoProgramIsNeededToRebuild) {
     TempFolder emptyPath;
     ScopedPath path(emptyPath.path());
-    ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
-    ASSERT_EQ(std::remove((dir / "src.bin").c_str()), 0);
     Lose({"data2"});
-    notices.Clear();
-    EXPECT_EQ(Join(JoinJob()), 1);
-    EXPECT_EQ(Errors(), Names{kMsgPar2Missing});
+    ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
+    EXPECT_EQ(ReadBytes(dir / "src.bin"), data);
+    EXPECT_EQ(ReadBytes(dir / "data2"), data.substr(1000, 1000));
+    EXPECT_TRUE(processes.Started().empty());
 }
 
 }  // namespace
