@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gf16.h"
+#include "platform/large_memory.h"
 
 namespace cleavix {
 namespace {
@@ -19,16 +20,17 @@ constexpr std::int64_t kCacheStep = 32 * 1024;
 
 }  // namespace
 
-// calloc: memory fresh from the system is zero already and is not
-// written over before its first use, which the threads then share.
-AlignedBuffer::AlignedBuffer(std::size_t size) : store_(std::calloc(size + kRecoveryAlign, 1)) {
+// Memory first touched by the threads cost them most of their time in
+// page faults, each on the process's one page table.
+AlignedBuffer::AlignedBuffer(std::size_t size)
+    : size_(size + kRecoveryAlign), store_(AllocateLargeMemory(size_)) {
     if (store_ == nullptr) return;
     const auto at = reinterpret_cast<std::uintptr_t>(store_);
     data_ = static_cast<char*>(store_) + (kRecoveryAlign - at % kRecoveryAlign) % kRecoveryAlign;
 }
 
 AlignedBuffer::~AlignedBuffer() {
-    std::free(store_);
+    FreeLargeMemory(store_, size_);
 }
 
 std::size_t RecoveryStride(std::int64_t sliceSize) {

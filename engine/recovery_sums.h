@@ -23,8 +23,8 @@ class Gf16;
 // alignment; accumulators start on this boundary.
 inline constexpr std::size_t kRecoveryAlign = 64;
 
-// Zeroed memory on kRecoveryAlign; data() is null when the system had not
-// that much to give.
+// Zeroed memory on kRecoveryAlign, all of it present before the threads
+// use it; data() is null when the system had not that much to give.
 class AlignedBuffer {
   public:
     explicit AlignedBuffer(std::size_t size);
@@ -34,6 +34,7 @@ class AlignedBuffer {
     char* data() const { return data_; }
 
   private:
+    std::size_t size_;
     void* store_;
     char* data_ = nullptr;
 };
