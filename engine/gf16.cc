@@ -28,7 +28,37 @@ const Gf16* Gf16::Field() {
     return field.get();
 }
 
-Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order) {}
+bool Gf16KernelSupported(Gf16Kernel kernel) {
+    switch (kernel) {
+        case Gf16Kernel::kLibrary:
+            return true;
+        case Gf16Kernel::kAvx2Gfni:
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("gfni");
+        case Gf16Kernel::kAvx512Gfni:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("gfni");
+    }
+    return false;
+}
+
+Gf16Kernel BestGf16Kernel() {
+    for (const Gf16Kernel kernel : {Gf16Kernel::kAvx512Gfni, Gf16Kernel::kAvx2Gfni}) {
+        if (Gf16KernelSupported(kernel)) return kernel;
+    }
+    return Gf16Kernel::kLibrary;
+}
+
+Gf16::Gf16() : impl_(std::make_unique<Impl>()), exp_(kGf16Order), kernel_(BestGf16Kernel()) {}
+
+bool Gf16::UseKernel(Gf16Kernel kernel) const {
+    if (!Gf16KernelSupported(kernel)) return false;
+    kernel_.store(kernel, std::memory_order_relaxed);
+    return true;
+}
+
+Gf16Factor Gf16::Prepare(std::uint16_t factor) const {
+    return {factor, Gf16AffineOf(*this, factor)};
+}
 
 bool Gf16::Init() {
     // The polynomial is set explicitly: the library's default for w=16 is
@@ -65,7 +95,29 @@ void Gf16::MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::s
 
 void Gf16::MultiplyAddSplit(const void* src, void* dest, std::uint16_t factor,
                             std::size_t bytes) const {
-    Region(src, dest, factor, bytes, true);
+    if (kernel() == Gf16Kernel::kLibrary) {
+        Region(src, dest, factor, bytes, true);
+    } else if (factor != 0) {
+        MultiplyAddSplit(src, dest, Prepare(factor), bytes);
+    }
+}
+
+void Gf16::MultiplyAddSplit(const void* src, void* dest, const Gf16Factor& factor,
+                            std::size_t bytes) const {
+    if (factor.value == 0) return;
+    const auto* in = static_cast<const char*>(src);
+    auto* out = static_cast<char*>(dest);
+    switch (kernel()) {
+        case Gf16Kernel::kAvx512Gfni:
+            MultiplyAddSplitAvx512Gfni(in, out, factor.affine, bytes);
+            return;
+        case Gf16Kernel::kAvx2Gfni:
+            MultiplyAddSplitAvx2Gfni(in, out, factor.affine, bytes);
+            return;
+        case Gf16Kernel::kLibrary:
+            break;
+    }
+    Region(src, dest, factor.value, bytes, true);
 }
 
 void Gf16::Region(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,

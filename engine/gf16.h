@@ -1,15 +1,35 @@
 #pragma once
 // Arithmetic in GF(2^16) with the generator polynomial 0x1100B, the field
 // of the recovery volumes' Reed-Solomon code. A region is a run of 16-bit
-// little-endian words; its multiply-and-add is GF-Complete's SIMD code.
+// little-endian words; its multiply-and-add is GF-Complete's SIMD code, or
+// over the alternate mapping the processor's GFNI where it has them.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "gf16_affine.h"
+
 namespace cleavix {
+
+// The code that multiplies regions in the alternate mapping, fastest last.
+enum class Gf16Kernel { kLibrary, kAvx2Gfni, kAvx512Gfni };
+
+// Whether this processor can run `kernel`.
+bool Gf16KernelSupported(Gf16Kernel kernel);
+// The best kernel this processor can run, which the field uses unless told
+// otherwise.
+Gf16Kernel BestGf16Kernel();
+
+// A constant made ready for the region multiply: a region's multiply by the
+// same constant is then spared the constant's set-up.
+struct Gf16Factor {
+    std::uint16_t value = 0;
+    Gf16Affine affine;
+};
 
 inline constexpr std::uint32_t kGf16Polynomial = 0x1100B;
 // The multiplicative group's order: 2 generates it.
@@ -37,6 +57,15 @@ class Gf16 {
     // on a 16-byte boundary.
     void MultiplyAddSplit(const void* src, void* dest, std::uint16_t factor,
                           std::size_t bytes) const;
+    Gf16Factor Prepare(std::uint16_t factor) const;
+    void MultiplyAddSplit(const void* src, void* dest, const Gf16Factor& factor,
+                          std::size_t bytes) const;
+
+    // The kernel of MultiplyAddSplit, for the whole process; false, and no
+    // change, where the processor cannot run it. Benchmarks and tests
+    // choose the fallback so.
+    bool UseKernel(Gf16Kernel kernel) const;
+    Gf16Kernel kernel() const { return kernel_.load(std::memory_order_relaxed); }
 
   private:
     Gf16();
@@ -47,6 +76,7 @@ class Gf16 {
                 bool split) const;
     std::unique_ptr<Impl> impl_;
     std::vector<std::uint16_t> exp_;  // exp_[n] = 2^n, for n < kGf16Order
+    mutable std::atomic<Gf16Kernel> kernel_;
 };
 
 // The alternate mapping keeps each 32 bytes of words as the 16 words' high

@@ -51,8 +51,8 @@ RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int6
     factors_.reserve(exponents.size() * static_cast<std::size_t>(count));
     for (const std::uint32_t exponent : exponents) {
         for (std::int64_t e = 0; e < count; ++e) {
-            factors_.push_back(
-                field.PowerOfTwo(std::uint64_t{exponent} * static_cast<std::uint64_t>(first + e)));
+            factors_.push_back(field.Prepare(
+                field.PowerOfTwo(std::uint64_t{exponent} * static_cast<std::uint64_t>(first + e))));
         }
     }
 }

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <vector>
 
-namespace cleavix {
+#include "gf16.h"
 
-class Gf16;
+namespace cleavix {
 
 // The region arithmetic wants source and destination on the same
 // alignment; accumulators start on this boundary.
@@ -90,7 +90,7 @@ class RecoverySums {
     std::size_t stride_;
     const Gf16* field_;
     AlignedBuffer buffer_;
-    std::vector<std::uint16_t> factors_;  // file-major: factors_[file * count_ + e]
+    std::vector<Gf16Factor> factors_;  // file-major: factors_[file * count_ + e]
     std::unique_ptr<std::mutex[]> stripes_;
 };
 

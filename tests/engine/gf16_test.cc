@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace cleavix {
@@ -106,6 +107,74 @@ TEST(Gf16, SplitWordsGiveTheSameProducts) {
     field.MultiplyAddSplit(splitSrc, splitDest, 0x1234, kBytes);
     FromSplitWords(splitDest, splitDest, kBytes);
     EXPECT_EQ(std::memcmp(splitDest, dest, kBytes), 0);
+}
+
+// Puts the field back on the processor's best kernel when a test is done.
+class Gf16Kernels : public ::testing::TestWithParam<Gf16Kernel> {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(Gf16::Field(), nullptr);
+        if (!Gf16KernelSupported(GetParam())) GTEST_SKIP() << "not on this processor";
+        ASSERT_TRUE(Gf16::Field()->UseKernel(GetParam()));
+    }
+    void TearDown() override { Gf16::Field()->UseKernel(BestGf16Kernel()); }
+};
+
+// Every kernel against GF-Complete's: random constants (and the edges 0,
+// 1 and 0xFFFF), sizes of any count of chunks, so not only multiples of a
+// vector, and regions at any offset from a vector boundary.
+TEST_P(Gf16Kernels, MatchTheLibraryOverTheAlternateMapping) {
+    const Gf16& field = *Gf16::Field();
+    std::mt19937 random(25);
+    constexpr std::size_t kMost = 97 * kGf16SplitChunk;
+    alignas(64) char src[kMost];
+    alignas(64) char expected[kMost];
+    alignas(64) char store[2 * kMost + 256];
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t bytes = (random() % 97 + 1) * kGf16SplitChunk;
+        std::uint16_t factor = static_cast<std::uint16_t>(random());
+        if (round < 3) factor = std::array<std::uint16_t, 3>{0, 1, 0xFFFF}[round];
+        for (std::size_t i = 0; i < bytes; ++i) {
+            src[i] = static_cast<char>(random());
+            expected[i] = static_cast<char>(random());
+        }
+        // GF-Complete's own code wants both on a 16-byte boundary.
+        const std::size_t grain = GetParam() == Gf16Kernel::kLibrary ? 16 : 1;
+        char* const in = store + random() % 64 / grain * grain;
+        char* const out = store + kMost + 64 + random() % 64 / grain * grain;
+        std::memcpy(in, src, bytes);
+        std::memcpy(out, expected, bytes);
+        out[bytes] = 0x5A;
+        ASSERT_TRUE(field.UseKernel(Gf16Kernel::kLibrary));
+        field.MultiplyAddSplit(src, expected, factor, bytes);
+        ASSERT_TRUE(field.UseKernel(GetParam()));
+        if (round % 2 == 0) {
+            field.MultiplyAddSplit(in, out, field.Prepare(factor), bytes);
+        } else {
+            field.MultiplyAddSplit(in, out, factor, bytes);
+        }
+        ASSERT_EQ(std::memcmp(out, expected, bytes), 0)
+            << bytes << " bytes by " << factor << " at offsets " << (in - store) << ", "
+            << (out - store - kMost - 64);
+        ASSERT_EQ(out[bytes], 0x5A) << "wrote past the region";
+        ASSERT_EQ(std::memcmp(in, src, bytes), 0) << "changed its source";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKernel, Gf16Kernels,
+                         ::testing::Values(Gf16Kernel::kLibrary, Gf16Kernel::kAvx2Gfni,
+                                           Gf16Kernel::kAvx512Gfni));
+
+TEST(Gf16, UsesTheBestKernelTheProcessorHas) {
+    ASSERT_NE(Gf16::Field(), nullptr);
+    EXPECT_EQ(Gf16::Field()->kernel(), BestGf16Kernel());
+    EXPECT_TRUE(Gf16KernelSupported(Gf16Kernel::kLibrary));
+    // What the processor says decides, so that a build runs on older ones.
+    EXPECT_EQ(Gf16KernelSupported(Gf16Kernel::kAvx512Gfni),
+              __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                  __builtin_cpu_supports("gfni"));
+    EXPECT_EQ(Gf16KernelSupported(Gf16Kernel::kAvx2Gfni),
+              __builtin_cpu_supports("avx2") && __builtin_cpu_supports("gfni"));
 }
 
 TEST(Gf16, InputConstantsSkipMultiplesOfTheGroupsFactors) {
