@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 
 #include "common/translation.h"
 #include "engine/checksum_file.h"
+#include "engine/gf16.h"
 #include "engine/md5.h"
 #include "engine/medium_room.h"
 #include "engine/messages.h"
@@ -227,6 +229,35 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
             std::string out;
             EXPECT_EQ(RunIn(folder.path(), "par2 verify -q info.par2", &out), 0) << out;
         }
+    }
+}
+
+// The processor's fastest arithmetic and the fallback make the same
+// volumes; a short last piece and odd sizes reach the kernels' tails.
+TEST_F(RecoveryTest, EveryKernelMakesTheSameVolumes) {
+    const Gf16* field = Gf16::Field();
+    ASSERT_NE(field, nullptr);
+    const std::string data = PatternBytes(12 * 20000 + 1234, 9);
+    // Back on the best kernel however the test ends.
+    const std::shared_ptr<void> restore(nullptr,
+                                        [field](void*) { field->UseKernel(BestGf16Kernel()); });
+    ASSERT_TRUE(field->UseKernel(Gf16Kernel::kLibrary));
+    TempFolder fallback;
+    const int fallbackExit = SplitWithRecovery(data, 20000, {3, false}, &fallback);
+    for (const Gf16Kernel kernel : {Gf16Kernel::kAvx2Gfni, Gf16Kernel::kAvx512Gfni}) {
+        if (!field->UseKernel(kernel)) continue;
+        SCOPED_TRACE(static_cast<int>(kernel));
+        TempFolder folder;
+        ASSERT_EQ(SplitWithRecovery(data, 20000, {3, false}, &folder), 0);
+        for (std::int64_t e = 0; e < 3; ++e) {
+            const std::string name = RecoveryVolumeName(e, 3);
+            EXPECT_EQ(ReadBytes(folder / name), ReadBytes(fallback / name)) << name;
+        }
+    }
+    ASSERT_EQ(fallbackExit, 0);
+    if (HavePar2()) {
+        std::string out;
+        EXPECT_EQ(RunIn(fallback.path(), "par2 verify -q info.par2", &out), 0) << out;
     }
 }
 
