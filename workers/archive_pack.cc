@@ -1,5 +1,8 @@
 #include "archive_pack.h"
 
+#include <cerrno>
+#include <string_view>
+
 #include "common/path_helpers.h"
 #include "platform/file_system.h"
 #include "stored_names.h"
@@ -8,10 +11,56 @@ namespace cleavix {
 
 namespace {
 
-// The private folder's name begins so; a random part follows.
-constexpr const char* kPrivateFolderPrefix = ".cleavix-";
+// mkdtemp's six characters.
+constexpr std::size_t kUniqueLength = 6;
+// A new folder lost to another step's clean-up between its making and its
+// lock is made again; that takes two steps starting in the same instant.
+constexpr int kMakeAttempts = 8;
+
+bool HasArchiveFolderName(const std::string& name) {
+    const std::string_view prefix = kPrivateFolderPrefix;
+    return name.size() == prefix.size() + kUniqueLength &&
+           name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Makes the private folder and takes its lock.
+IoStatus MakeLockedFolder(FileSystem& fs, const std::string& prefix, PackedArchive* packed) {
+    IoStatus status;
+    for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
+        status = fs.MakePrivateFolder(prefix, &packed->folder);
+        if (!status.ok()) break;
+        OpenResult<FolderLock> lock = fs.LockFolder(packed->folder);
+        // Another step's clean-up took it, or holds it while it does.
+        if (!lock.ok() && (lock.error == ENOENT || lock.error == EWOULDBLOCK)) {
+            status = {lock.error};
+            continue;
+        }
+        // Where no lock can be had, no clean-up can have one either, so
+        // the folder is safe without.
+        packed->lock = std::move(lock.file);
+        return {};
+    }
+    packed->folder.clear();
+    return status;
+}
 
 }  // namespace
+
+void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder) {
+    std::vector<std::string> names;
+    if (!fs.ListFolder(folder, &names).ok()) return;
+    for (const std::string& name : names) {
+        if (!HasArchiveFolderName(name)) continue;
+        const std::string path = folder + name;
+        const FileInfo info = fs.Lstat(path);
+        if (!info.isDirectory || info.isSymlink) continue;
+        // Had only when its holder is gone, and kept while the folder goes,
+        // so that nobody takes the folder up meanwhile.
+        OpenResult<FolderLock> lock = fs.LockFolder(path);
+        if (!lock.ok()) continue;
+        (void)fs.RemoveTree(path);  // what stays is tried again next time
+    }
+}
 
 PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
                            Archiver& archiver, PackedArchive* packed,
@@ -23,11 +72,10 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
     // refused before anything is made.
     for (const std::string& file : files)
         if (!fs.Stat(file).isRegular) return PackResult::CannotRead;
-    const std::string prefix = DirectoryPart(files.front()) + kPrivateFolderPrefix;
-    if (!fs.MakePrivateFolder(prefix, &packed->folder).ok()) {
-        packed->folder.clear();
+    const std::string parent = DirectoryPart(files.front());
+    RemoveAbandonedArchiveFolders(fs, parent);
+    if (!MakeLockedFolder(fs, parent + kPrivateFolderPrefix, packed).ok())
         return PackResult::CannotCreate;
-    }
     packed->path = packed->folder + kArchiveName;
     const std::string stem = packed->folder + kArchiveStem;
     if (!FitsCommand(stem)) return PackResult::CannotCreate;
@@ -52,7 +100,7 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
     return PackResult::Packed;
 }
 
-void DiscardArchive(FileSystem& fs, const PackedArchive& packed) {
+void DiscardArchive(FileSystem& fs, PackedArchive& packed) {
     if (packed.folder.empty()) return;
     // Everything in the folder is the step's own: the archive, the links,
     // and whatever a failed archiver run left behind.
@@ -62,6 +110,7 @@ void DiscardArchive(FileSystem& fs, const PackedArchive& packed) {
     (void)fs.ListFolder(packed.folder, &names);
     for (const std::string& name : names) (void)fs.Delete(packed.folder + name);
     (void)fs.RemoveFolder(packed.folder);
+    packed.lock.reset();
 }
 
 }  // namespace cleavix

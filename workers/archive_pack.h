@@ -7,18 +7,24 @@
 // records and the join recreates.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archiver.h"
+#include "platform/file_system.h"
 
 namespace cleavix {
 
-class FileSystem;
+// The private folder's name: this, then six characters.
+inline constexpr const char* kPrivateFolderPrefix = ".cleavix-";
 
 struct PackedArchive {
     std::string folder;  // the private folder, ends with '/'
     std::string path;    // folder + "data_lha.lzh"
+    // Held while the folder lives: a folder of this naming that nobody
+    // holds was left by a process that was killed.
+    std::unique_ptr<FolderLock> lock;
 };
 
 enum class [[nodiscard]] PackResult{
@@ -29,7 +35,9 @@ enum class [[nodiscard]] PackResult{
     Cancelled,     // the user stopped the job while the files were packed
 };
 
-// Adds every file of `files`, in order, under the names of StoredNames(). A
+// Adds every file of `files`, in order, under the names of StoredNames(),
+// once the folders that killed processes left beside the first file are
+// gone. A
 // file is given to the archiver under a link of the wanted name in the
 // private folder when its own name cannot be kept. Once `cancelled` (when
 // given) is set, no further file is added and the add under way stops.
@@ -39,7 +47,11 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
                            Archiver& archiver, PackedArchive* packed,
                            const std::atomic<bool>* cancelled = nullptr);
 
-// Removes the private folder with everything in it.
-void DiscardArchive(FileSystem& fs, const PackedArchive& packed);
+// Removes the private folder with everything in it, and lets go of it.
+void DiscardArchive(FileSystem& fs, PackedArchive& packed);
+
+// Removes the private folders in `folder` (ending with '/') that no live
+// archive step holds.
+void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder);
 
 }  // namespace cleavix

@@ -55,6 +55,8 @@ JobStart Enter(JobChoices& choices, const JobSurroundings& with, const JobConver
     }
     with.progress->bytesDone = 0;
     with.progress->totalBytes = start.totalBytes;
+    // A stop is the stop of one job: the last one's must not end this one.
+    with.progress->cancelled = false;
     JobOwner* owner = talk.admit ? talk.admit(request) : nullptr;
     if (owner == nullptr) {
         start.status = JobStartStatus::NotAdmitted;

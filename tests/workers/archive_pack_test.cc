@@ -104,3 +104,37 @@ TEST_F(ArchivePackTest, PathWithAQuoteNeverReachesTheArchiver) {
 
 }  // namespace
 }  // namespace cleavix
+
+namespace cleavix {
+namespace {
+
+// The private folder is held while the step lives; a folder of its naming
+// that nobody holds was left by a killed process and goes at the next
+// step in that folder, with what is in it. Others stay.
+TEST_F(ArchivePackTest, FoldersLeftByKilledStepsGoAndLiveOnesStay) {
+    const std::string parent = temp / "one folder/";
+    for (const char* name : {".cleavix-dead01", ".cleavix-live01", ".cleavix-rebuild-abc123",
+                             ".cleavix-toolong1", "keep"}) {
+        std::filesystem::create_directories(parent + name);
+        WriteBytes(parent + name + "/data_lha.lzh", "partial");
+    }
+    OpenResult<FolderLock> live = posix.LockFolder(parent + ".cleavix-live01");
+    ASSERT_TRUE(live.ok());
+    WriteBytes(parent + "a", "x");
+
+    ASSERT_EQ(PackChosenFiles(posix, {parent + "a"}, archiver, &packed), PackResult::Packed);
+    EXPECT_FALSE(std::filesystem::exists(parent + ".cleavix-dead01"));
+    for (const char* name :
+         {".cleavix-live01", ".cleavix-rebuild-abc123", ".cleavix-toolong1", "keep"}) {
+        EXPECT_TRUE(std::filesystem::exists(parent + name + "/data_lha.lzh")) << name;
+    }
+    // While this step lives, another one does not take its folder.
+    RemoveAbandonedArchiveFolders(posix, parent);
+    EXPECT_TRUE(std::filesystem::exists(packed.folder));
+    const std::string made = packed.folder;
+    DiscardArchive(posix, packed);
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+}  // namespace
+}  // namespace cleavix
