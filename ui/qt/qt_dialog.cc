@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -13,8 +15,9 @@
 
 namespace cleavix {
 
-QtDialog::QtDialog(const DialogTemplate& dialog, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+QtDialog::QtDialog(const DialogTemplate& dialog, QWidget* owner, bool closable)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         (closable ? Qt::WindowCloseButtonHint : Qt::WindowFlags())) {
     setObjectName(QStringLiteral("d%1").arg(dialog.id));
     setWindowTitle(ShownText(dialog.caption));
     setModal(true);
@@ -26,6 +29,23 @@ QtDialog::QtDialog(const DialogTemplate& dialog, QWidget* owner)
     controls_ = BuildControls(dialog, this, base, [this](int id) {
         if (onCommand) onCommand(id);
     });
+    for (const auto& [id, widget] : controls_) {
+        if (qobject_cast<QLineEdit*>(widget)) widget->installEventFilter(this);
+    }
+}
+
+bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && onFieldLeft) {
+        // A box in front or another window takes the keyboard for a while;
+        // only a move to another control of the dialog leaves the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (const auto& [id, widget] : controls_) {
+                if (widget == watched) onFieldLeft(id);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void QtDialog::Finish(int result) {
@@ -53,9 +73,11 @@ void QtDialog::keyPressEvent(QKeyEvent* event) {
 void QtDialog::closeEvent(QCloseEvent* event) {
     if (finishing_) {
         QDialog::closeEvent(event);
-    } else {
-        event->ignore();
+        return;
     }
+    event->ignore();
+    // The frame's button, where there is one, acts as the dialog says.
+    if (onClosing && onClosing()) Finish(0);
 }
 
 void QtDialog::reject() {

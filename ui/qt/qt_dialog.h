@@ -1,6 +1,7 @@
 #pragma once
 // A modal dialog drawn from its template. Only its own buttons close it:
-// Enter, Escape and the window frame do nothing.
+// Enter and Escape do nothing, and the window frame's close button, shown
+// only on a dialog that answers it, asks `onClosing`.
 
 #include <QDialog>
 #include <functional>
@@ -14,7 +15,8 @@ namespace cleavix {
 
 class QtDialog : public QDialog {
   public:
-    QtDialog(const DialogTemplate& dialog, QWidget* owner);
+    // closable: the frame carries a close button, which asks onClosing.
+    QtDialog(const DialogTemplate& dialog, QWidget* owner, bool closable = false);
 
     // Closes the dialog with result; the one way it closes.
     void Finish(int result);
@@ -24,6 +26,10 @@ class QtDialog : public QDialog {
 
     std::function<void(int command)> onCommand;
     std::function<void(const std::vector<std::string>& paths)> onDrop;
+    // The frame's close button; true lets the dialog close with result 0.
+    std::function<bool()> onClosing;
+    // The keyboard left edit field `id` for another control of the dialog.
+    std::function<void(int id)> onFieldLeft;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +37,7 @@ class QtDialog : public QDialog {
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::map<int, QWidget*> controls_;

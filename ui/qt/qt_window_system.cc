@@ -191,9 +191,17 @@ int QtWindowSystem::RunModalDialog(int dialogId, WindowHandle owner, WindowEvent
     return OnUi([&] {
         const DialogTemplate* dialogTemplate = FindDialogTemplate(dialogId);
         if (!dialogTemplate) return -1;
-        QtDialog dialog(*dialogTemplate, Widget(owner));
+        QtDialog dialog(*dialogTemplate, Widget(owner), static_cast<bool>(events.closing));
         const WindowHandle handle = nextHandle_++;
         windows_[handle] = Record{&dialog, events, {}, true};
+        dialog.onClosing = [this, handle] {
+            WindowEvents e = EventsOf(handle);
+            return e.closing && e.closing(handle);
+        };
+        dialog.onFieldLeft = [this, handle](int control) {
+            WindowEvents e = EventsOf(handle);
+            if (e.fieldLeft) e.fieldLeft(handle, control);
+        };
         dialog.onCommand = [this, handle](int command) {
             WindowEvents e = EventsOf(handle);
             if (e.command) e.command(handle, command);
@@ -378,12 +386,18 @@ MessageAnswer QtWindowSystem::MessageBox(WindowHandle owner, std::string_view ca
         box.setWindowTitle(ShownText(caption));
         box.setTextFormat(Qt::PlainText);
         box.setText(ShownText(text));
-        box.question = buttons == MessageButtons::YesNo;
-        if (box.question) {
-            box.setIcon(QMessageBox::Question);
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        } else {
-            box.setStandardButtons(QMessageBox::Ok);
+        box.question = buttons != MessageButtons::Ok;
+        switch (buttons) {
+            case MessageButtons::YesNo:
+                box.setIcon(QMessageBox::Question);
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
+            case MessageButtons::OkCancel:
+                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+                break;
+            case MessageButtons::Ok:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
         }
         // Counted open from its showing until it is answered (or the
         // program ends under it), not until its call returns.
@@ -403,8 +417,15 @@ MessageAnswer QtWindowSystem::MessageBox(WindowHandle owner, std::string_view ca
         });
         const int answer = box.exec();
         closed();
-        if (!box.question) return MessageAnswer::Ok;
-        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        switch (buttons) {
+            case MessageButtons::YesNo:
+                return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+            case MessageButtons::OkCancel:
+                return answer == QMessageBox::Cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+            case MessageButtons::Ok:
+                break;
+        }
+        return MessageAnswer::Ok;
     });
 }
 
@@ -420,6 +441,22 @@ std::optional<std::string> QtWindowSystem::OpenFileDialog(WindowHandle owner,
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
+    });
+}
+
+std::vector<std::string> QtWindowSystem::OpenFilesDialog(WindowHandle owner,
+                                                         const FileFilter& filter) {
+    return OnUi([&] {
+        QFileDialog dialog(Widget(owner));
+        dialog.setObjectName(QStringLiteral("openFileDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(QtFilter(filter));
+        std::vector<std::string> paths;
+        if (dialog.exec() != QDialog::Accepted) return paths;
+        for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+        return paths;
     });
 }
 

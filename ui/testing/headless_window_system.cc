@@ -247,8 +247,22 @@ MessageAnswer HeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_v
     const MessageAnswer fallback =
         buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     const MessageAnswer answer = TakeFront(answers_).value_or(fallback);
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return MessageAnswer::Ok;
+        case MessageButtons::OkCancel:
+            return answer == MessageAnswer::Cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+        case MessageButtons::YesNo:
+            break;
+    }
     return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+std::vector<std::string> HeadlessWindowSystem::OpenFilesDialog(WindowHandle,
+                                                               const FileFilter& filter) {
+    std::lock_guard lock(mutex_);
+    openFileRequests_.push_back(filter);
+    return TakeFront(openFilesAnswers_).value_or(std::vector<std::string>{});
 }
 
 std::optional<std::string> HeadlessWindowSystem::OpenFileDialog(WindowHandle,
@@ -344,6 +358,11 @@ void HeadlessWindowSystem::AnswerNextChooseFolder(std::optional<std::string> fol
     folderAnswers_.push_back(std::move(folder));
 }
 
+void HeadlessWindowSystem::AnswerNextOpenFiles(std::vector<std::string> paths) {
+    std::lock_guard lock(mutex_);
+    openFilesAnswers_.push_back(std::move(paths));
+}
+
 void HeadlessWindowSystem::AnswerNextOpenFile(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     openFileAnswers_.push_back(std::move(path));
@@ -367,7 +386,16 @@ bool HeadlessWindowSystem::HasPendingUiCalls() const {
 void HeadlessWindowSystem::RequestClose(WindowHandle window) {
     WindowEvents events = EventsOf(window);
     if (events.closing && !events.closing(window)) return;
-    DestroyWindow(window);
+    if (Window(window).templateId != 0) {
+        EndDialog(window, 0);
+    } else {
+        DestroyWindow(window);
+    }
+}
+
+void HeadlessWindowSystem::LeaveField(WindowHandle window, int control) {
+    WindowEvents events = EventsOf(window);
+    if (events.fieldLeft) events.fieldLeft(window, control);
 }
 
 void HeadlessWindowSystem::SetOpenerStarts(bool starts) {

@@ -28,8 +28,11 @@ inline constexpr WindowHandle kNoWindow = 0;
 // 255-byte buffers do.
 inline constexpr std::size_t kTextReadLimit = 254;
 
-enum class MessageButtons { Ok, YesNo };  // YesNo boxes carry the question icon
-enum class MessageAnswer { Ok, Yes, No };
+// YesNo boxes carry the question icon. OkCancel is a prompt that goes on
+// with OK and stops the job with Cancel; like YesNo, only its buttons
+// answer it.
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 enum class Key { Enter, Escape, Other };
 
@@ -46,8 +49,13 @@ struct WindowEvents {
     std::function<void(WindowHandle, int timer)> timer;
     std::function<void(WindowHandle, const std::vector<std::string>& paths)> dropped;
     std::function<void(WindowHandle, Key)> keyPressed;
-    // The user asks to close the main window; false keeps it open.
+    // The user asks to close the window through its frame; false keeps it
+    // open. A dialog that answers false may still end itself (EndDialog),
+    // now or later.
     std::function<bool(WindowHandle)> closing;
+    // The keyboard left an edit field for another control of the same
+    // window (not for another window or a box in front of it).
+    std::function<void(WindowHandle, int control)> fieldLeft;
     std::function<void(WindowHandle)> destroyed;
 };
 
@@ -64,8 +72,9 @@ class WindowSystem {
     virtual void Quit(int exitCode) = 0;
 
     // A modal dialog from its template, owned by owner; returns the result
-    // given to EndDialog. Its `opened` event runs before it is shown. Only the
-    // dialog's own buttons close it: Enter, Escape and the frame do nothing.
+    // given to EndDialog. Its `opened` event runs before it is shown. Enter and
+    // Escape do nothing; the frame's close button asks `closing`, and the
+    // dialog closes only through EndDialog.
     virtual int RunModalDialog(int dialogId, WindowHandle owner, WindowEvents events) = 0;
     virtual void EndDialog(WindowHandle dialog, int result) = 0;
     virtual bool IsOpen(WindowHandle window) = 0;
@@ -103,6 +112,11 @@ class WindowSystem {
     // The open-file dialog; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> OpenFileDialog(WindowHandle owner,
                                                       const FileFilter& filter) = 0;
+
+    // The same dialog choosing any number of existing files; none when
+    // cancelled.
+    virtual std::vector<std::string> OpenFilesDialog(WindowHandle owner,
+                                                     const FileFilter& filter) = 0;
 
     // The desktop's folder chooser; the chosen folder, or nothing when
     // cancelled.

@@ -47,6 +47,7 @@ class QtWindowSystem : public WindowSystem {
     std::optional<std::string> ChooseFolder(WindowHandle owner) override;
     std::optional<std::string> OpenFileDialog(WindowHandle owner,
                                               const FileFilter& filter) override;
+    std::vector<std::string> OpenFilesDialog(WindowHandle owner, const FileFilter& filter) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     void OpenDocument(std::string_view target, std::function<void()> failed) override;
     void RunOnUiThread(const std::function<void()>& call) override;

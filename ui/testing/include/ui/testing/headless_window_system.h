@@ -78,6 +78,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::optional<std::string> ChooseFolder(WindowHandle owner) override;
     std::optional<std::string> OpenFileDialog(WindowHandle owner,
                                               const FileFilter& filter) override;
+    std::vector<std::string> OpenFilesDialog(WindowHandle owner, const FileFilter& filter) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     void OpenDocument(std::string_view target, std::function<void()> failed) override;
     void RunOnUiThread(const std::function<void()>& call) override;
@@ -88,9 +89,10 @@ class HeadlessWindowSystem : public WindowSystem {
     // Runs inside RunMessageLoop, as the user of the main window.
     void OnMessageLoop(std::function<void()> script);
     // Answers for the coming message boxes, in order; a box without one gets
-    // Ok, or No for a Yes/No box.
+    // Ok, or No for a Yes/No box. An OK/Cancel box takes Cancel or else Ok.
     void AnswerNextMessageBox(MessageAnswer answer);
     void AnswerNextOpenFile(std::optional<std::string> path);        // unanswered: cancelled
+    void AnswerNextOpenFiles(std::vector<std::string> paths);        // unanswered: cancelled
     void AnswerNextChooseFolder(std::optional<std::string> folder);  // unanswered: cancelled
     void AnswerNextPopup(int command);                               // unanswered: nothing chosen
     void SetOpenerStarts(bool starts);  // whether xdg-open starts and succeeds
@@ -108,8 +110,11 @@ class HeadlessWindowSystem : public WindowSystem {
     bool FireTimer(WindowHandle window, int timer);  // false when it is not armed
     void RunPendingUiCalls();
     bool HasPendingUiCalls() const;
-    // The user closes the window: its `closing` event may refuse.
+    // The user closes the window through its frame: its `closing` event may
+    // refuse; a dialog that does not refuse ends with result 0.
     void RequestClose(WindowHandle window);
+    // The keyboard leaves an edit field for another control of its window.
+    void LeaveField(WindowHandle window, int control);
     // Runs queued calls until done() holds or the time is up.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
@@ -145,6 +150,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::function<void()> loopScript_;
     std::deque<MessageAnswer> answers_;
     std::deque<std::optional<std::string>> openFileAnswers_;
+    std::deque<std::vector<std::string>> openFilesAnswers_;
     std::deque<std::optional<std::string>> folderAnswers_;
     int folderRequests_ = 0;
     std::deque<int> popupAnswers_;
