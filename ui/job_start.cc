@@ -8,8 +8,14 @@
 namespace cleavix {
 namespace {
 
-constexpr std::string_view kCloseDuringJob =
-    "分割・結合の作業中です。\n作業が終わるのを待ってから、Cleavixを終了しますか？";
+constexpr std::string_view kStopAndQuit =
+    "分割・結合の作業中です。\n作業を中断して、Cleavixを終了しますか？";
+constexpr std::string_view kStopQuestion = "実行中の作業を中断しますか？";
+constexpr std::string_view kStopping = "中断しています・・・";
+
+bool JobRuns(const AppState& app) {
+    return JobIsRunning() && !(app.jobOwner && app.jobOwner->Ended());
+}
 
 }  // namespace
 
@@ -21,13 +27,16 @@ JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, Jo
                MessageAnswer::Yes;
     };
     talk.admit = [&](const JobRequest&) -> JobOwner* {
-        auto onEnded = [&ui, &app, ended](int result) {
+        auto onEnded = [&ui, &app, dialog, ended](int result) {
             if (ended) ended(result);
+            // The user stopped the job: what it left has been told, and the
+            // dialog has nothing more to do.
+            if (app.progress.cancelled.load()) ui.EndDialog(dialog, 0);
             if (app.quitWhenJobEnds) ui.Quit(0);
         };
         // No job runs now, so the last one's owner is no longer in use.
-        app.jobOwner =
-            std::make_unique<UiJobOwner>(ui, dialog, app.mainWindow, statusControl, onEnded);
+        app.jobOwner = std::make_unique<UiJobOwner>(ui, dialog, app.mainWindow, statusControl,
+                                                    &app.progress.cancelled, onEnded);
         return app.jobOwner.get();
     };
     const JobSurroundings with{app.settings, app.fallbackKey, app.files, &app.progress};
@@ -36,15 +45,41 @@ JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, Jo
     return start;
 }
 
-bool MainWindowMayClose(WindowSystem& ui, AppState& app) {
-    if (!JobIsRunning() || (app.jobOwner && app.jobOwner->Ended())) return true;
-    if (ui.MessageBox(app.mainWindow, kCaption, kCloseDuringJob, MessageButtons::YesNo) ==
-        MessageAnswer::Yes) {
-        if (app.jobOwner && app.jobOwner->Ended()) return true;
-        // The job is never cut short while it writes: the window goes when
-        // the job has ended.
-        app.quitWhenJobEnds = true;
+bool DialogJobRuns(const AppState& app, WindowHandle dialog) {
+    return JobRuns(app) && app.jobOwner && app.jobOwner->dialog() == dialog;
+}
+
+void CancelDialog(WindowSystem& ui, AppState& app, WindowHandle dialog, int statusControl) {
+    if (!DialogJobRuns(app, dialog)) {
+        ui.EndDialog(dialog, 0);
+        return;
     }
+    // The job looks at the flag between its blocks and at every prompt; its
+    // end, which closes the dialog, comes on this thread.
+    app.progress.cancelled.store(true);
+    ui.SetText(dialog, statusControl, kStopping);
+}
+
+bool DialogFrameClose(WindowSystem& ui, AppState& app, WindowHandle dialog, int statusControl) {
+    if (DialogJobRuns(app, dialog) && ui.MessageBox(dialog, kCaption, kStopQuestion,
+                                                    MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return false;
+    }
+    CancelDialog(ui, app, dialog, statusControl);
+    return false;
+}
+
+bool MainWindowMayClose(WindowSystem& ui, AppState& app) {
+    if (!JobRuns(app)) return true;
+    if (ui.MessageBox(app.mainWindow, kCaption, kStopAndQuit, MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
+        return false;
+    }
+    if (!JobRuns(app)) return true;
+    // The job removes what a split made before it ends; the program ends
+    // with it.
+    app.progress.cancelled.store(true);
+    app.quitWhenJobEnds = true;
     return false;
 }
 

@@ -58,7 +58,8 @@ constexpr std::size_t kPathFieldRead = kPathCapacity - 1;
 
 void TakeSetFile(WindowSystem& ui, AppState& app, JoinDialogState& state, const std::string& path) {
     ui.SetText(state.dialog, kSetPathField, path);
-    LoadSetForJoin(ui, app, state, path);
+    state.loadedPath = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
+    state.loadedOk = LoadSetForJoin(ui, app, state, path);
 }
 
 void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
@@ -67,10 +68,13 @@ void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     if (path) TakeSetFile(ui, app, state, *path);
 }
 
-// The join's end closes the dialog, after success and failure alike.
+// A join that succeeded closes its dialog; after a failure (a wrong
+// password, a missing piece) the dialog stays with the set and the
+// password as they were, to be put right and started again.
 void JoinEnded(WindowSystem& ui, WindowHandle dialog, int result) {
     ui.KillTimer(dialog, kProgressTimer);
-    if (result == 0) ui.SetProgress(dialog, kJoinProgressBar, 100);
+    if (result != 0) return;
+    ui.SetProgress(dialog, kJoinProgressBar, 100);
     ui.EndDialog(dialog, 0);
 }
 
@@ -94,6 +98,12 @@ void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
     events.timer = [&](WindowHandle, int timer) {
         if (timer == kProgressTimer) JoinProgressTick(ui, app, state);
     };
+    events.fieldLeft = [&](WindowHandle, int control) {
+        if (control == kSetPathField) (void)LoadTypedSet(ui, app, state, false);
+    };
+    events.closing = [&](WindowHandle dialog) {
+        return DialogFrameClose(ui, app, dialog, kJoinStatusText);
+    };
     ui.RunModalDialog(kJoinDialog, owner, events);
 }
 
@@ -116,9 +126,7 @@ void JoinDialogCommand(WindowSystem& ui, AppState& app, JoinDialogState& state, 
             StartJoin(ui, app, state);
             break;
         case kJoinCancelButton:
-            // A running worker goes on to its end; its messages then belong
-            // to the main window.
-            ui.EndDialog(state.dialog, 0);
+            CancelDialog(ui, app, state.dialog, kJoinStatusText);
             break;
         case kCautionButton:
             ShowMessage(ui, state.dialog, kCaution);
@@ -141,30 +149,47 @@ void JoinDialogDrop(WindowSystem& ui, AppState& app, JoinDialogState& state,
     TakeSetFile(ui, app, state, paths.front());
 }
 
-void LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
+bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
                     const std::string& path) {
     const SetPreview set = PreviewSet(*app.files, path);
     switch (set.status) {
         case SetReadStatus::CannotOpen:
             ShowErrorMessage(ui, app.settings, kNoWindow, kMsgCannotOpen,
                              FailureDetail{path, set.error});
-            return;
+            return false;
         case SetReadStatus::ReadError:
             ShowErrorMessage(ui, app.settings, kNoWindow, kMsgReadError,
                              FailureDetail{path, set.error});
-            return;
+            return false;
         case SetReadStatus::CloseError:
             ShowErrorMessage(ui, app.settings, state.dialog, kMsgCannotClose,
                              FailureDetail{path, set.error});
-            return;
+            return false;
         case SetReadStatus::Read:
         case SetReadStatus::Malformed:  // the join itself refuses it
             break;
     }
     ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
+    return true;
+}
+
+bool LoadTypedSet(WindowSystem& ui, AppState& app, JoinDialogState& state, bool retryFailed) {
+    const std::string path = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
+    // An empty field names nothing yet, and the join says so. The same text
+    // is not read again while the keyboard moves about, so its failure is
+    // said once; a start tries a failed one again (the disc may be in now).
+    if (path.empty()) return true;
+    if (path == state.loadedPath && (state.loadedOk || !retryFailed)) return state.loadedOk;
+    state.loadedPath = path;
+    state.loadedOk = LoadSetForJoin(ui, app, state, path);
+    return state.loadedOk;
 }
 
 int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
+    // A typed path counts as a browsed one: its password lock is set before
+    // the password is taken, and a set file that cannot be read starts
+    // nothing, its failure said once.
+    if (!LoadTypedSet(ui, app, state, true)) return 1;
     JobChoices choices;
     choices.kind = JobKind::Join;
     choices.setFile = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);

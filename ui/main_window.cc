@@ -74,10 +74,17 @@ void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, i
 }
 
 void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::string>& paths) {
-    // Only the first item of a drop counts; none while a modal window is open.
+    // The first item of a drop decides the dialog; the split takes every
+    // item. Nothing while a modal window is open.
     if (paths.empty() || paths.front().empty() || app.modalDepth > 0) return;
     const ModalScope modal(app);
-    OpenLaunchDialog(ui, app, ClassifyDroppedPath(paths.front(), app.launch));
+    const LaunchDialog dialog = ClassifyDroppedPath(paths.front(), app.launch);
+    app.launch.dropped.clear();
+    if (dialog == LaunchDialog::Split) {
+        for (const std::string& path : paths)
+            if (!path.empty()) app.launch.dropped.push_back(path);
+    }
+    OpenLaunchDialog(ui, app, dialog);
 }
 
 void OpenLaunchDialog(WindowSystem& ui, AppState& app, LaunchDialog dialog) {

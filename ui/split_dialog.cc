@@ -11,13 +11,19 @@ namespace cleavix {
 namespace {
 
 void ShowPreview(WindowSystem& ui, SplitDialogState& state) {
-    ui.SetText(state.list.dialog, kSplitStatusText,
-               SizePreviewText(state.list.totalBytes, state.pieceSizeKB));
+    const WindowHandle dialog = state.list.dialog;
+    ui.SetText(dialog, kSplitStatusText,
+               SizePreviewText(state.list.totalBytes, state.pieceSizeKB,
+                               ui.ListCount(dialog, kSplitFileList) > 0));
 }
 
 void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
-    const auto path = ui.OpenFileDialog(state.list.dialog, {"全てのファイル(*.*)", "*.*"});
-    if (path && AddFile(ui, *app.files, state.list, *path)) ShowPreview(ui, state);
+    bool added = false;
+    for (const std::string& path :
+         ui.OpenFilesDialog(state.list.dialog, {"全てのファイル(*.*)", "*.*"})) {
+        added = AddFile(ui, *app.files, state.list, path) || added;
+    }
+    if (added) ShowPreview(ui, state);
 }
 
 void PressRemove(WindowSystem& ui, AppState& app, SplitDialogState& state) {
@@ -120,6 +126,9 @@ void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
     events.timer = [&](WindowHandle, int timer) {
         if (timer == kProgressTimer) SplitProgressTick(ui, app, state);
     };
+    events.closing = [&](WindowHandle dialog) {
+        return DialogFrameClose(ui, app, dialog, kSplitStatusText);
+    };
     ui.RunModalDialog(kSplitDialog, owner, events);
 }
 
@@ -136,7 +145,10 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ui.SetText(dialog, kSeedField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSplitNavigatorText, kSplitOpeningGuide);
     if (app.launch.state == kLaunchDropped) {
-        AddDroppedPath(ui, *app.files, state.list, app.launch.path);
+        if (app.launch.dropped.empty()) app.launch.dropped.push_back(app.launch.path);
+        for (const std::string& path : app.launch.dropped)
+            AddDroppedPath(ui, *app.files, state.list, path);
+        app.launch.dropped.clear();
         app.launch.state = kLaunchNone;
         ShowPreview(ui, state);
     } else if (app.launch.state == kLaunchSplit) {
@@ -181,9 +193,7 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
             StartSplit(ui, app, state);
             break;
         case kSplitCancelButton:
-            // A running worker goes on to its end; its messages then belong
-            // to the main window.
-            ui.EndDialog(dialog, 0);
+            CancelDialog(ui, app, dialog, kSplitStatusText);
             break;
         default:
             break;
@@ -193,7 +203,7 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
 void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
                      const std::vector<std::string>& paths) {
     if (paths.empty()) return;
-    AddDroppedPath(ui, *app.files, state.list, paths.front());
+    for (const std::string& path : paths) AddDroppedPath(ui, *app.files, state.list, path);
     ShowPreview(ui, state);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/translation.h"
 #include "launch.h"
+#include "workers/split_preview.h"
 
 namespace cleavix {
 
@@ -64,12 +65,11 @@ std::vector<std::string> ListedPaths(WindowSystem& ui, const SplitList& list) {
     return paths;
 }
 
-std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB) {
+std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB, bool anyListed) {
     // A text with numbers is translated as its pattern, then filled in.
     if (pieceSizeKB <= 0) return TotalSizeText(totalBytes);
-    const std::int64_t pieceBytes = pieceSizeKB * 1000;
-    const std::int64_t pieceCount =
-        totalBytes / pieceBytes + (totalBytes % pieceBytes != 0 ? 1 : 0);
+    // The count the split makes: an exact multiple ends with an empty piece.
+    const std::int64_t pieceCount = anyListed ? SplitPieceCount(totalBytes, pieceSizeKB * 1000) : 0;
     return FillNumbers("総ファイルサイズ %dKB ： 分割後のファイル数 %d",
                        {totalBytes / 1000, pieceCount});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/messages.h"
 #include "message_boxes.h"
 
 namespace cleavix {
@@ -28,8 +29,26 @@ MessageAnswer UiNoticeSink::ShowBox(NoticeOwner owner, std::string_view text,
     return answer;
 }
 
-void UiNoticeSink::Show(NoticeKind, NoticeOwner owner, std::string_view text) {
+bool UiNoticeSink::PromptForMedium(NoticeOwner owner, std::string_view text) {
+    if (ShowBox(owner, text, MessageButtons::OkCancel) == MessageAnswer::Ok) return true;
+    if (cancel_ != nullptr) cancel_->store(true);
+    return false;
+}
+
+void UiNoticeSink::Show(NoticeKind kind, NoticeOwner owner, std::string_view text) {
+    // The split's prompt for the next disk is a notice of its own; the job
+    // looks at its stop flag once it has been answered.
+    const std::string_view nextFloppy = kMsgNextFloppy;
+    if (kind == NoticeKind::Always && text.size() >= nextFloppy.size() &&
+        text.substr(text.size() - nextFloppy.size()) == nextFloppy) {
+        (void)PromptForMedium(owner, text);
+        return;
+    }
     ShowBox(owner, text, MessageButtons::Ok);
+}
+
+bool UiNoticeSink::AskForMedium(NoticeOwner owner, std::string_view text) {
+    return PromptForMedium(owner, text);
 }
 
 void UiNoticeSink::ShowWithDetail(NoticeKind, NoticeOwner owner, std::string_view text,
@@ -42,12 +61,13 @@ bool UiNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
 }
 
 UiJobOwner::UiJobOwner(WindowSystem& ui, WindowHandle dialog, WindowHandle mainWindow,
-                       int statusControl, std::function<void(int result)> ended)
+                       int statusControl, std::atomic<bool>* cancel,
+                       std::function<void(int result)> ended)
     : ui_(ui),
       dialog_(dialog),
       statusControl_(statusControl),
       onEnded_(std::move(ended)),
-      notices_(ui, dialog, mainWindow) {}
+      notices_(ui, dialog, mainWindow, cancel) {}
 
 void UiJobOwner::ShowStatus(std::string_view text) {
     ui_.SetText(dialog_, statusControl_, text);

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 
+#include "engine/messages.h"
 #include "engine/piece_names.h"
 #include "engine/set_file.h"
 #include "platform/testing/faulty_file_system.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/job_fixture.h"
 #include "ui/split_dialog.h"
+#include "workers/job_runner.h"
 
 namespace cleavix {
 namespace {
@@ -179,6 +181,99 @@ TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
     EXPECT_EQ(ReadBytes(chosen / "original.bin"), data);
     EXPECT_EQ(chosen.Names(), std::vector<std::string>{"original.bin"});
     EXPECT_EQ(dir.Names(), set);
+}
+
+// A failed join leaves the dialog open with its fields, for the user to
+// put right and start again; the next success closes it.
+TEST_F(JoinDialogTest, AFailedJoinKeepsTheDialogAndItsFields) {
+    WriteBytes(dir / "original.bin", PatternBytes(2500));
+    app.settings.compressAlways = Switch::Off;
+    ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+        ui.Drop(d, {dir / "original.bin"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kPasswordButton);
+        ui.Type(d, kSplitPasswordField, "right");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    RunSplitDialog(ui, app, app.mainWindow);
+    ASSERT_EQ(std::remove((dir / "original.bin").c_str()), 0);
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSetPathField, dir / "info.set");
+        ui.Type(d, kJoinPasswordField, "wrong");
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_TRUE(ui.IsOpen(d)) << "a wrong password leaves the dialog open";
+        EXPECT_FALSE(ui.TimerArmed(d, kProgressTimer));
+        EXPECT_EQ(ui.GetText(d, kSetPathField, 4000), dir / "info.set");
+        EXPECT_EQ(ui.GetText(d, kJoinPasswordField), "wrong");
+        ui.Type(d, kJoinPasswordField, "right");
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    EXPECT_EQ(ReadBytes(dir / "original.bin"), PatternBytes(2500));
+}
+
+// A typed path is read as a browsed one: when the keyboard leaves the field
+// (once for the same text) and at the start, which a set file that cannot
+// be read does not pass.
+TEST_F(JoinDialogTest, ATypedPathIsReadOnLeavingTheFieldAndAtTheStart) {
+    WriteSet(dir.path(), true, true, "no");
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSetPathField, dir / "info.set");
+        ui.LeaveField(d, kSetPathField);
+        EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
+
+        ui.Type(d, kSetPathField, dir / "gone/info.set");
+        ui.LeaveField(d, kSetPathField);
+        ui.LeaveField(d, kSetPathField);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the same text is said once";
+        ui.Click(d, kJoinStartButton);
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the start reads it again";
+        EXPECT_FALSE(JobIsRunning());
+        EXPECT_EQ(BoxTexts().back(), "ファイルが開けません。\n" + (dir / "gone/info.set") + ": " +
+                                         DescribeError(ENOENT));
+    });
+    TempFolder other;
+    WriteSet(other.path(), true, false, "no");
+    Run([&](WindowHandle d) {
+        // Typed and started at once: the lock comes from the typed set.
+        ui.Type(d, kSetPathField, dir / "info.set");
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
+    });
+}
+
+// Cancel stops a join and closes its dialog once the join has stopped.
+TEST_F(JoinDialogTest, CancelStopsTheJoin) {
+    WriteBytes(dir / "original.bin", PatternBytes(3000));
+    app.settings.compressAlways = Switch::Off;
+    ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+        ui.Drop(d, {dir / "original.bin"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    RunSplitDialog(ui, app, app.mainWindow);
+    ASSERT_EQ(std::remove((dir / "original.bin").c_str()), 0);
+    ui.ClearMessageBoxes();
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSetPathField, dir / "info.set");
+        ui.Click(d, kJoinStartButton);
+        // The worker waits for its first box to be shown.
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        ASSERT_TRUE(JobIsRunning());
+        ui.Click(d, kJoinCancelButton);
+        EXPECT_TRUE(ui.IsOpen(d));
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    const auto texts = BoxTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kMsgJoinInterrupted), texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_TRUE(FileExists(dir / "data1")) << "the pieces of a join stay";
 }
 
 TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {

@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, LaunchTimerOpensTheSplitForOtherFiles) {
     EXPECT_EQ(app.launch.arguments, (std::vector<std::string>{dir / "a b.txt", dir / "c.txt"}));
 }
 
-TEST_F(MainWindowTest, DropsOpenTheirDialogAndOnlyTheFirstItemCounts) {
+TEST_F(MainWindowTest, DropsOpenTheirDialogAndTheFirstItemDecidesWhich) {
     file.exists = true;
     Start({}, [&](WindowHandle main) {
         ui.Drop(main, {dir / "info.set", dir / "other.txt"});
@@ -130,10 +130,13 @@ TEST_F(MainWindowTest, DropsOpenTheirDialogAndOnlyTheFirstItemCounts) {
         EXPECT_EQ(splitOpened.size(), 2u);
         EXPECT_EQ(app.launch.state, kLaunchDropped);
         EXPECT_EQ(app.launch.path, dir.path());
+        // The split takes every item of a drop.
+        ui.Drop(main, {dir / "a", dir / "info.set"});
+        EXPECT_EQ(app.launch.dropped, (std::vector<std::string>{dir / "a", dir / "info.set"}));
         ui.Drop(main, {});
     });
     EXPECT_EQ(joinOpened.size(), 1u);
-    EXPECT_EQ(splitOpened.size(), 2u);
+    EXPECT_EQ(splitOpened.size(), 3u);
 }
 
 TEST_F(MainWindowTest, MenuCommandsOpenTheirDialogs) {

@@ -87,12 +87,16 @@ TEST_F(SplitDialogTest, PreviewsCountPiecesOnceASizeIsKnown) {
     };
     const Case cases[] = {
         {3000000, 1440, "総ファイルサイズ 3000KB ： 分割後のファイル数 3"},
-        {2880000, 1440, "総ファイルサイズ 2880KB ： 分割後のファイル数 2"},
+        // An exact multiple ends with an empty piece, as the split makes it.
+        {2880000, 1440, "総ファイルサイズ 2880KB ： 分割後のファイル数 3"},
+        {0, 1440, "総ファイルサイズ 0KB ： 分割後のファイル数 1"},
         {999, 1440, "総ファイルサイズ 0KB ： 分割後のファイル数 1"},
         {999, 0, "総ファイルサイズ 0KB"},
-        {5000000000, 1000000, "総ファイルサイズ 5000000KB ： 分割後のファイル数 5"},
+        {5000000000, 1000000, "総ファイルサイズ 5000000KB ： 分割後のファイル数 6"},
     };
     for (const Case& c : cases) EXPECT_EQ(SizePreviewText(c.bytes, c.kb), c.text);
+    EXPECT_EQ(SizePreviewText(0, 1440, false), "総ファイルサイズ 0KB ： 分割後のファイル数 0")
+        << "nothing listed makes no piece";
 }
 
 TEST(ProgressPercentTest, StaysWithinTheBarsRange) {
@@ -345,9 +349,9 @@ TEST_F(SplitDialogTest, AWorkersBoxTakesItsOwnerWhenItIsShown) {
         ui.Drop(d, {dir / "f"});
         ui.Type(d, kPieceSizeField, "1");
         ui.Click(d, kSplitStartButton);
-        // The worker has asked for its start notice; Cancel comes first.
+        // The worker has asked for its start notice; the dialog goes first.
         while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
-        ui.Click(d, kSplitCancelButton);
+        ui.EndDialog(d, 0);
     });
     EXPECT_TRUE(FinishJob());
     const auto boxes = ui.MessageBoxes();
@@ -373,17 +377,93 @@ TEST_F(SplitDialogTest, SecondStartDuringAJobIsRefused) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "分割処理を開始します。"), 1);
 }
 
-TEST_F(SplitDialogTest, ClosingTheMainWindowDuringAJobEndsTheProgramOnlyAfterIt) {
+// Cancel, the frame's close button and the main window's all stop the job,
+// which takes away what it made, says so as the tool does, and closes the
+// dialog; a No to the question leaves the job running.
+TEST_F(SplitDialogTest, StoppingAJobRemovesItsPiecesAndClosesTheDialog) {
+    const std::string stopped = kMsgSplitInterrupted;
+    enum class Way { CancelButton, FrameYes, FrameNo, MainWindowYes };
+    for (const Way way : {Way::CancelButton, Way::FrameYes, Way::FrameNo, Way::MainWindowYes}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ui.ClearMessageBoxes();
+        app.quitWhenJobEnds = false;
+        Run([&](WindowHandle d) {
+            ASSERT_TRUE(StartAndHoldItsEnd(d));
+            switch (way) {
+                case Way::CancelButton: {
+                    const std::size_t before = ui.MessageBoxes().size();
+                    ui.Click(d, kSplitCancelButton);
+                    EXPECT_EQ(ui.MessageBoxes().size(), before) << "Cancel asks nothing";
+                    break;
+                }
+                case Way::FrameYes:
+                case Way::FrameNo:
+                    ui.AnswerNextMessageBox(way == Way::FrameYes ? MessageAnswer::Yes
+                                                                 : MessageAnswer::No);
+                    ui.RequestClose(d);
+                    EXPECT_EQ(ui.MessageBoxes().back().text, "実行中の作業を中断しますか？");
+                    break;
+                case Way::MainWindowYes:
+                    ui.AnswerNextMessageBox(MessageAnswer::Yes);
+                    EXPECT_FALSE(MainWindowMayClose(ui, app)) << "the job ends first";
+                    EXPECT_FALSE(ui.QuitCode());
+                    break;
+            }
+            EXPECT_TRUE(ui.IsOpen(d)) << "the dialog waits for the job to stop";
+            EXPECT_TRUE(FinishJob());
+            const auto texts = BoxTexts();
+            const bool wasStopped = std::find(texts.begin(), texts.end(), stopped) != texts.end();
+            EXPECT_EQ(wasStopped, way != Way::FrameNo) << ::testing::PrintToString(texts);
+            EXPECT_EQ(FileExists(dir / "data1"), way == Way::FrameNo);
+            EXPECT_EQ(FileExists(dir / "info.set"), way == Way::FrameNo);
+            EXPECT_FALSE(ui.IsOpen(d));
+            if (way == Way::MainWindowYes) {
+                EXPECT_EQ(ui.QuitCode(), 0);
+            }
+        });
+        for (const char* made :
+             {"data1", "data2", "data3", "data4", "auto.bat", "info.set", "info.sha256"})
+            std::remove((dir / made).c_str());
+    }
+    EXPECT_TRUE(MainWindowMayClose(ui, app)) << "no job: the window closes at once";
+}
+
+// A No keeps the program and the job; the frame of an idle dialog is its
+// Cancel.
+TEST_F(SplitDialogTest, AnsweringNoToQuittingKeepsTheJobAndAnIdleFrameCloses) {
     Run([&](WindowHandle d) {
         ASSERT_TRUE(StartAndHoldItsEnd(d));
-        ui.AnswerNextMessageBox(MessageAnswer::Yes);
-        EXPECT_FALSE(MainWindowMayClose(ui, app)) << "never while the job runs";
-        EXPECT_EQ(ui.MessageBoxes().back().buttons, MessageButtons::YesNo);
-        EXPECT_FALSE(ui.QuitCode());
+        ui.AnswerNextMessageBox(MessageAnswer::No);
+        EXPECT_FALSE(MainWindowMayClose(ui, app));
+        EXPECT_FALSE(app.progress.cancelled.load());
         EXPECT_TRUE(FinishJob());
-        EXPECT_EQ(ui.QuitCode(), 0) << "the program ends once the job has";
+        EXPECT_FALSE(ui.QuitCode());
+        EXPECT_EQ(ReadBytes(dir / "data1").size(), 1000u);
     });
-    EXPECT_TRUE(MainWindowMayClose(ui, app)) << "no job: the window closes at once";
+    Run([&](WindowHandle d) {
+        const std::size_t before = ui.MessageBoxes().size();
+        ui.RequestClose(d);
+        EXPECT_FALSE(ui.IsOpen(d));
+        EXPECT_EQ(ui.MessageBoxes().size(), before) << "nothing runs: nothing to ask";
+    });
+}
+
+// Every file of a drop and of the open-file dialog is listed, a folder
+// giving its files.
+TEST_F(SplitDialogTest, EveryDroppedAndChosenFileIsListed) {
+    mkdir((dir / "sub").c_str(), 0700);
+    for (const char* name : {"a", "b", "c", "sub/d", "sub/e", "f", "g"})
+        WriteBytes(dir / name, "1");
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "a", dir / "b", dir / "sub", dir / "c"});
+        EXPECT_EQ(Listed(d), (std::vector<std::string>{dir / "a", dir / "b", dir / "c",
+                                                       dir / "sub/d", dir / "sub/e"}));
+        ui.AnswerNextOpenFiles({dir / "f", dir / "a", dir / "g"});
+        ui.Click(d, kSplitAddButton);
+        EXPECT_EQ(Listed(d).size(), 7u);
+        EXPECT_EQ(Status(d), "総ファイルサイズ 0KB");
+        EXPECT_EQ(ui.OpenFileRequests().back().pattern, "*.*");
+    });
 }
 
 }  // namespace
@@ -420,8 +500,34 @@ TEST_F(SplitDialogTest, TooSmallMediumIsAskedForInTheNextFloppyBox) {
     const auto boxes = ui.MessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().text, FillNumbers(kMsgNoRoomPattern, {5, 0}) + "\n" + kMsgNextFloppy);
-    EXPECT_EQ(boxes.front().buttons, MessageButtons::Ok);
+    EXPECT_EQ(boxes.front().buttons, MessageButtons::OkCancel);
     EXPECT_EQ(ReadBytes(floppy + "data1"), PatternBytes(2500));
+}
+
+// Cancel in the room prompt stops the split as the dialog's Cancel does.
+TEST_F(SplitDialogTest, CancelInTheMediumPromptStopsTheSplit) {
+    FaultyFileSystem faulty(files);
+    app.files = &faulty;
+    faulty.FakeFreeSpace([&](const std::string&) { return SpaceInfo{0, 0, 4096, 1}; });
+    const std::string floppy = dir / "floppy/";
+    mkdir(floppy.c_str(), 0700);
+    app.settings.floppyRoot = floppy;
+    app.settings.compressAlways = Switch::Off;
+    app.settings.guideNotices = Switch::Off;
+    WriteBytes(dir / "f", PatternBytes(2500));
+    ui.AnswerNextMessageBox(MessageAnswer::Cancel);
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "10");
+        ui.Click(d, kDestinationButton);
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    const auto texts = BoxTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], kMsgSplitInterrupted) << ::testing::PrintToString(texts);
+    EXPECT_FALSE(FileExists(floppy + "data1"));
 }
 
 }  // namespace

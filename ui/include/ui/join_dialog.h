@@ -1,6 +1,8 @@
 #pragma once
 // Dialog 113: picks a set file, locks the password field for a plain set,
-// starts the join and shows its progress. The join's end closes it.
+// starts the join and shows its progress. A join that succeeded or was
+// stopped closes it; after a failure it stays, with its fields, for
+// another try.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +27,11 @@ inline constexpr int kJoinForwardButton = 1016;
 struct JoinDialogState {
     WindowHandle dialog = kNoWindow;
     int joinPage = 1;
+    // The path field's text as last read as a set file: a typed path is
+    // read once the keyboard leaves the field or the join starts, and only
+    // once for the same text.
+    std::string loadedPath;
+    bool loadedOk = false;  // whether that read succeeded
 };
 
 void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner);
@@ -36,8 +43,13 @@ void JoinDialogDrop(WindowSystem& ui, AppState& app, JoinDialogState& state,
 
 // Reads the set file: locks the password field for a plain set and totals
 // the pieces beside it. A failure leaves both as the last load left them.
-void LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
+// False when the set file could not be read.
+bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
                     const std::string& path);
+// Reads the path field's set file unless that text was read last (read
+// again when that read failed and `retryFailed`); false when the set file
+// of the text could not be read (the failure was said when it was read).
+bool LoadTypedSet(WindowSystem& ui, AppState& app, JoinDialogState& state, bool retryFailed);
 int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state);
 void JoinProgressTick(WindowSystem& ui, AppState& app, JoinDialogState& state);
 

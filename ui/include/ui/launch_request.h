@@ -17,6 +17,9 @@ struct LaunchRequest {
     std::string path;
     // The paths of the command line, one per argument, for the split dialog.
     std::vector<std::string> arguments;
+    // Every path of a drop on the main window that opens the split (path
+    // holds the first).
+    std::vector<std::string> dropped;
 };
 
 }  // namespace cleavix

@@ -42,7 +42,10 @@ std::int64_t MeasuredSize(FileSystem& files, const std::string& path);
 
 // "総ファイルサイズ %dKB", with the piece count once a size is known, in the
 // language of the program.
-std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB);
+// The count is the split's own, an empty last piece after an exact
+// multiple included; 0 while nothing is listed.
+std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB,
+                            bool anyListed = true);
 // "総ファイルサイズ %dKB" alone.
 std::string TotalSizeText(std::int64_t totalBytes);
 
