@@ -5,12 +5,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTest>
 #include <QUrl>
 #include <optional>
 
+#include "engine/messages.h"
+#include "engine/set_file.h"
 #include "platform/installation_config.h"
 #include "platform/posix_file_system.h"
 #include "resources/resource_ids.h"
@@ -227,6 +230,106 @@ TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
     EXPECT_TRUE(Said("結合処理を開始します。"));
     EXPECT_TRUE(Said("結合処理は正常に終了しました。"));
     EXPECT_EQ(ReadBytes(work / "photo.jpg"), data);
+}
+
+// Cancel while the split's start notice is up stops the split: the dialog
+// stays until the split has said what it removed, then closes.
+TEST_F(JobDialogsGuiTest, CancelDuringASplitStopsItAndRemovesItsPieces) {
+    app.settings.compressAlways = Switch::Off;
+    WriteBytes(work / "f", PatternBytes(3000, 5));
+    QWidget* shown = nullptr;
+    bool openWhileStopping = false;
+    auto* timer = new QTimer(&lifetime);
+    QObject::connect(timer, &QTimer::timeout, &lifetime, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        texts.push_back(box->text().toStdString());
+        if (box->text() == "分割処理を開始します。" && shown != nullptr) {
+            Click(shown, 1010);
+            openWhileStopping = shown->isVisible();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(10);
+    bool closed = false;
+    InDialog("■ 分割(&B)", "d106", [&](QWidget* dialog) {
+        shown = dialog;
+        DropOn(dialog, {work / "f"});
+        SplitIntoKilobytePieces(dialog);
+        closed = WaitFor([&] { return !dialog->isVisible(); });
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(openWhileStopping) << "Cancel waits for the job";
+    EXPECT_TRUE(Said(kMsgSplitInterrupted)) << ::testing::PrintToString(texts);
+    EXPECT_FALSE(FileExists(work / "data1"));
+    EXPECT_FALSE(FileExists(work / "info.set"));
+}
+
+// A typed set path is read once the keyboard moves on; the frame's close
+// button closes a dialog with no job.
+TEST_F(JobDialogsGuiTest, ATypedSetPathIsReadWhenTheFieldIsLeft) {
+    SetFileRecord record;
+    record.fileName = "original.bin";
+    record.seedName = "no";
+    record.numberedNames = true;
+    record.noPassword = true;
+    WriteBytes(work / "info.set", BuildSetText(record));
+    bool lockedAfterLeaving = false;
+    bool lockedBeforeLeaving = true;
+    bool closed = false;
+    InDialog("■ 結合(&K)", "d113", [&](QWidget* dialog) {
+        EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        QLineEdit* path = Child<QLineEdit>(dialog, 1001);
+        QLineEdit* password = Child<QLineEdit>(dialog, 1007);
+        path->setFocus();
+        QTest::keyClicks(path, QString::fromStdString(work / "info.set"));
+        lockedBeforeLeaving = password->isReadOnly();
+        // A box in front takes the keyboard for a while: that reads nothing.
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(path, &away);
+        lockedBeforeLeaving = lockedBeforeLeaving || password->isReadOnly();
+        // The offscreen platform has no active window to move the focus in,
+        // so the move to the next field is sent as the field sees it.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(path, &out);
+        lockedAfterLeaving = password->isReadOnly();
+        dialog->close();
+        closed = WaitFor([&] { return !dialog->isVisible(); });
+    });
+    EXPECT_FALSE(lockedBeforeLeaving) << "typing, or a box in front, reads nothing";
+    EXPECT_TRUE(lockedAfterLeaving);
+    EXPECT_TRUE(closed);
+}
+
+// The prompt for another medium answers Cancel only through its button,
+// and the open-file dialog for the split chooses several files.
+TEST_F(JobDialogsGuiTest, PromptCancelAndSeveralChosenFiles) {
+    auto* timer = new QTimer(&lifetime);
+    QObject::connect(timer, &QTimer::timeout, &lifetime, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        QTest::keyClick(box, Qt::Key_Escape);
+        if (box->isVisible()) box->button(QMessageBox::Cancel)->click();
+    });
+    timer->start(10);
+    EXPECT_EQ(ui.MessageBox(kNoWindow, "Cleavix", kMsgNextFloppy, MessageButtons::OkCancel),
+              MessageAnswer::Cancel);
+    timer->stop();
+
+    // The file dialog lets several existing files be chosen; a cancel
+    // gives none.
+    bool several = false;
+    auto* chooser = new QTimer(&lifetime);
+    QObject::connect(chooser, &QTimer::timeout, &lifetime, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        chooser->stop();
+        several = dialog->fileMode() == QFileDialog::ExistingFiles;
+        dialog->reject();
+    });
+    chooser->start(10);
+    EXPECT_TRUE(ui.OpenFilesDialog(kNoWindow, {"全てのファイル(*.*)", "*.*"}).empty());
+    EXPECT_TRUE(several);
 }
 
 // The folder chooser that a join from a read-only disc opens is Qt's own:
