@@ -133,8 +133,6 @@ TEST_F(CliMediaTest, RecoveryVolumesEachGoOntoAMediumOfTheirOwn) {
         }
     }
     const CliRun j = Run({"join", joined / "info.set"});
-    if (j.exitCode != 0 && j.err.find(kMsgPar2Missing) != std::string::npos)
-        GTEST_SKIP() << "par2 is not installed";
     ASSERT_EQ(j.exitCode, 0) << j.err;
     EXPECT_EQ(ReadBytes(joined / "f.bin"), original);
 }

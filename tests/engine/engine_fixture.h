@@ -23,7 +23,6 @@
 #include "engine/split.h"
 #include "platform/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "platform/testing/faulty_process_runner.h"
 #include "tests/support/recording_notice_sink.h"
 #include "tests/support/temp_folder.h"
 
@@ -46,7 +45,6 @@ class EngineFixture : public ::testing::Test {
     std::unique_ptr<FileSystem> layer;
     // What a join's rebuild starts par2 with; it passes every start on
     // until a test arms it.
-    FaultyProcessRunner processes{SystemProcessRunner()};
 
     JobOutcome outcome;  // of the last Split or Join
 
@@ -78,7 +76,6 @@ class EngineFixture : public ::testing::Test {
     }
     int Join(const JobRequest& job) {
         EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
-        ctx.processes = &processes;
         return Told(RunJoin(ctx));
     }
     // The outcome kept, its status raised as the worker raises it.

@@ -12,7 +12,6 @@
 #include "common/status.h"
 #include "engine/password_check.h"
 #include "platform/file_system.h"
-#include "platform/process_runner.h"
 
 namespace cleavix {
 
@@ -42,8 +41,6 @@ struct EngineContext {
     // Split only: the memory the recovery volumes' accumulators may take
     // in one pass; 0 for the machine's budget (RecoveryMemoryBudget).
     std::int64_t recoveryMemory = 0;
-    // Join only: what starts par2 for a rebuild; none for the system's.
-    ProcessRunner* processes = nullptr;
 };
 
 // The key an encrypted job runs with, into `key`: the request's keyText,

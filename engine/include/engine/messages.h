@@ -146,8 +146,6 @@ inline constexpr const char* kMsgRebuildFailed = "分割ファイルを復元で
 inline constexpr const char* kMsgTooFewVolumes =
     "回復ファイルが足りないため、分割ファイルを復元できません。";
 inline constexpr const char* kMsgVolumesNeeded = "不足している回復ファイルの数：";
-inline constexpr const char* kMsgPar2Missing =
-    "分割ファイルの復元には par2 が必要です。par2 をインストールしてください。";
 
 inline std::string NamesMessage(const char* text, const std::vector<std::string>& names) {
     std::string out = text;
