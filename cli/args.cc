@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
-#include <set>
 
 #include "common/media_presets.h"
 #include "common/settings_record.h"
@@ -27,10 +27,12 @@ enum class Value {
 
 struct OptionSpec {
     std::string_view name;
+    char shortName;  // '\0': a long option only
     Value value;
     unsigned commands;
-    // Options of one group exclude each other; an option alone in its group
-    // may simply not be given twice.
+    // Different options of one group exclude each other, as answers that
+    // contradict each other would leave the run to the order of the words;
+    // the same option given again takes its last value.
     std::string_view group;
     ApplyFn apply;
 };
@@ -110,6 +112,7 @@ bool ApplyMedia(CliOptions& o, std::string_view v, std::string& error) {
 // this run, which must be absolute like the setting.
 bool ApplyFloppy(CliOptions& o, std::string_view v, std::string& error) {
     o.floppy = true;
+    o.floppyDir.reset();
     if (v.data() == nullptr) return true;
     if (v.empty() || v[0] != '/') {
         error = "--floppy=DIR takes an absolute folder: '" + std::string(v) + "'";
@@ -175,35 +178,58 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 20> kOptions{{
-    {"--size", V::Required, kSplit, "size", ApplySize},
-    {"--media", V::Required, kSplit, "size", ApplyMedia},
-    {"--password-file", V::Required, kBoth | kVerify, "password",
+constexpr std::array<OptionSpec, 21> kOptions{{
+    {"--size", 's', V::Required, kSplit, "size", ApplySize},
+    {"--media", 'm', V::Required, kSplit, "size", ApplyMedia},
+    {"--password-file", '\0', V::Required, kBoth | kVerify, "password",
      SetText<&CliOptions::passwordFile>},
-    {"--ask-password", V::None, kBoth | kVerify, "password",
+    {"--ask-password", '\0', V::None, kBoth | kVerify, "password",
      SetFlag<&CliOptions::askPassword, true>},
-    {"--scramble", V::Required, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
-    {"--floppy", V::Optional, kSplit, "destination", ApplyFloppy},
-    {"--output-dir", V::Required, kBoth, "destination", ApplyOutputDir},
-    {"--name", V::Required, kSplit, "name", ApplyName},
-    {"--batch", V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, true>},
-    {"--no-batch", V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, false>},
-    {"--delete", V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
-    {"--keep", V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
-    {"--quiet", V::None, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
-    {"--compress", V::None, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
-    {"--no-compress", V::None, kSplit, "compress", SetFlag<&CliOptions::compress, false>},
-    {"--no-checksum", V::None, kSplit, "checksum", SetFlag<&CliOptions::noChecksum, true>},
-    {"--stdout", V::None, kJoin, "destination", SetFlag<&CliOptions::toStdout, true>},
-    {"--from-media", V::None, kJoin, "media", SetFlag<&CliOptions::fromMedia, true>},
-    {"--verify-first", V::None, kJoin, "verify-first", SetFlag<&CliOptions::verifyFirst, true>},
-    {"--recovery", V::Required, kSplit, "recovery", ApplyRecovery},
+    {"--scramble", '\0', V::Required, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
+    {"--floppy", '\0', V::Optional, kSplit, "destination", ApplyFloppy},
+    {"--output-dir", 'o', V::Required, kBoth, "destination", ApplyOutputDir},
+    {"--name", '\0', V::Required, kSplit, "name", ApplyName},
+    {"--batch", '\0', V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, true>},
+    {"--no-batch", '\0', V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, false>},
+    {"--delete", 'd', V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
+    {"--keep", 'k', V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
+    {"--quiet", 'q', V::None, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
+    {"--verbose", 'v', V::None, kBoth, "quiet", SetFlag<&CliOptions::verbose, true>},
+    {"--compress", '\0', V::None, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
+    {"--no-compress", '\0', V::None, kSplit, "compress", SetFlag<&CliOptions::compress, false>},
+    {"--no-checksum", '\0', V::None, kSplit, "checksum", SetFlag<&CliOptions::noChecksum, true>},
+    {"--stdout", '\0', V::None, kJoin, "destination", SetFlag<&CliOptions::toStdout, true>},
+    {"--from-media", '\0', V::None, kJoin, "media", SetFlag<&CliOptions::fromMedia, true>},
+    {"--verify-first", '\0', V::None, kJoin, "verify-first",
+     SetFlag<&CliOptions::verifyFirst, true>},
+    {"--recovery", 'r', V::Required, kSplit, "recovery", ApplyRecovery},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
     for (const OptionSpec& spec : kOptions)
         if (spec.name == name) return &spec;
     return nullptr;
+}
+
+const OptionSpec* FindShortOption(char letter) {
+    for (const OptionSpec& spec : kOptions)
+        if (spec.shortName != '\0' && spec.shortName == letter) return &spec;
+    return nullptr;
+}
+
+// Whom each group has heard from: the option of the group given first.
+using GroupsSeen = std::map<std::string_view, std::string_view>;
+
+// Empty when `spec` may be applied (given as `shown`), else why not.
+std::string Admit(const OptionSpec& spec, std::string_view shown, std::string_view command,
+                  unsigned mask, GroupsSeen& groupsSeen) {
+    if ((spec.commands & mask) == 0)
+        return std::string(shown) + " does not apply to " + std::string(command);
+    const auto [seen, first] = groupsSeen.emplace(spec.group, spec.name);
+    if (!first && seen->second != spec.name)
+        return std::string(shown) + " conflicts with " + std::string(seen->second) +
+               " given before it";
+    return {};
 }
 
 ParseResult Refuse(std::string error) {
@@ -244,19 +270,17 @@ ParseResult ParseCommand(const std::vector<std::string_view>& args, unsigned& ma
     return Accept(o);
 }
 
-// One option at args[i], with its value from the same word after '=' or
-// from the next word (then i moves past it). Empty when it was taken.
+// One long option at args[i], with its value from the same word after '='
+// or from the next word (then i moves past it). Empty when it was taken.
 std::string ApplyOption(const std::vector<std::string_view>& args, std::size_t& i, unsigned mask,
-                        std::set<std::string_view>& groupsSeen, CliOptions& o) {
+                        GroupsSeen& groupsSeen, CliOptions& o) {
     const std::string_view arg = args[i];
     const std::size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const OptionSpec* spec = FindOption(name);
     if (spec == nullptr) return "unknown option '" + std::string(name) + "'";
-    if ((spec->commands & mask) == 0)
-        return std::string(name) + " does not apply to " + std::string(args[0]);
-    if (!groupsSeen.insert(spec->group).second)
-        return std::string(name) + " conflicts with an option given before it";
+    std::string refusal = Admit(*spec, name, args[0], mask, groupsSeen);
+    if (!refusal.empty()) return refusal;
     // An option given without a value passes a view with no data, so that
     // "--floppy=" (an empty value) can be told from "--floppy".
     std::string_view value;
@@ -272,11 +296,40 @@ std::string ApplyOption(const std::vector<std::string_view>& args, std::size_t& 
     return {};
 }
 
+// Short options at args[i], as getopt reads them: switches may share one
+// word ("-qk"), and the one that takes a value takes the rest of the word
+// ("-s10M") or else the next word.
+std::string ApplyShortOptions(const std::vector<std::string_view>& args, std::size_t& i,
+                              unsigned mask, GroupsSeen& groupsSeen, CliOptions& o) {
+    const std::string_view arg = args[i];
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const std::string shown = std::string("-") + arg[at];
+        const OptionSpec* spec = FindShortOption(arg[at]);
+        if (spec == nullptr) return "unknown option '" + shown + "'";
+        std::string refusal = Admit(*spec, shown, args[0], mask, groupsSeen);
+        if (!refusal.empty()) return refusal;
+        std::string_view value;
+        if (spec->value == Value::Required) {
+            if (at + 1 < arg.size()) {
+                value = arg.substr(at + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return shown + " needs a value";
+            }
+            at = arg.size();
+        }
+        std::string error;
+        if (!spec->apply(o, value, error)) return error;
+    }
+    return {};
+}
+
 // The words after the command: options, and the operands between and after
 // them ("--" ends the options). --help or -h anywhere asks for the help alone.
 ParseResult ParseWords(const std::vector<std::string_view>& args, unsigned mask, CliOptions o,
                        std::vector<std::string_view>& operands) {
-    std::set<std::string_view> groupsSeen;
+    GroupsSeen groupsSeen;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -292,7 +345,8 @@ ParseResult ParseWords(const std::vector<std::string_view>& args, unsigned mask,
             o.command = Command::Help;
             return Accept(o);
         }
-        const std::string error = ApplyOption(args, i, mask, groupsSeen, o);
+        const std::string error = arg[1] == '-' ? ApplyOption(args, i, mask, groupsSeen, o)
+                                                : ApplyShortOptions(args, i, mask, groupsSeen, o);
         if (!error.empty()) return Refuse(error);
     }
     return Accept(o);

@@ -24,6 +24,9 @@ struct CliOptions {
     std::optional<bool> makeBatch;         // answer to the self-join question
     std::optional<bool> deletePieces;      // answer to the deletion question
     bool quiet = false;
+    // --verbose: once the job is done, a line for every file it made or
+    // read, with its size.
+    bool verbose = false;
     // --compress (true: archive even a single FILE) or --no-compress (false:
     // not for this run, whatever compressAlways says).
     std::optional<bool> compress;

@@ -7,7 +7,9 @@
 #include "args.h"
 #include "common/failure_detail.h"
 #include "common/path_helpers.h"
+#include "engine/set_reader.h"
 #include "job_setup.h"
+#include "job_summary.h"
 #include "joined_stream.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
@@ -68,6 +70,22 @@ int VerifyBeforeJoin(const CliOptions& options, const std::string& password,
     return 1;
 }
 
+// The set as it lies before the join, which may delete it: its pieces, and
+// which of them the check finds missing or damaged.
+JobSummary SummarizeBeforeJoin(const CliOptions& options, FileSystem& files,
+                               std::vector<std::string>& damaged) {
+    std::string folder = DirectoryPart(options.file);
+    if (folder.empty()) folder = "./";
+    if (folder.back() != '/') folder.push_back('/');
+    JobSummary summary = SummarizeSet(files, folder);
+    summary.command = "join";
+    const VerifyReport report = VerifySet(files, options.file, std::nullopt);
+    for (const PieceProblem& p : report.problems) damaged.push_back(p.name);
+    const SetFileRead set = ReadSetFile(files, options.file);
+    if (set.status == SetReadStatus::Read) summary.joined.name = set.record.fileName;
+    return summary;
+}
+
 }  // namespace
 
 int RunJoinCommand(const CliOptions& options, Console& console) {
@@ -109,11 +127,28 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         }
         choices.joinedSink = stream.get();
     }
+    // A list of the set needs it read before the join may delete it.
+    const bool summarize = options.verbose && !options.fromMedia;
+    std::vector<std::string> damaged;
+    JobSummary summary;
+    if (summarize) summary = SummarizeBeforeJoin(options, files, damaged);
     const JobSurroundings with{settings, LoadInstalledFallbackKey(files), &files, &progress};
     const TerminalJobEnd end =
         RunTerminalJob(choices, with, {console, notices, options.quiet, kStatusJoining, {}});
     int result = end.result;
     if (stream && !stream->Close().ok() && result == 0) result = 1;
+    if (summarize && result == 0) {
+        summary.rebuilt = damaged;
+        if (options.toStdout) {
+            summary.joined = SummaryFile{};
+        } else if (!summary.joined.name.empty()) {
+            const std::string folder = options.outputDir ? *options.outputDir : summary.folder;
+            const FileInfo info = files.Stat(folder + summary.joined.name);
+            if (info.exists() && info.isRegular) summary.joined.size = info.size;
+        }
+        auto hold = console.Hold();
+        PrintSummaryLines(stderr, summary);
+    }
     // The set wanted a password that was not given: how to give one.
     if (result != 0 && end.signal == 0 && PasswordMissing(options, settings, files))
         console.Message(kPasswordHint);

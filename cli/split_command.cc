@@ -10,6 +10,7 @@
 #include "common/notices.h"
 #include "engine/messages.h"
 #include "job_setup.h"
+#include "job_summary.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
 #include "standard_input_source.h"
@@ -102,7 +103,9 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
 
     // A folder opens for reading but yields no data; splitting it would
     // leave one empty piece and report success.
+    std::string setFolder;
     auto noFolderAmongSources = [&](const JobRequest& request) {
+        setFolder = request.outputDir.empty() ? request.workDir : request.outputDir;
         for (const std::string& path : piped ? std::vector<std::string>{} : request.files) {
             if (!files.Stat(path).isDirectory) continue;
             // The status line that the job would have shown before it found
@@ -118,7 +121,15 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     const JobSurroundings with{settings, LoadInstalledFallbackKey(files), &files, &progress};
     const TerminalJobEnd end =
         RunTerminalJob(choices, with, {console, notices, options.quiet, {}, noFolderAmongSources});
-    return JobExitStatus(end.result, end.signal);
+    const int status = JobExitStatus(end.result, end.signal);
+    // The pieces of a floppy split are on the disks taken out.
+    if (end.result == 0 && !options.floppy && options.verbose) {
+        JobSummary summary = SummarizeSet(files, setFolder);
+        summary.command = "split";
+        auto hold = console.Hold();
+        PrintSummaryLines(stderr, summary);
+    }
+    return status;
 }
 
 }  // namespace cleavix::cli

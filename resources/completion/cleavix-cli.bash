@@ -9,9 +9,9 @@ _cleavix_cli() {
     local commands="split join verify settings --help -h --version"
     local split_options="--size --media --password-file --ask-password --scramble --floppy
         --output-dir --name --batch --no-batch --quiet --compress --no-compress
-        --no-checksum --recovery --help -h"
+        --no-checksum --recovery --verbose -s -m -o -q -v -r --help -h"
     local join_options="--password-file --ask-password --output-dir --delete --keep --quiet
-        --stdout --from-media --verify-first --help -h"
+        --stdout --from-media --verify-first --verbose -o -d -k -q -v --help -h"
     local verify_options="--password-file --ask-password --help -h"
     local settings_options="--set"
     local media="fd zip superdisk mo230 mo540 cd640 cdr700 sm16 sm32 clik40 sm64 hifd200
@@ -26,7 +26,7 @@ _cleavix_cli() {
     local command=${words[1]}
 
     case $prev in
-        --media)
+        --media | -m)
             COMPREPLY=($(compgen -W "$media" -- "$cur"))
             return
             ;;
@@ -34,7 +34,7 @@ _cleavix_cli() {
             _filedir
             return
             ;;
-        --output-dir)
+        --output-dir | -o)
             _filedir -d
             return
             ;;
@@ -45,7 +45,7 @@ _cleavix_cli() {
                 return
             fi
             ;;
-        --size | --scramble | --name | --recovery)
+        --size | -s | --scramble | --name | --recovery | -r)
             return
             ;;
         --set)

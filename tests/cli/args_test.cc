@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "common/media_presets.h"
@@ -38,20 +39,22 @@ INSTANTIATE_TEST_SUITE_P(
         "split --size 10 --compress --no-compress f", "split --size 9223372036854776 f",
         "split --size 99999999999999999999 f", "split --size", "split --media floppy f",
         "split --media fd2 f", "split --size 10 --media fd f", "split --media fd --size=10 f",
-        "split --size 10 --size 20 f", "split --size 10 --batch --no-batch f",
-        "split --size 10 --batch --batch f", "split --size 10 --password-file p --ask-password f",
-        "split --size 10 --delete f", "split --size 10 --keep f", "split --size 10 --floppy=1 f",
-        "join --floppy=/mnt s", "join --no-compress s", "split --size 10 -x f",
-        "split --size 10 --passwordfile p f", "join --size 10 s", "join --media fd s",
-        "join --scramble x s", "join --floppy s", "join --batch s", "join --delete --keep s",
-        "join --compress s", "split --size 1 --compress --compress f", "join --no-checksum s",
-        "split --size 1 --no-checksum --no-checksum f", "join", "join a b", "--version extra",
-        "--help extra", "-h extra", "-x",
+        "split --size 10 --batch --no-batch f",
+        "split --size 10 --password-file p --ask-password f", "split --size 10 --delete f",
+        "split --size 10 --keep f", "split --size 10 --floppy=1 f", "join --floppy=/mnt s",
+        "join --no-compress s", "split --size 10 -x f", "split --size 10 --passwordfile p f",
+        "join --size 10 s", "join --media fd s", "join --scramble x s", "join --floppy s",
+        "join --batch s", "join --delete --keep s", "join --compress s", "join --no-checksum s",
+        "join", "join a b", "--version extra", "--help extra", "-h extra", "-x",
         // Where a join writes: one place, needed for media, never with deletion.
         "join --from-media s", "join --stdout --output-dir d s", "join --stdout --delete s",
         "join --from-media --output-dir d --delete s",
         "join --from-media --output-dir d --verify-first s", "join --output-dir s",
         "join --output-dir '' s", "split --size 1 --stdout f", "split --size 1 --from-media f",
+        // Short forms: unknown letters, a value missing, opposite answers.
+        "split -s", "split -s 10 -x f", "split -s 10 -qv f", "join -k -d s", "join -dk s",
+        "split -s 10 -m fd f", "join -s 10 s", "split -s 10 -k f", "verify -q s",
+        "split -s 10 --quiet --verbose f",
         // A password on the command line itself is never taken.
         "split --size 10 --password secret f"));
 
@@ -202,6 +205,52 @@ TEST(ParseArgsTest, SizeUnits) {
     }
     const std::vector<std::string_view> wrong{"split", "--size", "12PB", "f"};
     EXPECT_NE(ParseArgs(wrong).error.find("KiB, MiB, GiB, TiB"), std::string::npos);
+}
+
+// Short forms mean their long options; a repeated option takes its last
+// value, as getopt tools read it.
+TEST(ParseArgsTest, ShortFormsAndTheLastOfARepeatedOption) {
+    struct Case {
+        const char* line;
+        std::int64_t pieceBytes;
+        bool quiet, verbose;
+        std::optional<bool> deletePieces;
+        const char* outputDir;
+        std::int64_t recovery;
+    };
+    const Case cases[] = {
+        {"split -s 10 f", 10000, false, false, {}, "", 0},
+        {"split -s10M f", 10485760, false, false, {}, "", 0},
+        {"split --size 10 --size 20 f", 20000, false, false, {}, "", 0},
+        {"split -s 10 -s 3K f", 3072, false, false, {}, "", 0},
+        {"split -m fd -m zip f", 100000000, false, false, {}, "", 0},
+        {"split -qs 5 f", 5000, true, false, {}, "", 0},
+        {"split -v -s 5 -o out f", 5000, false, true, {}, "out/", 0},
+        {"split -s 5 -oout -o /x f", 5000, false, false, {}, "/x/", 0},
+        {"split -s 5 -r 2 --recovery=3 f", 5000, false, false, {}, "", 3},
+        {"split -s 5 -q --quiet -r10% f", 5000, true, false, {}, "", 10},
+        {"split -s 5 --batch --batch --compress --compress f", 5000, false, false, {}, "", 0},
+        {"join -k s", 0, false, false, false, "", 0},
+        {"join -qd s", 0, true, false, true, "", 0},
+        {"join --delete -d -v s", 0, false, true, true, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> store;
+        const ParseResult r = ParseArgs(Words(c.line, store));
+        ASSERT_TRUE(r.ok) << c.line << ": " << r.error;
+        EXPECT_EQ(r.options.pieceBytes.value_or(0), c.pieceBytes) << c.line;
+        EXPECT_EQ(r.options.quiet, c.quiet) << c.line;
+        EXPECT_EQ(r.options.verbose, c.verbose) << c.line;
+        EXPECT_EQ(r.options.deletePieces, c.deletePieces) << c.line;
+        EXPECT_EQ(r.options.outputDir.value_or(""), c.outputDir) << c.line;
+        EXPECT_EQ(r.options.recovery.value, c.recovery) << c.line;
+        EXPECT_EQ(r.options.file, r.options.command == Command::Split ? "f" : "s") << c.line;
+    }
+    // A later bare --floppy takes the setting's folder again.
+    std::vector<std::string> store;
+    const ParseResult r = ParseArgs(Words("split -s 5 --floppy=/mnt --floppy f", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.options.floppyDir.has_value());
 }
 
 TEST(ParseArgsTest, FloppyTakesTheSettingOrAFolderForThisRun) {

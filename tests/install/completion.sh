@@ -58,7 +58,9 @@ done <<'CASES'
 cleavix-cli sp|_cleavix_cli|split
 cleavix-cli split --media d|_cleavix_cli|dvd dvd-dl
 cleavix-cli split --media=cd|_cleavix_cli|cd640 cdr700
-cleavix-cli join --ver|_cleavix_cli|--verify-first
+cleavix-cli join --veri|_cleavix_cli|--verify-first
+cleavix-cli split -m d|_cleavix_cli|dvd dvd-dl
+cleavix-cli join -o |_cleavix_cli|inner
 cleavix-cli join --si|_cleavix_cli|
 cleavix-cli verify --a|_cleavix_cli|--ask-password
 cleavix-cli split --size |_cleavix_cli|
