@@ -90,6 +90,19 @@ bool ApplySize(CliOptions& o, std::string_view v, std::string& error) {
         return false;
     }
     o.pieceBytes = count * *unit;
+    o.parts.reset();
+    return true;
+}
+
+bool ApplyParts(CliOptions& o, std::string_view v, std::string& error) {
+    std::int64_t count = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), count);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || count < 1) {
+        error = "--parts takes a whole number of pieces, at least 1: '" + std::string(v) + "'";
+        return false;
+    }
+    o.parts = count;
+    o.pieceBytes.reset();
     return true;
 }
 
@@ -178,9 +191,10 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 21> kOptions{{
+constexpr std::array<OptionSpec, 22> kOptions{{
     {"--size", 's', V::Required, kSplit, "size", ApplySize},
     {"--media", 'm', V::Required, kSplit, "size", ApplyMedia},
+    {"--parts", '\0', V::Required, kSplit, "size", ApplyParts},
     {"--password-file", '\0', V::Required, kBoth | kVerify, "password",
      SetText<&CliOptions::passwordFile>},
     {"--ask-password", '\0', V::None, kBoth | kVerify, "password",
@@ -365,6 +379,7 @@ std::string CheckStandardInput(const CliOptions& o) {
     if (o.compress.value_or(false)) return "--compress does not apply to standard input (-)";
     // The volumes are computed from the pieces once all of them are
     // written, and how many a share means from a size a pipe does not tell.
+    if (o.parts) return "--parts does not apply to standard input (-): its size is not known";
     if (o.recovery.value > 0)
         return "--recovery does not apply to standard input (-): the number of pieces is not "
                "known before the data end";
@@ -376,8 +391,8 @@ std::string CheckStandardInput(const CliOptions& o) {
 // What each command needs once every word is read.
 ParseResult CheckCommand(std::string_view command, CliOptions o,
                          const std::vector<std::string_view>& operands) {
-    if (o.command == Command::Split && !o.pieceBytes)
-        return Refuse("split needs --size or --media");
+    if (o.command == Command::Split && !o.pieceBytes && !o.parts)
+        return Refuse("split needs --size, --media or --parts");
     const char* what = o.command == Command::Split ? "FILE" : "SETFILE";
     if (operands.empty()) return Refuse(std::string(command) + " needs a " + what);
     // A split packs several files into one archive and splits that.
@@ -397,6 +412,10 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
     }
     o.file = std::string(operands[0]);
     o.files.assign(operands.begin(), operands.end());
+    // The parts are of the file split: an archive's size is known only
+    // once it is packed.
+    if (o.parts && (o.files.size() > 1 || o.compress.value_or(false)))
+        return Refuse("--parts cuts a single FILE as it is, not an archive of several");
     if (o.command == Command::Split) {
         const std::string error = CheckStandardInput(o);
         if (!error.empty()) return Refuse(error);

@@ -14,8 +14,11 @@ enum class Command { None, Split, Join, Verify, Help, Version };
 
 struct CliOptions {
     Command command = Command::None;
-    std::optional<std::int64_t> pieceBytes;   // from --size, or from --media
-    std::string mediaName;                    // --media as given, for messages
+    std::optional<std::int64_t> pieceBytes;  // from --size, or from --media
+    std::string mediaName;                   // --media as given, for messages
+    // --parts N: the piece size is worked out from the FILE's size once it
+    // is known, ceil(size / N).
+    std::optional<std::int64_t> parts;
     std::optional<std::string> passwordFile;  // "-" is standard input
     bool askPassword = false;
     std::optional<std::string> scrambleSeed;

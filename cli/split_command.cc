@@ -39,6 +39,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 }  // namespace
 
+std::int64_t PieceBytesForParts(std::int64_t fileBytes, std::int64_t parts) {
+    // A file emptier than its parts still needs a size the split takes.
+    if (fileBytes <= 0) return 1;
+    return fileBytes / parts + (fileBytes % parts == 0 ? 0 : 1);
+}
+
 int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& files) {
     // A prompt's wait for its line looks out for an interruption between
     // reads, which a buffer holding lines unseen would defeat. Set before
@@ -73,6 +79,26 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
         }
         settings.floppyRoot = *options.floppyDir;
     }
+    std::int64_t pieceBytes = options.pieceBytes.value_or(0);
+    if (options.parts) {
+        if (SwitchIsOn(settings.compressAlways)) {
+            console.Message(
+                "cleavix-cli: --parts cuts a single FILE as it is, and compressAlways packs it "
+                "first; give --no-compress");
+            return kExitUsage;
+        }
+        const FileInfo source = files.Stat(options.file);
+        // A FILE that is not there, or a folder, is the job's to report.
+        if (source.exists() && source.isRegular) {
+            pieceBytes = PieceBytesForParts(source.size, *options.parts);
+        } else if (source.exists() && !source.isDirectory) {
+            console.Message("cleavix-cli: --parts needs the size of a regular file: '" +
+                            options.file + "'");
+            return kExitUsage;
+        } else {
+            pieceBytes = 1;
+        }
+    }
     JobProgress progress;
     // Standard input that holds the data holds no answers.
     AnswerPolicy policy = JobAnswerPolicy(options, options.makeBatch);
@@ -85,7 +111,7 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
 
     // The job as the split dialog makes it at its start, from the same choices.
     JobChoices choices;
-    choices.pieceSize = *options.pieceBytes;
+    choices.pieceSize = pieceBytes;
     choices.destination = options.floppy ? Destination::FloppyRoot : Destination::WorkDir;
     choices.noPassword = !options.Encrypted();
     choices.password = password;

@@ -35,7 +35,7 @@ std::string MediaNames() {
 
 std::string UsageText() {
     return "Usage:\n"
-           "  cleavix-cli split (--size SIZE | --media NAME) [--password-file F]\n"
+           "  cleavix-cli split (--size SIZE | --media NAME | --parts N) [--password-file F]\n"
            "                    [--ask-password] [--scramble NAME]\n"
            "                    [--floppy[=DIR] | --output-dir DIR]\n"
            "                    [--batch | --no-batch] [--quiet | --verbose]\n"
@@ -67,6 +67,8 @@ std::string UsageText() {
            "  -m, --media NAME      piece size of a medium:" +
            MediaNames() +
            "\n"
+           "  --parts N             N pieces of ceil(size / N) bytes, the last shorter (one\n"
+           "                        FILE as it is; an exact multiple adds the empty piece)\n"
            "  --password-file F     encrypt or decrypt with the first line of F\n"
            "                        (- = standard input); an encrypted set is joined\n"
            "                        with it or --ask-password (an empty password:\n"
