@@ -12,6 +12,10 @@ namespace cleavix::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitJobFailed = 1;
 inline constexpr int kExitUsage = 2;
+// verify and join: pieces are missing or damaged, and the set's recovery
+// volumes can make them again (3) or cannot (4).
+inline constexpr int kExitRebuildable = 3;
+inline constexpr int kExitNotRebuildable = 4;
 
 struct ParseResult {
     bool ok = false;

@@ -56,18 +56,20 @@ bool PasswordMissing(const CliOptions& options, const SettingsRecord& settings, 
 }
 
 // --verify-first: every piece read and checked before the first byte of
-// the join goes out. 0 when the set joins whole; 1 after its report.
+// the join goes out. 0 when the set joins whole; else, after its report,
+// the status of a verify.
 int VerifyBeforeJoin(const CliOptions& options, const std::string& password,
                      const SettingsRecord& settings, Console& console, FileSystem& files) {
     std::optional<std::string> key;
-    if (SettleVerifyKey(options, password, settings, console, files, key) != 0) return 1;
+    if (SettleVerifyKey(options, password, settings, console, files, key) != 0)
+        return kExitJobFailed;
     const VerifyReport report = VerifySet(files, options.file, key);
     if (key) WipePassword(*key);
     if (report.JoinsWhole()) return 0;
     auto hold = console.Hold();
     // Standard output may be the stream: the report goes to standard error.
     PrintVerifyReport(stderr, report, options.file);
-    return 1;
+    return VerifyExitStatus(report);
 }
 
 // The set as it lies before the join, which may delete it: its pieces, and
@@ -104,8 +106,9 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     std::string password;
     WipeOnExit wipePassword(password);
     if (ObtainPassword(options, /*confirm=*/false, console, password) != 0) return kExitUsage;
-    if (options.verifyFirst && VerifyBeforeJoin(options, password, settings, console, files) != 0) {
-        return kExitJobFailed;
+    if (options.verifyFirst) {
+        const int verified = VerifyBeforeJoin(options, password, settings, console, files);
+        if (verified != 0) return verified;
     }
 
     // The request as the join dialog fills it at its start.
@@ -152,7 +155,12 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
     // The set wanted a password that was not given: how to give one.
     if (result != 0 && end.signal == 0 && PasswordMissing(options, settings, files))
         console.Message(kPasswordHint);
-    return JobExitStatus(result, end.signal);
+    const int status = JobExitStatus(result, end.signal);
+    if (status != kExitJobFailed || options.fromMedia) return status;
+    // A failed join says whether the set itself is damaged, and whether its
+    // volumes could mend it; the media of a set on several are gone.
+    const int damage = VerifyExitStatus(VerifySet(files, options.file, std::nullopt));
+    return damage == kExitRebuildable || damage == kExitNotRebuildable ? damage : status;
 }
 
 }  // namespace cleavix::cli

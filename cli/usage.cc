@@ -112,10 +112,11 @@ std::string UsageText() {
            "Messages are Japanese, or English where the locale asks for another language\n"
            "or its character set is not UTF-8 (LC_ALL=C); CLEAVIX_LANG=ja or en decides.\n"
            "\n"
-           "Exit status: 0 success (verify: the set joins whole), 1 the job failed (verify:\n"
-           "it does not), 2 usage error (an encrypted set without a password too), 128+N\n"
-           "a job stopped by signal N (a split removed what it had made, a join its\n"
-           "partial file).\n";
+           "Exit status: 0 success (verify: the set joins whole), 1 the job failed, 2 usage\n"
+           "error (an encrypted set without a password too), 3 verify or a failed join:\n"
+           "pieces are missing or damaged and the recovery volumes can rebuild them, 4\n"
+           "they cannot (or the checksum file is damaged), 128+N a job stopped by signal N\n"
+           "(a split removed what it had made, a join its partial file).\n";
 }
 
 }  // namespace cleavix::cli

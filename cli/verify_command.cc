@@ -114,6 +114,17 @@ void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::st
                            .c_str());
 }
 
+int VerifyExitStatus(const VerifyReport& report) {
+    if (report.JoinsWhole()) return kExitSuccess;
+    if (!report.setFileRead) return kExitJobFailed;
+    // A checksum file that cannot be trusted leaves nothing to rebuild by.
+    if (report.checksum == ChecksumState::kDamaged || report.checksum == ChecksumState::kOtherSet)
+        return kExitNotRebuildable;
+    if (report.problems.empty()) return kExitJobFailed;
+    const bool enough = report.recoveryVolumes > 0 && report.VolumesShort() == 0;
+    return enough ? kExitRebuildable : kExitNotRebuildable;
+}
+
 int SettleVerifyKey(const CliOptions& options, const std::string& password,
                     const SettingsRecord& settings, Console& console, FileSystem& files,
                     std::optional<std::string>& key) {
@@ -148,7 +159,7 @@ int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out
     const VerifyReport report = VerifySet(files, options.file, key);
     if (key) WipePassword(*key);
     PrintVerifyReport(out, report, options.file);
-    return report.JoinsWhole() ? kExitSuccess : kExitJobFailed;
+    return VerifyExitStatus(report);
 }
 
 }  // namespace cleavix::cli

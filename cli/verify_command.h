@@ -14,8 +14,7 @@
 namespace cleavix::cli {
 
 // Prints one line per piece that is missing or damaged and a summary on
-// `out`, the tool's standard output. 0 when the set would join whole, 1
-// otherwise.
+// `out`, the tool's standard output. Returns VerifyExitStatus.
 [[nodiscard]] int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out);
 
 // The key a join of an encrypted set would run with, into `key` (left
@@ -24,6 +23,11 @@ namespace cleavix::cli {
 [[nodiscard]] int SettleVerifyKey(const CliOptions& options, const std::string& password,
                                   const SettingsRecord& settings, Console& console,
                                   FileSystem& files, std::optional<std::string>& key);
+
+// 0 when the set joins whole; 3 or 4 when pieces are missing or damaged
+// (or the checksum file is), as its volumes can rebuild them or not; 1 when
+// the set could not be judged (its set file unreadable, a wrong password).
+[[nodiscard]] int VerifyExitStatus(const VerifyReport& report);
 
 // The report's lines: one per missing or damaged piece, then the summary.
 void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::string& setFile);

@@ -126,7 +126,7 @@ TEST_F(CliJoinOutputTest, ADamagedPieceStopsTheStreamAndVerifyFirstSendsNothing)
     second[500] ^= 0x20;
     WriteBytes(job_ / "data2", second);
     const CliRun run = Run({"join", "--stdout", "--password-file", "-", job_ / "info.set"}, "pw\n");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 4);  // damaged, and no volumes
     // Found once it is hashed, which the copy does not wait for.
     ASSERT_GE(run.out.size(), 1000u);
     EXPECT_EQ(run.out.substr(0, 1000), kData.substr(0, 1000));
@@ -134,7 +134,7 @@ TEST_F(CliJoinOutputTest, ADamagedPieceStopsTheStreamAndVerifyFirstSendsNothing)
 
     const CliRun first = Run(
         {"join", "--stdout", "--verify-first", "--password-file", "-", job_ / "info.set"}, "pw\n");
-    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_EQ(first.exitCode, 4);  // damaged, and no volumes
     EXPECT_EQ(first.out, "");
     EXPECT_NE(first.err.find("data2: does not match its checksum"), std::string::npos) << first.err;
 }

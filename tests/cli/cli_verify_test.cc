@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(t.folder() / "data2", b);
                       std::remove((t.folder() / "data3").c_str());
                   },
-                  "right", 1,
+                  "right", 4,
                   "data2: does not match its checksum\n"
                   "data3: missing\n"
                   "password: matches\n"
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliVerifyTest& t) {
                       WriteBytes(t.folder() / "data1", ReadBytes(t.folder() / "data1").substr(1));
                   },
-                  "", 1,
+                  "", 4,
                   "data1: wrong size\n"
                   "password: not checked (give --password-file or --ask-password)\n"
                   "SET: 3 pieces, checked against info.sha256: 1 piece missing or damaged\n"},
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::remove((t.folder() / kChecksumFileName).c_str());
                       std::remove((t.folder() / "data3").c_str());
                   },
-                  "", 1,
+                  "", 4,
                   "data3: missing\n"
                   "password: cannot be checked without info.sha256\n"
                   "SET: 2 pieces, by their sizes (no info.sha256): 1 piece missing or damaged\n"},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       b.replace(b.find("# pieces 3"), 10, "# pieces 4");
                       WriteBytes(t.folder() / kChecksumFileName, b);
                   },
-                  "", 1,
+                  "", 4,
                   "info.sha256: damaged (line 4)\n"
                   "SET: 0 pieces, not checked: it does not join\n"}),
     [](const auto& info) {
@@ -163,7 +163,7 @@ TEST_F(CliVerifyRecoveryTest, SaysWhetherTheVolumesSuffice) {
     std::remove((job_ / "data2").c_str());
     WriteBytes(job_ / "data4", "changed");
     CliRun run = Run({"verify", set});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 3);  // damaged, and the volumes suffice
     EXPECT_EQ(run.out,
               "data2: missing\n"
               "data4: wrong size\n"
@@ -178,11 +178,32 @@ TEST_F(CliVerifyRecoveryTest, SaysWhetherTheVolumesSuffice) {
     WriteBytes(job_ / "data1", first);
     WriteBytes(job_ / "info.vol01+01.par2", "damaged");
     run = Run({"verify", set});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 4);  // damaged beyond them
     EXPECT_NE(run.out.find("recovery: 1 of 2 volumes intact, 2 more would be needed to rebuild "
                            "them\n"),
               std::string::npos)
         << run.out;
+}
+
+// The status of a failed join tells a set its volumes can mend (which a
+// join that could not write its file leaves as it was) from one they
+// cannot, as verify does.
+TEST_F(CliVerifyRecoveryTest, JoinStatusSaysWhetherTheSetCanBeRebuilt) {
+    const std::string set = job_ / "info.set";
+    const CliRun whole = Run({"verify", set});
+    EXPECT_EQ(whole.exitCode, 0) << whole.out;
+    std::remove((job_ / "data2").c_str());
+    const CliRun rebuildable = Run({"join", "--verify-first", "--keep", set});
+    EXPECT_EQ(rebuildable.exitCode, 3) << rebuildable.err;
+    std::remove((job_ / "data3").c_str());
+    std::remove((job_ / "data4").c_str());
+    const CliRun lost = Run({"join", "--keep", "-o", job_ / "out-missing", set});
+    EXPECT_EQ(lost.exitCode, 2) << lost.err;  // no such folder: a usage error still
+    const CliRun beyond = Run({"join", "--keep", set});
+    EXPECT_EQ(beyond.exitCode, 4) << beyond.err;
+    // Nothing to do with damage: the set file is not there.
+    EXPECT_EQ(Run({"verify", job_ / "none.set"}).exitCode, 1);
+    EXPECT_EQ(Run({"join", "--keep", job_ / "none.set"}).exitCode, 1);
 }
 
 TEST(CliRecoveryArgs, CountOrShare) {

@@ -96,7 +96,7 @@ class NonRegularFileTest : public CliRunTest,
                 return {{"join", "--delete", job_ / "info.set"},
                         "",
                         kMsgCannotOpen,
-                        1,
+                        4,  // a damaged set, with no volumes to mend it
                         job_.path(),
                         {"data1", "data2", "data3", "info.set", "info.sha256"}};
             }
