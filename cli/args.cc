@@ -191,7 +191,7 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 22> kOptions{{
+constexpr std::array<OptionSpec, 23> kOptions{{
     {"--size", 's', V::Required, kSplit, "size", ApplySize},
     {"--media", 'm', V::Required, kSplit, "size", ApplyMedia},
     {"--parts", '\0', V::Required, kSplit, "size", ApplyParts},
@@ -217,6 +217,7 @@ constexpr std::array<OptionSpec, 22> kOptions{{
     {"--verify-first", '\0', V::None, kJoin, "verify-first",
      SetFlag<&CliOptions::verifyFirst, true>},
     {"--recovery", 'r', V::Required, kSplit, "recovery", ApplyRecovery},
+    {"--json", '\0', V::None, kBoth | kVerify, "json", SetFlag<&CliOptions::json, true>},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -399,6 +400,12 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
     if (operands.size() > 1 && o.command != Command::Split)
         return Refuse(std::string(command) + " takes exactly one " + what + ", not " +
                       std::to_string(operands.size()));
+    // The document lists the set's files, which the media taken out hold;
+    // and standard output cannot carry it beside the joined data.
+    if (o.json && (o.floppy || o.fromMedia || o.toStdout))
+        return Refuse(std::string("--json does not apply with ") + (o.floppy      ? "--floppy"
+                                                                    : o.fromMedia ? "--from-media"
+                                                                                  : "--stdout"));
     if (o.command == Command::Join) {
         // The earlier media are out of reach once taken out, and a stream
         // has no file to show for the pieces it would have cost.

@@ -30,6 +30,8 @@ struct CliOptions {
     // --verbose: once the job is done, a line for every file it made or
     // read, with its size.
     bool verbose = false;
+    // --json: the end of the job as one JSON document on standard output.
+    bool json = false;
     // --compress (true: archive even a single FILE) or --no-compress (false:
     // not for this run, whatever compressAlways says).
     std::optional<bool> compress;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/path_helpers.h"
 #include "engine/checksum_file.h"
 #include "engine/sha256.h"
 
@@ -128,7 +129,18 @@ void PrintSummaryLines(std::FILE* out, const JobSummary& summary) {
     if (!summary.joined.name.empty()) PrintLine(out, summary.joined);
 }
 
+std::string SetFolder(const std::string& setFile) {
+    std::string folder = DirectoryPart(setFile);
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
 void PrintSummaryJson(std::FILE* out, const JobSummary& summary, int exitStatus) {
+    const std::string text = JobSummaryJson(summary, exitStatus) + "\n";
+    std::fputs(text.c_str(), out);
+}
+
+std::string JobSummaryJson(const JobSummary& summary, int exitStatus) {
     std::string text = "{\"command\":" + JsonString(summary.command);
     text += ",\"status\":" + std::to_string(exitStatus);
     text += ",\"folder\":" + JsonString(summary.folder);
@@ -146,8 +158,8 @@ void PrintSummaryJson(std::FILE* out, const JobSummary& summary, int exitStatus)
     if (summary.command == "join")
         text += ",\"joined\":" +
                 (summary.joined.name.empty() ? std::string("null") : JsonFile(summary.joined));
-    text += "}\n";
-    std::fputs(text.c_str(), out);
+    text += '}';
+    return text;
 }
 
 std::string JsonString(const std::string& text) {

@@ -37,8 +37,12 @@ JobSummary SummarizeSet(FileSystem& files, const std::string& folder);
 // One line a file: "NAME: SIZE bytes".
 void PrintSummaryLines(std::FILE* out, const JobSummary& summary);
 
-// The document of the manual's --json section, on one line.
+// The document of the --json section of docs/cli.md, on one line.
+std::string JobSummaryJson(const JobSummary& summary, int exitStatus);
 void PrintSummaryJson(std::FILE* out, const JobSummary& summary, int exitStatus);
+
+// The folder of the set file at `setFile`, ending with '/'.
+std::string SetFolder(const std::string& setFile);
 
 // A JSON string for `text`, quotes included; bytes that are not UTF-8
 // become U+FFFD so that the document stays valid.

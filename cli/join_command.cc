@@ -76,10 +76,7 @@ int VerifyBeforeJoin(const CliOptions& options, const std::string& password,
 // which of them the check finds missing or damaged.
 JobSummary SummarizeBeforeJoin(const CliOptions& options, FileSystem& files,
                                std::vector<std::string>& damaged) {
-    std::string folder = DirectoryPart(options.file);
-    if (folder.empty()) folder = "./";
-    if (folder.back() != '/') folder.push_back('/');
-    JobSummary summary = SummarizeSet(files, folder);
+    JobSummary summary = SummarizeSet(files, SetFolder(options.file));
     summary.command = "join";
     const VerifyReport report = VerifySet(files, options.file, std::nullopt);
     for (const PieceProblem& p : report.problems) damaged.push_back(p.name);
@@ -90,7 +87,7 @@ JobSummary SummarizeBeforeJoin(const CliOptions& options, FileSystem& files,
 
 }  // namespace
 
-int RunJoinCommand(const CliOptions& options, Console& console) {
+int RunJoinCommand(const CliOptions& options, Console& console, std::FILE* out) {
     // A prompt's wait for its line looks out for an interruption between
     // reads, which a buffer holding lines unseen would defeat. Set before
     // anything reads standard input.
@@ -131,7 +128,7 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         choices.joinedSink = stream.get();
     }
     // A list of the set needs it read before the join may delete it.
-    const bool summarize = options.verbose && !options.fromMedia;
+    const bool summarize = (options.verbose || options.json) && !options.fromMedia;
     std::vector<std::string> damaged;
     JobSummary summary;
     if (summarize) summary = SummarizeBeforeJoin(options, files, damaged);
@@ -140,27 +137,30 @@ int RunJoinCommand(const CliOptions& options, Console& console) {
         RunTerminalJob(choices, with, {console, notices, options.quiet, kStatusJoining, {}});
     int result = end.result;
     if (stream && !stream->Close().ok() && result == 0) result = 1;
-    if (summarize && result == 0) {
-        summary.rebuilt = damaged;
-        if (options.toStdout) {
-            summary.joined = SummaryFile{};
-        } else if (!summary.joined.name.empty()) {
-            const std::string folder = options.outputDir ? *options.outputDir : summary.folder;
-            const FileInfo info = files.Stat(folder + summary.joined.name);
-            if (info.exists() && info.isRegular) summary.joined.size = info.size;
-        }
-        auto hold = console.Hold();
-        PrintSummaryLines(stderr, summary);
-    }
     // The set wanted a password that was not given: how to give one.
     if (result != 0 && end.signal == 0 && PasswordMissing(options, settings, files))
         console.Message(kPasswordHint);
-    const int status = JobExitStatus(result, end.signal);
-    if (status != kExitJobFailed || options.fromMedia) return status;
+    int status = JobExitStatus(result, end.signal);
     // A failed join says whether the set itself is damaged, and whether its
     // volumes could mend it; the media of a set on several are gone.
-    const int damage = VerifyExitStatus(VerifySet(files, options.file, std::nullopt));
-    return damage == kExitRebuildable || damage == kExitNotRebuildable ? damage : status;
+    if (status == kExitJobFailed && !options.fromMedia) {
+        const int damage = VerifyExitStatus(VerifySet(files, options.file, std::nullopt));
+        if (damage == kExitRebuildable || damage == kExitNotRebuildable) status = damage;
+    }
+    if (summarize) {
+        if (result == 0) {
+            summary.rebuilt = damaged;
+            const std::string folder = options.outputDir ? *options.outputDir : summary.folder;
+            const FileInfo info = files.Stat(folder + summary.joined.name);
+            if (!summary.joined.name.empty() && info.exists() && info.isRegular)
+                summary.joined.size = info.size;
+        }
+        if (options.toStdout) summary.joined = SummaryFile{};
+        auto hold = console.Hold();
+        if (options.verbose && result == 0) PrintSummaryLines(stderr, summary);
+        if (options.json) PrintSummaryJson(out, summary, status);
+    }
+    return status;
 }
 
 }  // namespace cleavix::cli

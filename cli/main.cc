@@ -40,9 +40,9 @@ int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
             std::fprintf(out, "cleavix-cli %s\n", CLEAVIX_VERSION);
             return kExitSuccess;
         case Command::Split:
-            return RunSplitCommand(parsed.options, console);
+            return RunSplitCommand(parsed.options, console, out);
         case Command::Join:
-            return RunJoinCommand(parsed.options, console);
+            return RunJoinCommand(parsed.options, console, out);
         case Command::Verify:
             return RunVerifyCommand(parsed.options, console, out);
         case Command::None:

@@ -20,9 +20,9 @@
 
 namespace cleavix::cli {
 
-int RunSplitCommand(const CliOptions& options, Console& console) {
+int RunSplitCommand(const CliOptions& options, Console& console, std::FILE* out) {
     PosixFileSystem files;
-    return RunSplitCommand(options, console, files);
+    return RunSplitCommand(options, console, files, out);
 }
 
 namespace {
@@ -45,7 +45,8 @@ std::int64_t PieceBytesForParts(std::int64_t fileBytes, std::int64_t parts) {
     return fileBytes / parts + (fileBytes % parts == 0 ? 0 : 1);
 }
 
-int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& files) {
+int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& files,
+                    std::FILE* out) {
     // A prompt's wait for its line looks out for an interruption between
     // reads, which a buffer holding lines unseen would defeat. Set before
     // anything reads standard input.
@@ -149,11 +150,14 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
         RunTerminalJob(choices, with, {console, notices, options.quiet, {}, noFolderAmongSources});
     const int status = JobExitStatus(end.result, end.signal);
     // The pieces of a floppy split are on the disks taken out.
-    if (end.result == 0 && !options.floppy && options.verbose) {
-        JobSummary summary = SummarizeSet(files, setFolder);
+    if (!options.floppy && (options.verbose || options.json)) {
+        JobSummary summary;
+        if (end.result == 0) summary = SummarizeSet(files, setFolder);
         summary.command = "split";
+        summary.folder = setFolder;
         auto hold = console.Hold();
-        PrintSummaryLines(stderr, summary);
+        if (options.verbose) PrintSummaryLines(stderr, summary);
+        if (options.json) PrintSummaryJson(out, summary, status);
     }
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "args.h"
 #include "job_setup.h"
+#include "job_summary.h"
 #include "password_input.h"
 #include "platform/posix_file_system.h"
 #include "terminal_notices.h"
@@ -50,7 +51,86 @@ std::string Plural(std::int64_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+const char* FaultWord(PieceFault fault) {
+    switch (fault) {
+        case PieceFault::kMissing:
+            return "missing";
+        case PieceFault::kWrongSize:
+            return "wrong-size";
+        case PieceFault::kDigestMismatch:
+            return "digest-mismatch";
+        case PieceFault::kUnreadable:
+            return "unreadable";
+    }
+    return "damaged";
+}
+
+const char* ChecksumWord(ChecksumState state) {
+    switch (state) {
+        case ChecksumState::kChecked:
+            return "checked";
+        case ChecksumState::kAbsent:
+            return "absent";
+        case ChecksumState::kDamaged:
+            return "damaged";
+        case ChecksumState::kOtherSet:
+            return "other-set";
+        case ChecksumState::kStale:
+            return "stale";
+    }
+    return "damaged";
+}
+
+const char* PasswordWord(PasswordState state) {
+    switch (state) {
+        case PasswordState::kNotEncrypted:
+            return "not-encrypted";
+        case PasswordState::kNotGiven:
+            return "not-given";
+        case PasswordState::kMatches:
+            return "matches";
+        case PasswordState::kWrong:
+            return "wrong";
+        case PasswordState::kNoCheck:
+            return "no-check";
+        case PasswordState::kCannotCompute:
+            return "cannot-compute";
+    }
+    return "not-given";
+}
+
 }  // namespace
+
+void PrintVerifyJson(std::FILE* out, const VerifyReport& report, const std::string& setFile,
+                     const JobSummary& set, int exitStatus) {
+    std::string text = "{\"command\":\"verify\",\"status\":" + std::to_string(exitStatus);
+    text += ",\"set_file\":" + JsonString(setFile);
+    text += ",\"set_file_read\":";
+    text += report.setFileRead ? "true" : "false";
+    text += ",\"whole\":";
+    text += report.JoinsWhole() ? "true" : "false";
+    text += ",\"checksum\":\"";
+    text += ChecksumWord(report.checksum);
+    text += "\",\"password\":\"";
+    text += PasswordWord(report.password);
+    text += "\",\"piece_count\":" + std::to_string(report.pieces);
+    text += ",\"problems\":[";
+    for (std::size_t i = 0; i < report.problems.size(); ++i) {
+        const PieceProblem& p = report.problems[i];
+        if (i > 0) text += ',';
+        text += "{\"number\":" + std::to_string(p.number) + ",\"name\":" + JsonString(p.name);
+        text += ",\"fault\":\"";
+        text += FaultWord(p.fault);
+        text += "\"}";
+    }
+    text += "],\"recovery\":{\"volumes\":" + std::to_string(report.recoveryVolumes);
+    text += ",\"intact\":" + std::to_string(report.intactVolumes);
+    text += ",\"short\":" + std::to_string(report.VolumesShort()) + "}";
+    text += ",\"set\":";
+    text += JobSummaryJson(set, exitStatus);
+    text += "}\n";
+    std::fputs(text.c_str(), out);
+}
 
 void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::string& setFile) {
     if (!report.setFileRead) {
@@ -158,8 +238,15 @@ int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out
         return kExitJobFailed;
     const VerifyReport report = VerifySet(files, options.file, key);
     if (key) WipePassword(*key);
-    PrintVerifyReport(out, report, options.file);
-    return VerifyExitStatus(report);
+    const int status = VerifyExitStatus(report);
+    if (options.json) {
+        JobSummary set = SummarizeSet(files, SetFolder(options.file));
+        set.command = "verify";
+        PrintVerifyJson(out, report, options.file, set, status);
+    } else {
+        PrintVerifyReport(out, report, options.file);
+    }
+    return status;
 }
 
 }  // namespace cleavix::cli

@@ -29,6 +29,13 @@ namespace cleavix::cli {
 // the set could not be judged (its set file unreadable, a wrong password).
 [[nodiscard]] int VerifyExitStatus(const VerifyReport& report);
 
+struct JobSummary;
+
+// The report as one JSON document, with the set's files as a split's or a
+// join's --json lists them.
+void PrintVerifyJson(std::FILE* out, const VerifyReport& report, const std::string& setFile,
+                     const JobSummary& set, int exitStatus);
+
 // The report's lines: one per missing or damaged piece, then the summary.
 void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::string& setFile);
 

@@ -9,10 +9,10 @@ _cleavix_cli() {
     local commands="split join verify settings --help -h --version"
     local split_options="--size --media --password-file --ask-password --scramble --floppy
         --output-dir --name --batch --no-batch --quiet --compress --no-compress
-        --no-checksum --recovery --parts --verbose -s -m -o -q -v -r --help -h"
+        --no-checksum --recovery --parts --verbose --json -s -m -o -q -v -r --help -h"
     local join_options="--password-file --ask-password --output-dir --delete --keep --quiet
-        --stdout --from-media --verify-first --verbose -o -d -k -q -v --help -h"
-    local verify_options="--password-file --ask-password --help -h"
+        --stdout --from-media --verify-first --verbose --json -o -d -k -q -v --help -h"
+    local verify_options="--password-file --ask-password --json --help -h"
     local settings_options="--set"
     local media="fd zip superdisk mo230 mo540 cd640 cdr700 sm16 sm32 clik40 sm64 hifd200
         fat32 dvd dvd-dl bd bd-dl mail10 mail25"
