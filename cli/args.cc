@@ -191,7 +191,7 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 23> kOptions{{
+constexpr std::array<OptionSpec, 24> kOptions{{
     {"--size", 's', V::Required, kSplit, "size", ApplySize},
     {"--media", 'm', V::Required, kSplit, "size", ApplyMedia},
     {"--parts", '\0', V::Required, kSplit, "size", ApplyParts},
@@ -217,6 +217,7 @@ constexpr std::array<OptionSpec, 23> kOptions{{
     {"--verify-first", '\0', V::None, kJoin, "verify-first",
      SetFlag<&CliOptions::verifyFirst, true>},
     {"--recovery", 'r', V::Required, kSplit, "recovery", ApplyRecovery},
+    {"--script", '\0', V::None, kSplit, "script", SetFlag<&CliOptions::script, true>},
     {"--json", '\0', V::None, kBoth | kVerify, "json", SetFlag<&CliOptions::json, true>},
 }};
 
@@ -406,6 +407,11 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
         return Refuse(std::string("--json does not apply with ") + (o.floppy      ? "--floppy"
                                                                     : o.fromMedia ? "--from-media"
                                                                                   : "--stdout"));
+    // cat cannot undo the keystream, and the pieces of a floppy split are
+    // never side by side.
+    if (o.script && (o.Encrypted() || o.floppy))
+        return Refuse(std::string("--script joins with cat, which cannot ") +
+                      (o.floppy ? "gather the disks of --floppy" : "undo a password"));
     if (o.command == Command::Join) {
         // The earlier media are out of reach once taken out, and a stream
         // has no file to show for the pieces it would have cost.

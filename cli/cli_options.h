@@ -36,6 +36,7 @@ struct CliOptions {
     // not for this run, whatever compressAlways says).
     std::optional<bool> compress;
     bool noChecksum = false;  // no checksum file beside the set file
+    bool script = false;      // the shell script auto.sh beside the set file
     // --output-dir DIR, with its final '/': where a split puts its files, or
     // a join the joined file, instead of beside the source or the set file.
     std::optional<std::string> outputDir;

@@ -9,6 +9,7 @@
 #include "cli_job_owner.h"
 #include "common/notices.h"
 #include "engine/messages.h"
+#include "engine/shell_script.h"
 #include "job_setup.h"
 #include "job_summary.h"
 #include "password_input.h"
@@ -123,6 +124,7 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     choices.files = piped ? std::vector<std::string>{AbsoluteFolder(".") + *options.name}
                           : ChosenFilePaths(options.files);
     choices.writeChecksum = !options.noChecksum;
+    choices.writeShellScript = options.script;
     choices.recovery = options.recovery;
     if (outputDir) choices.outputDir = *outputDir;
     StandardInputSource standardInput(progress.cancelled);
@@ -133,6 +135,13 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     std::string setFolder;
     auto noFolderAmongSources = [&](const JobRequest& request) {
         setFolder = request.outputDir.empty() ? request.workDir : request.outputDir;
+        // Found before the pieces are written rather than after them.
+        if (options.script && files.Lstat(setFolder + kShellScriptFileName).exists()) {
+            ShowError(notices, settings, kMsgCannotCreate,
+                      FailureDetail{setFolder + kShellScriptFileName, EEXIST});
+            ShowError(notices, settings, kSplitFailed);
+            return false;
+        }
         for (const std::string& path : piped ? std::vector<std::string>{} : request.files) {
             if (!files.Stat(path).isDirectory) continue;
             // The status line that the job would have shown before it found

@@ -6,6 +6,7 @@
 #include "common/status.h"
 #include "engine/messages.h"
 #include "engine/set_file.h"
+#include "engine/shell_script.h"
 #include "split_checksum.h"
 #include "split_from_pipe.h"
 #include "split_in_order.h"
@@ -143,6 +144,10 @@ class Splitter {
             if (job_.source.streaming) SplitJob::Append(written, RemoveMade());
             return written;
         }
+        if (Status script =
+                WriteShellScriptIfAsked(job_.ctx, job_.outcome.pieces, job_.source.pieceMode);
+            !script.ok())
+            return script;
         ShowNotice(job_.ctx.notices, job_.ctx.settings, kMsgSplitDone);
         return {};
     }

@@ -13,11 +13,12 @@ cleavix_run_packages=(build-essential cmake ninja-build pkg-config
 # runtime), the X server for the GUI tests, the package tools, par2,
 # which reads the recovery volumes a split writes, age, which the age
 # library's streams are checked against both ways, the AppStream checker and
-# the two shells whose completion is checked.
+# the two shells whose completion is checked, and busybox, whose sh runs
+# the self-join shell script as dash does.
 cleavix_test_packages=(libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     lhasa jlha-utils libarchive-tools xvfb xauth desktop-file-utils
-    lintian file dpkg-dev debhelper time par2 age appstream bash-completion zsh)
+    lintian file dpkg-dev debhelper time par2 age appstream bash-completion zsh busybox)
 
 # What the Debian packages' build adds (scripts/package.sh).
 cleavix_package_packages=(dpkg-dev debhelper)

@@ -34,6 +34,7 @@ SplitJobPlan PlanSplitJob(const JobChoices& choices,
     request.nameSeed = choices.numberedNames ? kNoPasswordOrSeed : choices.seed;
     request.destination = choices.destination;
     request.writeChecksum = choices.writeChecksum;
+    request.writeShellScript = choices.writeShellScript;
     request.recovery = choices.recovery;
     request.outputDir = choices.outputDir;
     plan.setup = JobStartStatus::Started;

@@ -9,7 +9,7 @@ _cleavix_cli() {
     local commands="split join verify settings --help -h --version"
     local split_options="--size --media --password-file --ask-password --scramble --floppy
         --output-dir --name --batch --no-batch --quiet --compress --no-compress
-        --no-checksum --recovery --parts --verbose --json -s -m -o -q -v -r --help -h"
+        --no-checksum --script --recovery --parts --verbose --json -s -m -o -q -v -r --help -h"
     local join_options="--password-file --ask-password --output-dir --delete --keep --quiet
         --stdout --from-media --verify-first --verbose --json -o -d -k -q -v --help -h"
     local verify_options="--password-file --ask-password --json --help -h"

@@ -65,6 +65,8 @@ struct JobRequest {
     // command line turns it off, for a receiver that wants the set file
     // and the pieces alone.
     bool writeChecksum = true;
+    // Split: leave the self-join shell script auto.sh beside the set file.
+    bool writeShellScript = false;
     // Split: the permission bits of the pieces, the checksum file and the
     // set file (under the umask); unset, those of the file split. An
     // archive made for the job passes those of the first chosen file.

@@ -47,6 +47,8 @@ struct JobChoices {
     // The split dialog always leaves the checksum file; the tool can leave
     // it out.
     bool writeChecksum = true;
+    // The tool can leave the shell script auto.sh beside the set file.
+    bool writeShellScript = false;
     RecoveryAmount recovery;
     // The data come from here (standard input) instead of the chosen file,
     // which only names them; never archived. Its size is unknown.
