@@ -20,9 +20,9 @@ enum CommandMask : unsigned { kSplit = 1, kJoin = 2, kVerify = 4, kBoth = kSplit
 using ApplyFn = bool (*)(CliOptions&, std::string_view value, std::string& error);
 
 enum class Value {
-    None,
-    Required,  // --name=VALUE or --name VALUE
-    Optional,  // only --name=VALUE: the word after the option is an operand
+    kNone,
+    kRequired,  // --name=VALUE or --name VALUE
+    kOptional,  // only --name=VALUE: the word after the option is an operand
 };
 
 struct OptionSpec {
@@ -192,33 +192,33 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 using V = Value;
 
 constexpr std::array<OptionSpec, 24> kOptions{{
-    {"--size", 's', V::Required, kSplit, "size", ApplySize},
-    {"--media", 'm', V::Required, kSplit, "size", ApplyMedia},
-    {"--parts", '\0', V::Required, kSplit, "size", ApplyParts},
-    {"--password-file", '\0', V::Required, kBoth | kVerify, "password",
+    {"--size", 's', V::kRequired, kSplit, "size", ApplySize},
+    {"--media", 'm', V::kRequired, kSplit, "size", ApplyMedia},
+    {"--parts", '\0', V::kRequired, kSplit, "size", ApplyParts},
+    {"--password-file", '\0', V::kRequired, kBoth | kVerify, "password",
      SetText<&CliOptions::passwordFile>},
-    {"--ask-password", '\0', V::None, kBoth | kVerify, "password",
+    {"--ask-password", '\0', V::kNone, kBoth | kVerify, "password",
      SetFlag<&CliOptions::askPassword, true>},
-    {"--scramble", '\0', V::Required, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
-    {"--floppy", '\0', V::Optional, kSplit, "destination", ApplyFloppy},
-    {"--output-dir", 'o', V::Required, kBoth, "destination", ApplyOutputDir},
-    {"--name", '\0', V::Required, kSplit, "name", ApplyName},
-    {"--batch", '\0', V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, true>},
-    {"--no-batch", '\0', V::None, kSplit, "batch", SetFlag<&CliOptions::makeBatch, false>},
-    {"--delete", 'd', V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
-    {"--keep", 'k', V::None, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
-    {"--quiet", 'q', V::None, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
-    {"--verbose", 'v', V::None, kBoth, "quiet", SetFlag<&CliOptions::verbose, true>},
-    {"--compress", '\0', V::None, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
-    {"--no-compress", '\0', V::None, kSplit, "compress", SetFlag<&CliOptions::compress, false>},
-    {"--no-checksum", '\0', V::None, kSplit, "checksum", SetFlag<&CliOptions::noChecksum, true>},
-    {"--stdout", '\0', V::None, kJoin, "destination", SetFlag<&CliOptions::toStdout, true>},
-    {"--from-media", '\0', V::None, kJoin, "media", SetFlag<&CliOptions::fromMedia, true>},
-    {"--verify-first", '\0', V::None, kJoin, "verify-first",
+    {"--scramble", '\0', V::kRequired, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
+    {"--floppy", '\0', V::kOptional, kSplit, "destination", ApplyFloppy},
+    {"--output-dir", 'o', V::kRequired, kBoth, "destination", ApplyOutputDir},
+    {"--name", '\0', V::kRequired, kSplit, "name", ApplyName},
+    {"--batch", '\0', V::kNone, kSplit, "batch", SetFlag<&CliOptions::makeBatch, true>},
+    {"--no-batch", '\0', V::kNone, kSplit, "batch", SetFlag<&CliOptions::makeBatch, false>},
+    {"--delete", 'd', V::kNone, kJoin, "delete", SetFlag<&CliOptions::deletePieces, true>},
+    {"--keep", 'k', V::kNone, kJoin, "delete", SetFlag<&CliOptions::deletePieces, false>},
+    {"--quiet", 'q', V::kNone, kBoth, "quiet", SetFlag<&CliOptions::quiet, true>},
+    {"--verbose", 'v', V::kNone, kBoth, "quiet", SetFlag<&CliOptions::verbose, true>},
+    {"--compress", '\0', V::kNone, kSplit, "compress", SetFlag<&CliOptions::compress, true>},
+    {"--no-compress", '\0', V::kNone, kSplit, "compress", SetFlag<&CliOptions::compress, false>},
+    {"--no-checksum", '\0', V::kNone, kSplit, "checksum", SetFlag<&CliOptions::noChecksum, true>},
+    {"--stdout", '\0', V::kNone, kJoin, "destination", SetFlag<&CliOptions::toStdout, true>},
+    {"--from-media", '\0', V::kNone, kJoin, "media", SetFlag<&CliOptions::fromMedia, true>},
+    {"--verify-first", '\0', V::kNone, kJoin, "verify-first",
      SetFlag<&CliOptions::verifyFirst, true>},
-    {"--recovery", 'r', V::Required, kSplit, "recovery", ApplyRecovery},
-    {"--script", '\0', V::None, kSplit, "script", SetFlag<&CliOptions::script, true>},
-    {"--json", '\0', V::None, kBoth | kVerify, "json", SetFlag<&CliOptions::json, true>},
+    {"--recovery", 'r', V::kRequired, kSplit, "recovery", ApplyRecovery},
+    {"--script", '\0', V::kNone, kSplit, "script", SetFlag<&CliOptions::script, true>},
+    {"--json", '\0', V::kNone, kBoth | kVerify, "json", SetFlag<&CliOptions::json, true>},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -268,17 +268,17 @@ ParseResult ParseCommand(const std::vector<std::string_view>& args, unsigned& ma
     const std::string_view command = args[0];
     if (command == "--help" || command == "-h" || command == "--version") {
         if (args.size() > 1) return Refuse(std::string(command) + " takes no arguments");
-        o.command = command == "--version" ? Command::Version : Command::Help;
+        o.command = command == "--version" ? Command::kVersion : Command::kHelp;
         return Accept(o);
     }
     if (command == "split") {
-        o.command = Command::Split;
+        o.command = Command::kSplit;
         mask = kSplit;
     } else if (command == "join") {
-        o.command = Command::Join;
+        o.command = Command::kJoin;
         mask = kJoin;
     } else if (command == "verify") {
-        o.command = Command::Verify;
+        o.command = Command::kVerify;
         mask = kVerify;
     } else {
         return Refuse("unknown command '" + std::string(command) + "'");
@@ -301,9 +301,9 @@ std::string ApplyOption(const std::vector<std::string_view>& args, std::size_t& 
     // "--floppy=" (an empty value) can be told from "--floppy".
     std::string_view value;
     if (eq != std::string_view::npos) {
-        if (spec->value == Value::None) return std::string(name) + " takes no value";
+        if (spec->value == Value::kNone) return std::string(name) + " takes no value";
         value = arg.substr(eq + 1);
-    } else if (spec->value == Value::Required) {
+    } else if (spec->value == Value::kRequired) {
         if (i + 1 >= args.size()) return std::string(name) + " needs a value";
         value = args[++i];
     }
@@ -325,7 +325,7 @@ std::string ApplyShortOptions(const std::vector<std::string_view>& args, std::si
         std::string refusal = Admit(*spec, shown, args[0], mask, groupsSeen);
         if (!refusal.empty()) return refusal;
         std::string_view value;
-        if (spec->value == Value::Required) {
+        if (spec->value == Value::kRequired) {
             if (at + 1 < arg.size()) {
                 value = arg.substr(at + 1);
             } else if (i + 1 < args.size()) {
@@ -358,7 +358,7 @@ ParseResult ParseWords(const std::vector<std::string_view>& args, unsigned mask,
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            o.command = Command::Help;
+            o.command = Command::kHelp;
             return Accept(o);
         }
         const std::string error = arg[1] == '-' ? ApplyOption(args, i, mask, groupsSeen, o)
@@ -393,12 +393,12 @@ std::string CheckStandardInput(const CliOptions& o) {
 // What each command needs once every word is read.
 ParseResult CheckCommand(std::string_view command, CliOptions o,
                          const std::vector<std::string_view>& operands) {
-    if (o.command == Command::Split && !o.pieceBytes && !o.parts)
+    if (o.command == Command::kSplit && !o.pieceBytes && !o.parts)
         return Refuse("split needs --size, --media or --parts");
-    const char* what = o.command == Command::Split ? "FILE" : "SETFILE";
+    const char* what = o.command == Command::kSplit ? "FILE" : "SETFILE";
     if (operands.empty()) return Refuse(std::string(command) + " needs a " + what);
     // A split packs several files into one archive and splits that.
-    if (operands.size() > 1 && o.command != Command::Split)
+    if (operands.size() > 1 && o.command != Command::kSplit)
         return Refuse(std::string(command) + " takes exactly one " + what + ", not " +
                       std::to_string(operands.size()));
     // The document lists the set's files, which the media taken out hold;
@@ -412,7 +412,7 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
     if (o.script && (o.Encrypted() || o.floppy))
         return Refuse(std::string("--script joins with cat, which cannot ") +
                       (o.floppy ? "gather the disks of --floppy" : "undo a password"));
-    if (o.command == Command::Join) {
+    if (o.command == Command::kJoin) {
         // The earlier media are out of reach once taken out, and a stream
         // has no file to show for the pieces it would have cost.
         if (o.fromMedia && !o.outputDir)
@@ -429,7 +429,7 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
     // once it is packed.
     if (o.parts && (o.files.size() > 1 || o.compress.value_or(false)))
         return Refuse("--parts cuts a single FILE as it is, not an archive of several");
-    if (o.command == Command::Split) {
+    if (o.command == Command::kSplit) {
         const std::string error = CheckStandardInput(o);
         if (!error.empty()) return Refuse(error);
     }
@@ -445,7 +445,7 @@ ParseResult ParseArgs(const std::vector<std::string_view>& args) {
     if (!result.ok || mask == 0) return result;
     std::vector<std::string_view> operands;
     result = ParseWords(args, mask, result.options, operands);
-    if (!result.ok || result.options.command == Command::Help) return result;
+    if (!result.ok || result.options.command == Command::kHelp) return result;
     return CheckCommand(args[0], result.options, operands);
 }
 

@@ -10,10 +10,10 @@
 
 namespace cleavix::cli {
 
-enum class Command { None, Split, Join, Verify, Help, Version };
+enum class Command { kNone, kSplit, kJoin, kVerify, kHelp, kVersion };
 
 struct CliOptions {
-    Command command = Command::None;
+    Command command = Command::kNone;
     std::optional<std::int64_t> pieceBytes;  // from --size, or from --media
     std::string mediaName;                   // --media as given, for messages
     // --parts N: the piece size is worked out from the FILE's size once it
@@ -51,7 +51,7 @@ struct CliOptions {
 
     bool Encrypted() const { return passwordFile.has_value() || askPassword; }
     // The data come from standard input (FILE "-").
-    bool FromStandardInput() const { return command == Command::Split && file == "-"; }
+    bool FromStandardInput() const { return command == Command::kSplit && file == "-"; }
 };
 
 }  // namespace cleavix::cli

@@ -19,10 +19,10 @@ int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& setting
     FailureDetail detail;
     const SettingsIoResult loaded = LoadSettings(settings, files, &detail);
     switch (loaded) {
-        case SettingsIoResult::Done:
+        case SettingsIoResult::kDone:
             if (fileFound != nullptr) *fileFound = true;
             return 0;
-        case SettingsIoResult::OpenFailed:
+        case SettingsIoResult::kOpenFailed:
             // No settings made yet: the defaults hold. The desktop program's
             // reminder to make them would only clutter every scripted run.
             settings = SettingsRecord{};
@@ -31,7 +31,7 @@ int LoadCliSettings(Console& console, FileSystem& files, SettingsRecord& setting
             break;
     }
     auto hold = console.Hold();
-    console.Message(SettingsFailureText(SettingsSituation::StartUp, loaded));
+    console.Message(SettingsFailureText(SettingsSituation::kStartUp, loaded));
     console.Message(DetailLine(detail));
     return 1;
 }

@@ -52,7 +52,7 @@ bool PasswordMissing(const CliOptions& options, const SettingsRecord& settings, 
     if (options.Encrypted() || SwitchIsOn(settings.keyEnabled)) return false;
     const SetPreview preview = PreviewSet(files, options.file, options.fromMedia);
     // A set file that cannot be read is the join's to report.
-    return preview.status == SetReadStatus::Read && !preview.noPassword;
+    return preview.status == SetReadStatus::kRead && !preview.noPassword;
 }
 
 // --verify-first: every piece read and checked before the first byte of
@@ -81,7 +81,7 @@ JobSummary SummarizeBeforeJoin(const CliOptions& options, FileSystem& files,
     const VerifyReport report = VerifySet(files, options.file, std::nullopt);
     for (const PieceProblem& p : report.problems) damaged.push_back(p.name);
     const SetFileRead set = ReadSetFile(files, options.file);
-    if (set.status == SetReadStatus::Read) summary.joined.name = set.record.fileName;
+    if (set.status == SetReadStatus::kRead) summary.joined.name = set.record.fileName;
     return summary;
 }
 
@@ -110,7 +110,7 @@ int RunJoinCommand(const CliOptions& options, Console& console, std::FILE* out) 
 
     // The request as the join dialog fills it at its start.
     JobChoices choices;
-    choices.kind = JobKind::Join;
+    choices.kind = JobKind::kJoin;
     choices.setFile = options.file;
     choices.password = password;
     if (options.outputDir) choices.outputDir = *options.outputDir;

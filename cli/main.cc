@@ -33,19 +33,19 @@ int RunCommand(const std::vector<std::string_view>& args, std::FILE* out) {
     }
     Console console(stderr, cleavix::IsTerminal(cleavix::kStandardError));
     switch (parsed.options.command) {
-        case Command::Help:
+        case Command::kHelp:
             std::fputs(UsageText().c_str(), out);
             return kExitSuccess;
-        case Command::Version:
+        case Command::kVersion:
             std::fprintf(out, "cleavix-cli %s\n", CLEAVIX_VERSION);
             return kExitSuccess;
-        case Command::Split:
+        case Command::kSplit:
             return RunSplitCommand(parsed.options, console, out);
-        case Command::Join:
+        case Command::kJoin:
             return RunJoinCommand(parsed.options, console, out);
-        case Command::Verify:
+        case Command::kVerify:
             return RunVerifyCommand(parsed.options, console, out);
-        case Command::None:
+        case Command::kNone:
             break;
     }
     return kExitUsage;

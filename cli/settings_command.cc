@@ -28,7 +28,7 @@ void PrintDetail(std::FILE* err, const FailureDetail& detail) {
     if (detail.error != 0) std::fprintf(err, "%s\n", DetailLine(detail).c_str());
 }
 
-enum class FieldKind { Switch, Key, FloppyRoot, RecoveryVolumes };
+enum class FieldKind { kSwitch, kKey, kFloppyRoot, kRecoveryVolumes };
 
 struct Field {
     const char* name;
@@ -37,13 +37,13 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"guideNotices", FieldKind::Switch, &SettingsRecord::guideNotices},
-    {"errorNotices", FieldKind::Switch, &SettingsRecord::errorNotices},
-    {"compressAlways", FieldKind::Switch, &SettingsRecord::compressAlways},
-    {"keyEnabled", FieldKind::Switch, &SettingsRecord::keyEnabled},
-    {"settingsKey", FieldKind::Key, nullptr},
-    {"floppyRoot", FieldKind::FloppyRoot, nullptr},
-    {"recoveryVolumes", FieldKind::RecoveryVolumes, nullptr},
+    {"guideNotices", FieldKind::kSwitch, &SettingsRecord::guideNotices},
+    {"errorNotices", FieldKind::kSwitch, &SettingsRecord::errorNotices},
+    {"compressAlways", FieldKind::kSwitch, &SettingsRecord::compressAlways},
+    {"keyEnabled", FieldKind::kSwitch, &SettingsRecord::keyEnabled},
+    {"settingsKey", FieldKind::kKey, nullptr},
+    {"floppyRoot", FieldKind::kFloppyRoot, nullptr},
+    {"recoveryVolumes", FieldKind::kRecoveryVolumes, nullptr},
 };
 
 const Field* FindField(std::string_view name) {
@@ -70,22 +70,22 @@ bool SameWord(std::string_view given, std::string_view word) {
 }
 
 std::optional<Switch> SwitchOfWord(std::string_view value) {
-    if (SameWord(value, kOnWord)) return Switch::On;
-    if (SameWord(value, kOffWord)) return Switch::Off;
+    if (SameWord(value, kOnWord)) return Switch::kOn;
+    if (SameWord(value, kOffWord)) return Switch::kOff;
     // The file's own tokens, which earlier versions of the tool took and
     // scripts may still give: exactly as a split writes them.
-    if (value == SwitchToken(Switch::On)) return Switch::On;
-    if (value == SwitchToken(Switch::Off)) return Switch::Off;
+    if (value == SwitchToken(Switch::kOn)) return Switch::kOn;
+    if (value == SwitchToken(Switch::kOff)) return Switch::kOff;
     return std::nullopt;
 }
 
 std::string_view WordOfSwitch(Switch value) {
     switch (value) {
-        case Switch::On:
+        case Switch::kOn:
             return kOnWord;
-        case Switch::Off:
+        case Switch::kOff:
             return kOffWord;
-        case Switch::Unstated:
+        case Switch::kUnstated:
             break;
     }
     return kUnstatedWord;
@@ -94,7 +94,7 @@ std::string_view WordOfSwitch(Switch value) {
 // A text field's value, kept to its width and free of the spaces that
 // separate the file's fields (only the floppy root has an escape for one).
 std::string CheckText(const Field& field, const std::string& value, std::size_t width) {
-    if (field.kind != FieldKind::FloppyRoot && value.find(' ') != std::string::npos)
+    if (field.kind != FieldKind::kFloppyRoot && value.find(' ') != std::string::npos)
         return std::string(field.name) + " cannot hold a space";
     if (value.size() > width) {
         return std::string(field.name) + " takes at most " + std::to_string(width) + " bytes";
@@ -112,19 +112,19 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
     }
     const std::string_view given = assignment.substr(equals + 1);
     switch (field->kind) {
-        case FieldKind::Switch: {
+        case FieldKind::kSwitch: {
             const auto value = SwitchOfWord(given);
             if (!value) return std::string(field->name) + " takes on or off";
             record.*(field->switchMember) = *value;
             return {};
         }
-        case FieldKind::RecoveryVolumes: {
+        case FieldKind::kRecoveryVolumes: {
             const auto count = ParseRecoveryVolumes(given);
             if (!count) return std::string(field->name) + " takes a count from 0 to 32768";
             record.recoveryVolumes = *count;
             return {};
         }
-        case FieldKind::Key: {
+        case FieldKind::kKey: {
             std::string value(given);
             if (given == "-") {
                 // Typed at a terminal, the key is asked for without echo,
@@ -141,7 +141,7 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
             if (error.empty()) record.settingsKey = value;
             return error;
         }
-        case FieldKind::FloppyRoot: {
+        case FieldKind::kFloppyRoot: {
             // Empty means the default, as the settings dialog's OK takes it;
             // every piece path is built on the root, so it is a folder.
             if (!given.empty() && given[0] != '/')
@@ -157,14 +157,14 @@ std::string Apply(std::string_view assignment, std::FILE* in, SettingsRecord& re
 
 std::string ValueOf(const Field& field, const SettingsRecord& record) {
     switch (field.kind) {
-        case FieldKind::Switch:
+        case FieldKind::kSwitch:
             return std::string(WordOfSwitch(record.*(field.switchMember)));
-        case FieldKind::Key:
+        case FieldKind::kKey:
             // The key is a password: never on a screen or in a terminal log.
             return record.settingsKey.empty() ? std::string() : "********";
-        case FieldKind::FloppyRoot:
+        case FieldKind::kFloppyRoot:
             return record.floppyRoot;
-        case FieldKind::RecoveryVolumes:
+        case FieldKind::kRecoveryVolumes:
             return std::to_string(record.recoveryVolumes);
     }
     return {};
@@ -182,7 +182,7 @@ void Print(const SettingsRecord& record, std::FILE* out) {
 // make the tool's splits do so, so always-compress stays off unless named.
 SettingsRecord NewFileRecord() {
     SettingsRecord record;
-    record.compressAlways = Switch::Off;
+    record.compressAlways = Switch::kOff;
     return record;
 }
 
@@ -228,14 +228,14 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& fi
     SettingsRecord record;
     FailureDetail detail;
     const SettingsIoResult loaded = LoadSettings(record, files, &detail);
-    if (loaded == SettingsIoResult::ReadFailed || loaded == SettingsIoResult::CloseFailed) {
-        PrintFailure(err, SettingsSituation::StartUp, loaded);
+    if (loaded == SettingsIoResult::kReadFailed || loaded == SettingsIoResult::kCloseFailed) {
+        PrintFailure(err, SettingsSituation::kStartUp, loaded);
         PrintDetail(err, detail);
         return kExitJobFailed;
     }
-    const bool newFile = loaded == SettingsIoResult::OpenFailed;
+    const bool newFile = loaded == SettingsIoResult::kOpenFailed;
     if (newFile && assignments.empty()) {
-        PrintFailure(err, SettingsSituation::StartUp, loaded);
+        PrintFailure(err, SettingsSituation::kStartUp, loaded);
         PrintDetail(err, detail);
     }
     if (newFile && !assignments.empty()) record = NewFileRecord();
@@ -248,14 +248,14 @@ int RunSettingsCommand(const std::vector<std::string_view>& args, FileSystem& fi
     }
     // As the settings dialog's OK refuses it: with the key switched on and
     // no key, every encrypted job would quietly take the installation's key.
-    if (!assignments.empty() && record.keyEnabled == Switch::On && record.settingsKey.empty()) {
+    if (!assignments.empty() && record.keyEnabled == Switch::kOn && record.settingsKey.empty()) {
         std::fprintf(err, "%s\n", Translate(kEmptySettingsKey).c_str());
         return kExitUsage;
     }
     if (!assignments.empty()) {
         const std::vector<SettingsIoResult> failures = SaveSettings(record, files, &detail);
         for (std::size_t i = 0; i < failures.size(); ++i) {
-            PrintFailure(err, SettingsSituation::Ok, failures[i]);
+            PrintFailure(err, SettingsSituation::kOk, failures[i]);
             // The detail belongs to the first failure, which caused the rest.
             if (i == 0) PrintDetail(err, detail);
         }

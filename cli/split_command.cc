@@ -69,9 +69,9 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     // pieces put together with cat give the file back; a settings file's
     // compressAlways still holds, as in the desktop program.
     if (options.compress) {
-        settings.compressAlways = *options.compress ? Switch::On : Switch::Off;
+        settings.compressAlways = *options.compress ? Switch::kOn : Switch::kOff;
     } else if (!settingsFound) {
-        settings.compressAlways = Switch::Off;
+        settings.compressAlways = Switch::kOff;
     }
     if (options.floppyDir) {
         if (!files.Stat(*options.floppyDir).isDirectory) {
@@ -114,7 +114,7 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     // The job as the split dialog makes it at its start, from the same choices.
     JobChoices choices;
     choices.pieceSize = pieceBytes;
-    choices.destination = options.floppy ? Destination::FloppyRoot : Destination::WorkDir;
+    choices.destination = options.floppy ? Destination::kFloppyRoot : Destination::kWorkDir;
     choices.noPassword = !options.Encrypted();
     choices.password = password;
     choices.numberedNames = !options.scrambleSeed;

@@ -29,9 +29,9 @@ TerminalJobEnd RunTerminalJob(JobChoices& choices, const JobSurroundings& with,
     };
     TerminalJobEnd end;
     end.start = StartJob(choices, with, talk).status;
-    if (end.start == JobStartStatus::SizeDeclined && !terminal.notices.CanAsk())
+    if (end.start == JobStartStatus::kSizeDeclined && !terminal.notices.CanAsk())
         terminal.console.Message(kFloppySizeWithoutTerminal);
-    if (end.start == JobStartStatus::Started) end.result = owner.WaitForEnd();
+    if (end.start == JobStartStatus::kStarted) end.result = owner.WaitForEnd();
     if (bar) bar->Stop(end.result == 0);
     if (interruptions) end.signal = interruptions->Signal();
     return end;

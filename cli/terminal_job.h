@@ -24,7 +24,7 @@ struct TerminalJob {
 };
 
 struct TerminalJobEnd {
-    JobStartStatus start = JobStartStatus::NotAdmitted;
+    JobStartStatus start = JobStartStatus::kNotAdmitted;
     int result = 1;  // the job's: 0 success
     int signal = 0;  // the signal that stopped it, 0 for none
 };

@@ -24,7 +24,7 @@ bool IsYesAnswer(std::string_view answer) {
 }
 
 void TerminalNotices::Show(NoticeKind kind, NoticeOwner, std::string_view text) {
-    if (kind == NoticeKind::Guide && policy_.quiet) return;
+    if (kind == NoticeKind::kGuide && policy_.quiet) return;
     auto hold = console_.Hold();
     // The floppy prompt pauses the job until the next disk is in, as its box
     // would; at a terminal, Enter stands for the box's OK button. At the end
@@ -40,7 +40,7 @@ void TerminalNotices::Show(NoticeKind kind, NoticeOwner, std::string_view text) 
 
 void TerminalNotices::ShowWithDetail(NoticeKind kind, NoticeOwner owner, std::string_view text,
                                      const FailureDetail& detail) {
-    if (kind == NoticeKind::Guide && policy_.quiet) return;
+    if (kind == NoticeKind::kGuide && policy_.quiet) return;
     // Held across both lines, so that nothing comes between them.
     auto hold = console_.Hold();
     Show(kind, owner, text);

@@ -10,7 +10,7 @@ namespace cleavix {
 std::string SplitOutputFolder(const EngineContext& ctx) {
     // The settings hold the root as it was read, which may be an older or
     // hand-edited file's empty or slash-less one.
-    return ctx.request.destination == Destination::FloppyRoot
+    return ctx.request.destination == Destination::kFloppyRoot
                ? FloppyRootFolder(ctx.settings.floppyRoot)
            : !ctx.request.outputDir.empty() ? ctx.request.outputDir
                                             : ctx.request.workDir;
@@ -24,7 +24,7 @@ Status WriteFailure(WritableFile& file, const std::string& name, int error) {
     Status failed = FileFailure(kMsgWriteError, name, error);
     const IoStatus closed = file.Close();
     if (!closed.ok())
-        failed.Then({NoticeKind::Error, kMsgCannotClose, FailureDetail{name, closed.error}});
+        failed.Then({NoticeKind::kError, kMsgCannotClose, FailureDetail{name, closed.error}});
     return failed;
 }
 
@@ -55,7 +55,7 @@ Status PieceFailureStatus(const PieceFailure& failure, WritableFile* written) {
     }
     if (failure.closeError != 0)
         failed.Then(
-            {NoticeKind::Error, kMsgCannotClose, FailureDetail{failure.name, failure.closeError}});
+            {NoticeKind::kError, kMsgCannotClose, FailureDetail{failure.name, failure.closeError}});
     return failed;
 }
 

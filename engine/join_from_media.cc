@@ -43,7 +43,7 @@ Status JoinFromMedia::WaitForMedium(JoinPlan& plan, std::size_t i) {
         ask += piece.name;
         ask += "\n";
         ask += kMsgNextFloppy;
-        if (!ctx_.notices.AskForMedium(NoticeOwner::Job, ask)) {
+        if (!ctx_.notices.AskForMedium(NoticeOwner::kJob, ask)) {
             if (Cancelled()) return Interrupted();
             return FileFailure(kMsgCannotOpen, piece.name, info.error);
         }

@@ -20,11 +20,11 @@ Status JoinPlanner::PlanSetFile(std::string& key) {
     const SetFileRead set = ReadSetFile(ctx_.files, request_.targetName);
     // The set file is named as the user gave it.
     const std::string& setPath = request_.targetName;
-    if (set.status == SetReadStatus::CannotOpen)
+    if (set.status == SetReadStatus::kCannotOpen)
         return FileFailure(kMsgCannotOpen, setPath, set.error);
-    if (set.status == SetReadStatus::ReadError)
+    if (set.status == SetReadStatus::kReadError)
         return FileFailure(kMsgReadError, setPath, set.error);
-    if (set.status == SetReadStatus::CloseError)
+    if (set.status == SetReadStatus::kCloseError)
         return FileFailure(kMsgCannotClose, setPath, set.error);
     plan_.record = set.record;
     const bool encrypted = !plan_.record.noPassword;
@@ -35,7 +35,7 @@ Status JoinPlanner::PlanSetFile(std::string& key) {
     outcome_.joinedName = plan_.record.fileName;
     // The names come from a file anyone may have written: none may
     // reach outside the set file's folder.
-    if (set.status == SetReadStatus::Malformed) return Status::Failed(kMsgCannotCreate);
+    if (set.status == SetReadStatus::kMalformed) return Status::Failed(kMsgCannotCreate);
 
     // Everything that can be known before the joined file exists is
     // checked first: the set whole, and the password.

@@ -59,7 +59,7 @@ class Gatherer {
             if (missing == 0 && damaged <= volumes) return {};
             const Wanted* next = NextWanted();
             if (next == nullptr) return TooFew(volumes);
-            if (!ctx_.notices.AskForMedium(NoticeOwner::Job, Prompt(*next))) {
+            if (!ctx_.notices.AskForMedium(NoticeOwner::kJob, Prompt(*next))) {
                 if (Cancelled()) return Interrupted();
                 if (missing + damaged <= volumes) return {};
                 return TooFew(volumes);

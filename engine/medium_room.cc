@@ -41,7 +41,7 @@ Status MediumRoom::Ensure(std::initializer_list<std::int64_t> files, bool full, 
         text += FillNumbers(kMsgNoRoomPattern, {KBUp(need), space.freeBytes / 1000});
         text += '\n';
         text += kMsgNextFloppy;
-        if (!ctx_.notices.AskForMedium(NoticeOwner::Job, text)) {
+        if (!ctx_.notices.AskForMedium(NoticeOwner::kJob, text)) {
             if (ctx_.progress.cancelled.load()) return Status::Cancelled();
             return Status::Failed(kMsgNoMediumLeft);
         }

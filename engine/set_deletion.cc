@@ -97,7 +97,8 @@ class Deletion {
             text += refusal.name;
             ShowAlways(ctx_.notices, text);
         } else {
-            ctx_.notices.ShowWithDetail(NoticeKind::Always, NoticeOwner::Job, kMsgPiecesNotDeleted,
+            ctx_.notices.ShowWithDetail(NoticeKind::kAlways, NoticeOwner::kJob,
+                                        kMsgPiecesNotDeleted,
                                         FailureDetail{refusal.name, refusal.error});
         }
         return false;

@@ -120,13 +120,13 @@ bool BatchMayBeOffered(const JobRequest& request, const SettingsRecord& settings
     if (!request.noPassword || !request.numberedNames || !CanNameInBatch(encodedTarget)) {
         return false;
     }
-    return settings.compressAlways != Switch::Unstated;
+    return settings.compressAlways != Switch::kUnstated;
 }
 
 Status WriteSetFile(EngineContext& ctx, std::int64_t pieceCount, unsigned mode,
                     const SetFileNoRoom& afterNoRoom) {
     const JobRequest& request = ctx.request;
-    const bool floppy = request.destination == Destination::FloppyRoot;
+    const bool floppy = request.destination == Destination::kFloppyRoot;
     const std::string folder = SplitOutputFolder(ctx);
 
     bool batch = false;

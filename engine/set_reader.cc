@@ -84,7 +84,7 @@ SetFileRead ReadSetFile(FileSystem& files, const std::string& path) {
     std::string text(static_cast<std::size_t>(kSetTextReadLimit), '\0');
     const ReadResult read = opened.file->Read(text.data(), kSetTextReadLimit);
     if (!read.ok()) {
-        result.status = SetReadStatus::ReadError;
+        result.status = SetReadStatus::kReadError;
         result.error = read.error;
         return result;
     }
@@ -94,7 +94,7 @@ SetFileRead ReadSetFile(FileSystem& files, const std::string& path) {
     if (batch) {
         const ReadResult rest = ReadRest(*opened.file, text);
         if (!rest.ok()) {
-            result.status = SetReadStatus::ReadError;
+            result.status = SetReadStatus::kReadError;
             result.error = rest.error;
             return result;
         }
@@ -106,11 +106,11 @@ SetFileRead ReadSetFile(FileSystem& files, const std::string& path) {
     }
     const IoStatus closed = opened.file->Close();
     if (!closed.ok()) {
-        result.status = SetReadStatus::CloseError;
+        result.status = SetReadStatus::kCloseError;
         result.error = closed.error;
         return result;
     }
-    result.status = wellFormed ? SetReadStatus::Read : SetReadStatus::Malformed;
+    result.status = wellFormed ? SetReadStatus::kRead : SetReadStatus::kMalformed;
     return result;
 }
 

@@ -57,7 +57,7 @@ class Verifier {
   private:
     bool ReadSet() {
         const SetFileRead read = ReadSetFile(files_, setPath_);
-        if (read.status != SetReadStatus::Read) return false;
+        if (read.status != SetReadStatus::kRead) return false;
         record_ = read.record;
         numbered_ = record_.numberedNames;
         return true;

@@ -123,7 +123,7 @@ bool IsSetFileName(const std::string& name) {
 Status PlanPieceNames(SplitJob& job) {
     const JobRequest& request = job.request;
     if (request.pieceSize < 0) return job.Fail(kMsgCannotCreate);
-    job.floppy = request.destination == Destination::FloppyRoot;
+    job.floppy = request.destination == Destination::kFloppyRoot;
     job.folder = SplitOutputFolder(job.ctx);
     // From a pipe only the first piece is known to be needed; each later
     // name is met as its piece is created, before a byte goes into it.

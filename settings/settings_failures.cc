@@ -19,17 +19,17 @@ using R = SettingsIoResult;
 using O = FailureOwner;
 
 constexpr Row kRows[] = {
-    {S::StartUp,
-     R::OpenFailed,
-     {"設定ファイルが開けません。\nまず初めに設定をして下さい。", O::None, true}},
-    {S::StartUp, R::ReadFailed, {kReadError, O::None, true}},
-    {S::StartUp, R::CloseFailed, {kCannotClose, O::MainWindow, true}},
-    {S::Cancel, R::OpenFailed, {"ファイルが開けません。", O::None, false}},
-    {S::Cancel, R::ReadFailed, {kReadError, O::None, true}},
-    {S::Cancel, R::CloseFailed, {kCannotClose, O::Dialog, false}},
-    {S::Ok, R::OpenFailed, {"ファイルがオープンできません。", O::None, false}},
-    {S::Ok, R::WriteFailed, {"書き込みエラーが発生しました。", O::Dialog, false}},
-    {S::Ok, R::CloseFailed, {kCannotClose, O::Dialog, false}},
+    {S::kStartUp,
+     R::kOpenFailed,
+     {"設定ファイルが開けません。\nまず初めに設定をして下さい。", O::kNone, true}},
+    {S::kStartUp, R::kReadFailed, {kReadError, O::kNone, true}},
+    {S::kStartUp, R::kCloseFailed, {kCannotClose, O::kMainWindow, true}},
+    {S::kCancel, R::kOpenFailed, {"ファイルが開けません。", O::kNone, false}},
+    {S::kCancel, R::kReadFailed, {kReadError, O::kNone, true}},
+    {S::kCancel, R::kCloseFailed, {kCannotClose, O::kDialog, false}},
+    {S::kOk, R::kOpenFailed, {"ファイルがオープンできません。", O::kNone, false}},
+    {S::kOk, R::kWriteFailed, {"書き込みエラーが発生しました。", O::kDialog, false}},
+    {S::kOk, R::kCloseFailed, {kCannotClose, O::kDialog, false}},
 };
 
 }  // namespace
@@ -49,17 +49,17 @@ std::string_view SettingsFailureText(SettingsSituation situation, SettingsIoResu
 
 std::string FolderTighteningNotice(FolderTightening tightening) {
     switch (tightening) {
-        case FolderTightening::Tightened:
+        case FolderTightening::kTightened:
             return "the settings folder " + SettingsFolder() +
                    " was open to other users; it is now closed to them (mode 0700)";
-        case FolderTightening::Failed:
+        case FolderTightening::kFailed:
             return "the settings folder " + SettingsFolder() +
                    " is open to other users and could not be closed to them";
-        case FolderTightening::Link:
+        case FolderTightening::kLink:
             return "the settings folder " + SettingsFolder() +
                    " is a symbolic link; it is left alone, and no settings are read from it or "
                    "saved into it";
-        case FolderTightening::Unchanged:
+        case FolderTightening::kUnchanged:
             break;
     }
     return {};

@@ -63,11 +63,11 @@ SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, const std:
                               FailureDetail* detailOut) {
     FailureDetail spare;
     FailureDetail& detail = Into(detailOut, spare);
-    if (path.empty()) return SettingsIoResult::OpenFailed;
+    if (path.empty()) return SettingsIoResult::kOpenFailed;
     OpenResult<ReadableFile> opened = fs.OpenExisting(path);
     if (!opened.ok()) {
         detail = {path, opened.error};
-        return SettingsIoResult::OpenFailed;
+        return SettingsIoResult::kOpenFailed;
     }
     std::string text(kSettingsTextMax, '\0');
     std::int64_t total = 0;
@@ -77,7 +77,7 @@ SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, const std:
         if (!read.ok()) {
             detail = {path, read.error};
             (void)opened.file->Close();  // the read failure is what is reported
-            return SettingsIoResult::ReadFailed;
+            return SettingsIoResult::kReadFailed;
         }
         if (read.count == 0) break;
         total += read.count;
@@ -87,9 +87,9 @@ SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, const std:
     const IoStatus closed = opened.file->Close();
     if (!closed.ok()) {
         detail = {path, closed.error};
-        return SettingsIoResult::CloseFailed;
+        return SettingsIoResult::kCloseFailed;
     }
-    return SettingsIoResult::Done;
+    return SettingsIoResult::kDone;
 }
 
 std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSystem& fs,
@@ -101,16 +101,16 @@ std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSys
     // A text the reader would cut is refused before anything is touched.
     if (text.size() > kSettingsTextMax) {
         detail = {path, 0};
-        return {R::WriteFailed};
+        return {R::kWriteFailed};
     }
-    if (path.empty() || !MakeFolders(fs, DirectoryPart(path), detail)) return {R::OpenFailed};
+    if (path.empty() || !MakeFolders(fs, DirectoryPart(path), detail)) return {R::kOpenFailed};
 
     // The temporary file is the settings file to the user: its name is ours.
     std::string tempPath;
     OpenResult<WritableFile> created = CreateTemporary(fs, path, &tempPath);
     if (!created.ok()) {
         detail = {path, created.error};
-        return {R::OpenFailed};
+        return {R::kOpenFailed};
     }
     WritableFile& file = *created.file;
 
@@ -119,12 +119,12 @@ std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSys
     if (written.ok()) written = file.Sync();
     if (!written.ok()) {
         detail = {path, written.error};
-        failures.push_back(R::WriteFailed);
+        failures.push_back(R::kWriteFailed);
     }
     const IoStatus closed = file.Close();
     if (!closed.ok()) {
         if (failures.empty()) detail = {path, closed.error};
-        failures.push_back(R::CloseFailed);
+        failures.push_back(R::kCloseFailed);
     }
     if (failures.empty()) {
         // The file is created under its own name only by the rename: a
@@ -132,7 +132,7 @@ std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSys
         const IoStatus renamed = fs.Rename(tempPath, path);
         if (!renamed.ok()) {
             detail = {path, renamed.error};
-            failures.push_back(R::OpenFailed);
+            failures.push_back(R::kOpenFailed);
         }
     }
     if (!failures.empty()) {
@@ -155,7 +155,7 @@ namespace {
 // write, where they could plant settings or replace the file: the settings
 // stay out of it. True, with the detail, when that is so.
 bool SettingsFolderIsLink(FileSystem& fs, FailureDetail* detail) {
-    if (TightenSettingsFolder(fs) != FolderTightening::Link) return false;
+    if (TightenSettingsFolder(fs) != FolderTightening::kLink) return false;
     if (detail != nullptr) *detail = {SettingsFolder(), ELOOP};
     return true;
 }
@@ -163,13 +163,13 @@ bool SettingsFolderIsLink(FileSystem& fs, FailureDetail* detail) {
 }  // namespace
 
 SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, FailureDetail* detail) {
-    if (SettingsFolderIsLink(fs, detail)) return SettingsIoResult::OpenFailed;
+    if (SettingsFolderIsLink(fs, detail)) return SettingsIoResult::kOpenFailed;
     return LoadSettings(record, fs, SettingsFilePath(), detail);
 }
 
 std::vector<SettingsIoResult> SaveSettings(const SettingsRecord& record, FileSystem& fs,
                                            FailureDetail* detail) {
-    if (SettingsFolderIsLink(fs, detail)) return {SettingsIoResult::OpenFailed};
+    if (SettingsFolderIsLink(fs, detail)) return {SettingsIoResult::kOpenFailed};
     return SaveSettings(record, fs, SettingsFilePath(), detail);
 }
 

@@ -45,24 +45,24 @@ FolderTightening TightenFolder(FileSystem& fs, const std::string& folder) {
     // Without its final '/', which would have a link there followed.
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty()) return FolderTightening::Unchanged;
+    if (path.empty()) return FolderTightening::kUnchanged;
     const FileInfo named = fs.Lstat(path);
-    if (!named.exists()) return FolderTightening::Unchanged;
-    if (named.isSymlink) return FolderTightening::Link;
-    if (!named.isDirectory) return FolderTightening::Unchanged;
+    if (!named.exists()) return FolderTightening::kUnchanged;
+    if (named.isSymlink) return FolderTightening::kLink;
+    if (!named.isDirectory) return FolderTightening::kUnchanged;
     // The mode is changed on the folder opened, never by its name: a link
     // put in its place meanwhile is met as a link, not followed.
     const OpenResult<FolderHandle> opened = fs.OpenFolder(path);
     if (!opened.ok()) {
-        if (opened.error == ELOOP) return FolderTightening::Link;
-        return (named.mode & kOpenToOthers) == 0 ? FolderTightening::Unchanged
-                                                 : FolderTightening::Failed;
+        if (opened.error == ELOOP) return FolderTightening::kLink;
+        return (named.mode & kOpenToOthers) == 0 ? FolderTightening::kUnchanged
+                                                 : FolderTightening::kFailed;
     }
     const FileInfo info = opened.file->Stat();
-    if (!info.exists()) return FolderTightening::Failed;
-    if ((info.mode & kOpenToOthers) == 0) return FolderTightening::Unchanged;
-    return opened.file->ChangeMode(info.mode & kOwnerBits).ok() ? FolderTightening::Tightened
-                                                                : FolderTightening::Failed;
+    if (!info.exists()) return FolderTightening::kFailed;
+    if ((info.mode & kOpenToOthers) == 0) return FolderTightening::kUnchanged;
+    return opened.file->ChangeMode(info.mode & kOwnerBits).ok() ? FolderTightening::kTightened
+                                                                : FolderTightening::kFailed;
 }
 
 }  // namespace cleavix

@@ -53,21 +53,21 @@ void TakeToken(SettingsRecord& r, std::size_t field, std::string_view token) {
 
 std::string_view SwitchToken(Switch value) {
     switch (value) {
-        case Switch::On:
+        case Switch::kOn:
             return kSwitchOnToken;
-        case Switch::Off:
+        case Switch::kOff:
             return kSwitchOffToken;
-        case Switch::Unstated:
+        case Switch::kUnstated:
             break;
     }
     return {};
 }
 
 Switch SwitchOfToken(std::string_view token) {
-    if (token.empty()) return Switch::Unstated;
-    if (token[0] == kSwitchOnToken[0]) return Switch::On;
-    if (token[0] == kSwitchOffToken[0]) return Switch::Off;
-    return Switch::Unstated;
+    if (token.empty()) return Switch::kUnstated;
+    if (token[0] == kSwitchOnToken[0]) return Switch::kOn;
+    if (token[0] == kSwitchOffToken[0]) return Switch::kOff;
+    return Switch::kUnstated;
 }
 
 std::optional<std::int64_t> ParseRecoveryVolumes(std::string_view text) {

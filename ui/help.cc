@@ -36,7 +36,7 @@ void ShowHelp(WindowSystem& ui, AppState& app) {
 }
 
 void ShowLogoStory(WindowSystem& ui, WindowHandle owner) {
-    ui.MessageBox(owner, kLogoStoryCaption, kLogoStory, MessageButtons::Ok);
+    ui.MessageBox(owner, kLogoStoryCaption, kLogoStory, MessageButtons::kOk);
 }
 
 std::string_view LogoStoryText() {

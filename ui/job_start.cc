@@ -23,8 +23,8 @@ JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, Jo
                         int statusControl, std::function<void(int result)> ended) {
     JobConversation talk;
     talk.ask = [&](std::string_view question) {
-        return ui.MessageBox(dialog, kCaption, question, MessageButtons::YesNo) ==
-               MessageAnswer::Yes;
+        return ui.MessageBox(dialog, kCaption, question, MessageButtons::kYesNo) ==
+               MessageAnswer::kYes;
     };
     talk.admit = [&](const JobRequest&) -> JobOwner* {
         auto onEnded = [&ui, &app, dialog, ended](int result) {
@@ -41,7 +41,7 @@ JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, Jo
     };
     const JobSurroundings with{app.settings, app.fallbackKey, app.files, &app.progress};
     const JobStart start = StartJob(choices, with, talk);
-    if (start.status == JobStartStatus::StillRunning) ShowMessage(ui, dialog, kJobStillRunning);
+    if (start.status == JobStartStatus::kStillRunning) ShowMessage(ui, dialog, kJobStillRunning);
     return start;
 }
 
@@ -61,8 +61,9 @@ void CancelDialog(WindowSystem& ui, AppState& app, WindowHandle dialog, int stat
 }
 
 bool DialogFrameClose(WindowSystem& ui, AppState& app, WindowHandle dialog, int statusControl) {
-    if (DialogJobRuns(app, dialog) && ui.MessageBox(dialog, kCaption, kStopQuestion,
-                                                    MessageButtons::YesNo) != MessageAnswer::Yes) {
+    if (DialogJobRuns(app, dialog) &&
+        ui.MessageBox(dialog, kCaption, kStopQuestion, MessageButtons::kYesNo) !=
+            MessageAnswer::kYes) {
         return false;
     }
     CancelDialog(ui, app, dialog, statusControl);
@@ -71,8 +72,8 @@ bool DialogFrameClose(WindowSystem& ui, AppState& app, WindowHandle dialog, int 
 
 bool MainWindowMayClose(WindowSystem& ui, AppState& app) {
     if (!JobRuns(app)) return true;
-    if (ui.MessageBox(app.mainWindow, kCaption, kStopAndQuit, MessageButtons::YesNo) !=
-        MessageAnswer::Yes) {
+    if (ui.MessageBox(app.mainWindow, kCaption, kStopAndQuit, MessageButtons::kYesNo) !=
+        MessageAnswer::kYes) {
         return false;
     }
     if (!JobRuns(app)) return true;

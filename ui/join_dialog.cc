@@ -153,20 +153,20 @@ bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
                     const std::string& path) {
     const SetPreview set = PreviewSet(*app.files, path);
     switch (set.status) {
-        case SetReadStatus::CannotOpen:
+        case SetReadStatus::kCannotOpen:
             ShowErrorMessage(ui, app.settings, kNoWindow, kMsgCannotOpen,
                              FailureDetail{path, set.error});
             return false;
-        case SetReadStatus::ReadError:
+        case SetReadStatus::kReadError:
             ShowErrorMessage(ui, app.settings, kNoWindow, kMsgReadError,
                              FailureDetail{path, set.error});
             return false;
-        case SetReadStatus::CloseError:
+        case SetReadStatus::kCloseError:
             ShowErrorMessage(ui, app.settings, state.dialog, kMsgCannotClose,
                              FailureDetail{path, set.error});
             return false;
-        case SetReadStatus::Read:
-        case SetReadStatus::Malformed:  // the join itself refuses it
+        case SetReadStatus::kRead:
+        case SetReadStatus::kMalformed:  // the join itself refuses it
             break;
     }
     ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
@@ -191,7 +191,7 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     // nothing, its failure said once.
     if (!LoadTypedSet(ui, app, state, true)) return 1;
     JobChoices choices;
-    choices.kind = JobKind::Join;
+    choices.kind = JobKind::kJoin;
     choices.setFile = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
     choices.password = ui.GetText(state.dialog, kJoinPasswordField);
     const WindowHandle dialog = state.dialog;
@@ -203,7 +203,7 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     // measuring against the total it started with.
     if (StartDialogJob(ui, app, dialog, choices, kJoinStatusText, [&ui, dialog](int result) {
             JoinEnded(ui, dialog, result);
-        }).status != JobStartStatus::Started) {
+        }).status != JobStartStatus::kStarted) {
         return 1;
     }
     ui.SetText(dialog, kJoinStatusText, kStatusJoining);

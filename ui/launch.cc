@@ -87,10 +87,10 @@ LaunchDialog ClassifyDroppedPath(std::string_view path, LaunchRequest& launch) {
     launch.path = std::string(path);
     if (BaseName(path) == "info.set") {
         launch.state = kLaunchJoin;
-        return LaunchDialog::Join;
+        return LaunchDialog::kJoin;
     }
     launch.state = kLaunchDropped;
-    return LaunchDialog::Split;
+    return LaunchDialog::kSplit;
 }
 
 }  // namespace cleavix

@@ -13,7 +13,7 @@
 
 namespace cleavix {
 
-enum class LaunchDialog { None, Split, Join };
+enum class LaunchDialog { kNone, kSplit, kJoin };
 
 // Room for a path with its terminating byte, as the file system allows.
 inline constexpr std::size_t kPathCapacity = 4096;

@@ -36,14 +36,14 @@ void OnMainWindowTimer(WindowSystem& ui, AppState& app, WindowHandle window) {
     ui.KillTimer(window, kLaunchTimer);
     const ModalScope modal(app);
     if (app.launch.state == kLaunchSplit) {
-        OpenLaunchDialog(ui, app, LaunchDialog::Split);
+        OpenLaunchDialog(ui, app, LaunchDialog::kSplit);
     } else if (app.launch.state == kLaunchJoin) {
-        OpenLaunchDialog(ui, app, LaunchDialog::Join);
+        OpenLaunchDialog(ui, app, LaunchDialog::kJoin);
     }
 }
 
 void OnMainWindowKey(WindowSystem& ui, AppState& app, WindowHandle window, Key key) {
-    if (key != Key::Enter || app.modalDepth > 0) return;
+    if (key != Key::kEnter || app.modalDepth > 0) return;
     const ModalScope modal(app);
     ShowLogoStory(ui, window);
 }
@@ -54,10 +54,10 @@ void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, i
     const ModalScope modal(app);
     switch (command) {
         case kSplitCommand:
-            OpenLaunchDialog(ui, app, LaunchDialog::Split);
+            OpenLaunchDialog(ui, app, LaunchDialog::kSplit);
             break;
         case kJoinCommand:
-            OpenLaunchDialog(ui, app, LaunchDialog::Join);
+            OpenLaunchDialog(ui, app, LaunchDialog::kJoin);
             break;
         case kSettingsCommand:
             RunSettingsDialog(ui, app, window);
@@ -80,7 +80,7 @@ void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::st
     const ModalScope modal(app);
     const LaunchDialog dialog = ClassifyDroppedPath(paths.front(), app.launch);
     app.launch.dropped.clear();
-    if (dialog == LaunchDialog::Split) {
+    if (dialog == LaunchDialog::kSplit) {
         for (const std::string& path : paths)
             if (!path.empty()) app.launch.dropped.push_back(path);
     }
@@ -88,8 +88,8 @@ void OnMainWindowDrop(WindowSystem& ui, AppState& app, const std::vector<std::st
 }
 
 void OpenLaunchDialog(WindowSystem& ui, AppState& app, LaunchDialog dialog) {
-    if (dialog == LaunchDialog::Split && app.openSplit) app.openSplit(ui, app.mainWindow);
-    if (dialog == LaunchDialog::Join && app.openJoin) app.openJoin(ui, app.mainWindow);
+    if (dialog == LaunchDialog::kSplit && app.openSplit) app.openSplit(ui, app.mainWindow);
+    if (dialog == LaunchDialog::kJoin && app.openJoin) app.openJoin(ui, app.mainWindow);
 }
 
 }  // namespace cleavix

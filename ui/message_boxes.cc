@@ -5,7 +5,7 @@
 namespace cleavix {
 
 void ShowMessage(WindowSystem& ui, WindowHandle owner, std::string_view text) {
-    ui.MessageBox(owner, kCaption, text, MessageButtons::Ok);
+    ui.MessageBox(owner, kCaption, text, MessageButtons::kOk);
 }
 
 void ShowErrorMessage(WindowSystem& ui, const SettingsRecord& settings, WindowHandle owner,

@@ -70,12 +70,12 @@ Switch* SwitchOf(AppState& app, int button) {
 
 void PressSwitch(WindowSystem& ui, WindowHandle dialog, int button, Switch& field) {
     ToggleSwitch(field);
-    ui.SetText(dialog, button, field == Switch::Off ? kOff : kOn);
+    ui.SetText(dialog, button, field == Switch::kOff ? kOff : kOn);
 }
 
 void PressKeySwitch(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     ToggleSwitch(app.settings.keyEnabled);
-    if (app.settings.keyEnabled == Switch::Off) {
+    if (app.settings.keyEnabled == Switch::kOff) {
         ui.SetText(dialog, kKeySwitchButton, kOff);
         ui.SetText(dialog, kSettingsKeyField, kNothing);
         app.settings.settingsKey = kNothing;
@@ -113,7 +113,7 @@ void PressOk(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     const std::vector<SettingsIoResult> failures = app.store.save(s, &detail);
     // The detail belongs to the first failure; a second one follows from it.
     for (std::size_t i = 0; i < failures.size(); ++i) {
-        ReportSettingsFailure(ui, s, SettingsSituation::Ok, failures[i], app.mainWindow, dialog,
+        ReportSettingsFailure(ui, s, SettingsSituation::kOk, failures[i], app.mainWindow, dialog,
                               i == 0 ? detail : FailureDetail{});
     }
     if (failures.empty()) ui.EndDialog(dialog, 0);
@@ -122,11 +122,11 @@ void PressOk(WindowSystem& ui, AppState& app, WindowHandle dialog) {
 void PressCancel(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     FailureDetail detail;
     const SettingsIoResult result = app.store.load(app.settings, &detail);
-    if (result == SettingsIoResult::Done) {
+    if (result == SettingsIoResult::kDone) {
         ui.EndDialog(dialog, 0);
         return;
     }
-    ReportSettingsFailure(ui, app.settings, SettingsSituation::Cancel, result, app.mainWindow,
+    ReportSettingsFailure(ui, app.settings, SettingsSituation::kCancel, result, app.mainWindow,
                           dialog, detail);
 }
 
@@ -140,7 +140,7 @@ void TurnPage(WindowSystem& ui, AppState& app, WindowHandle dialog, bool forward
 }  // namespace
 
 void ToggleSwitch(Switch& field) {
-    field = field == Switch::On ? Switch::Off : Switch::On;
+    field = field == Switch::kOn ? Switch::kOff : Switch::kOn;
 }
 
 std::string_view SettingsNavigatorText(int page, bool forward) {
@@ -161,17 +161,17 @@ void RunSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
 void OpenSettingsDialog(WindowSystem& ui, AppState& app, WindowHandle dialog) {
     SettingsRecord& s = app.settings;
     for (int button : {kGuideSwitchButton, kErrorSwitchButton, kCompressSwitchButton}) {
-        if (*SwitchOf(app, button) == Switch::Off) ui.SetText(dialog, button, kOff);
+        if (*SwitchOf(app, button) == Switch::kOff) ui.SetText(dialog, button, kOff);
     }
     // Whether the key is in force follows from the key text at every opening.
     if (s.settingsKey != kNothing) {
         ui.SetText(dialog, kKeySwitchButton, kOn);
         ui.SetText(dialog, kSettingsKeyField, s.settingsKey);
-        s.keyEnabled = Switch::On;
+        s.keyEnabled = Switch::kOn;
     } else {
         ui.SetText(dialog, kKeySwitchButton, kOff);
         ui.SetText(dialog, kSettingsKeyField, kNothing);
-        s.keyEnabled = Switch::Off;
+        s.keyEnabled = Switch::kOff;
     }
     ui.SetText(dialog, kFloppyRootField, s.floppyRoot);
     ui.SetText(dialog, kRecoveryVolumesField, std::to_string(s.recoveryVolumes));

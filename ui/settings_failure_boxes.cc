@@ -13,9 +13,9 @@ void ReportSettingsFailure(WindowSystem& ui, const SettingsRecord& settings,
                            const FailureDetail& detail) {
     const auto notice = SettingsFailure(situation, result);
     if (!notice) return;
-    const WindowHandle owner = notice->owner == FailureOwner::MainWindow ? mainWindow
-                               : notice->owner == FailureOwner::Dialog   ? dialog
-                                                                         : kNoWindow;
+    const WindowHandle owner = notice->owner == FailureOwner::kMainWindow ? mainWindow
+                               : notice->owner == FailureOwner::kDialog   ? dialog
+                                                                          : kNoWindow;
     // A missing file is the first run's normal case, which the text itself
     // explains; a text too long to be read back has a file but no reason.
     const bool detailed = !detail.path.empty() && detail.error != 0 && detail.error != ENOENT;

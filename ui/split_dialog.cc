@@ -56,8 +56,8 @@ void FlipScramble(WindowSystem& ui, SplitDialogState& state) {
 }
 
 void FlipDestination(WindowSystem& ui, SplitDialogState& state) {
-    const bool floppy = state.destination == Destination::WorkDir;
-    state.destination = floppy ? Destination::FloppyRoot : Destination::WorkDir;
+    const bool floppy = state.destination == Destination::kWorkDir;
+    state.destination = floppy ? Destination::kFloppyRoot : Destination::kWorkDir;
     ui.SetText(state.list.dialog, kDestinationButton, floppy ? kFloppyText : kSameFolderText);
 }
 
@@ -136,7 +136,7 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     state.noPassword = true;
     state.numberedNames = true;
-    state.destination = Destination::WorkDir;
+    state.destination = Destination::kWorkDir;
     state.pieceSizeKB = 0;
     state.list.totalBytes = 0;
     state.splitPage = 1;
@@ -238,19 +238,19 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     if (start.pieceSizeKB != sizeKB)
         ui.SetText(dialog, kPieceSizeField, std::to_string(start.pieceSizeKB));
     switch (start.status) {
-        case JobStartStatus::NoPieceSize:
+        case JobStartStatus::kNoPieceSize:
             ShowMessage(ui, dialog, kNoPieceSize);
             return 1;
-        case JobStartStatus::NoFiles:
+        case JobStartStatus::kNoFiles:
             ShowMessage(ui, dialog, kNoFilesListed);
             return 1;
-        case JobStartStatus::SizeDeclined:
+        case JobStartStatus::kSizeDeclined:
             return 1;
-        case JobStartStatus::StillRunning:
-        case JobStartStatus::NotAdmitted:
+        case JobStartStatus::kStillRunning:
+        case JobStartStatus::kNotAdmitted:
             RecountTotal(ui, *app.files, state.list);
             return 1;
-        case JobStartStatus::Started:
+        case JobStartStatus::kStarted:
             break;
     }
     RecountTotal(ui, *app.files, state.list);

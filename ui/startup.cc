@@ -18,10 +18,11 @@ int RunProgram(WindowSystem& ui, AppState& app, const std::vector<std::string>& 
     const SettingsIoResult result = app.store.load(app.settings, &detail);
     {
         const ModalScope modal(app);
-        ReportSettingsFailure(ui, app.settings, SettingsSituation::StartUp, result, window,
+        ReportSettingsFailure(ui, app.settings, SettingsSituation::kStartUp, result, window,
                               kNoWindow, detail);
     }
-    if (result == SettingsIoResult::ReadFailed || result == SettingsIoResult::CloseFailed) return 1;
+    if (result == SettingsIoResult::kReadFailed || result == SettingsIoResult::kCloseFailed)
+        return 1;
 
     return ui.RunMessageLoop();
 }

@@ -9,11 +9,11 @@ namespace cleavix {
 
 WindowHandle UiNoticeSink::OwnerOf(NoticeOwner owner) {
     switch (owner) {
-        case NoticeOwner::Job:
+        case NoticeOwner::kJob:
             return ui_.IsOpen(dialog_) ? dialog_ : mainWindow_;
-        case NoticeOwner::MainWindow:
+        case NoticeOwner::kMainWindow:
             return mainWindow_;
-        case NoticeOwner::None:
+        case NoticeOwner::kNone:
             break;
     }
     return kNoWindow;
@@ -24,13 +24,13 @@ MessageAnswer UiNoticeSink::ShowBox(NoticeOwner owner, std::string_view text,
     // The owner is chosen and the box shown in one call on the
     // user-interface thread: a dialog that closes in between would leave the
     // box with no owner at all.
-    MessageAnswer answer = MessageAnswer::No;
+    MessageAnswer answer = MessageAnswer::kNo;
     ui_.RunOnUiThread([&] { answer = ui_.MessageBox(OwnerOf(owner), kCaption, text, buttons); });
     return answer;
 }
 
 bool UiNoticeSink::PromptForMedium(NoticeOwner owner, std::string_view text) {
-    if (ShowBox(owner, text, MessageButtons::OkCancel) == MessageAnswer::Ok) return true;
+    if (ShowBox(owner, text, MessageButtons::kOkCancel) == MessageAnswer::kOk) return true;
     if (cancel_ != nullptr) cancel_->store(true);
     return false;
 }
@@ -39,12 +39,12 @@ void UiNoticeSink::Show(NoticeKind kind, NoticeOwner owner, std::string_view tex
     // The split's prompt for the next disk is a notice of its own; the job
     // looks at its stop flag once it has been answered.
     const std::string_view nextFloppy = kMsgNextFloppy;
-    if (kind == NoticeKind::Always && text.size() >= nextFloppy.size() &&
+    if (kind == NoticeKind::kAlways && text.size() >= nextFloppy.size() &&
         text.substr(text.size() - nextFloppy.size()) == nextFloppy) {
         (void)PromptForMedium(owner, text);
         return;
     }
-    ShowBox(owner, text, MessageButtons::Ok);
+    ShowBox(owner, text, MessageButtons::kOk);
 }
 
 bool UiNoticeSink::AskForMedium(NoticeOwner owner, std::string_view text) {
@@ -53,11 +53,11 @@ bool UiNoticeSink::AskForMedium(NoticeOwner owner, std::string_view text) {
 
 void UiNoticeSink::ShowWithDetail(NoticeKind, NoticeOwner owner, std::string_view text,
                                   const FailureDetail& detail) {
-    ShowBox(owner, TextWithDetail(text, detail), MessageButtons::Ok);
+    ShowBox(owner, TextWithDetail(text, detail), MessageButtons::kOk);
 }
 
 bool UiNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
-    return ShowBox(owner, text, MessageButtons::YesNo) == MessageAnswer::Yes;
+    return ShowBox(owner, text, MessageButtons::kYesNo) == MessageAnswer::kYes;
 }
 
 UiJobOwner::UiJobOwner(WindowSystem& ui, WindowHandle dialog, WindowHandle mainWindow,

@@ -28,7 +28,7 @@ std::string WholeLines(const std::string& report) {
 int ExtractJoinedArchive(WorkerJob& job) {
     job.owner->ShowStatus(kStatusExtracting);
     Archiver archiver;
-    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::Job)) return 1;
+    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::kJob)) return 1;
     const std::string& folder = JoinOutputFolder(job.request);
     const std::string stem = folder + kArchiveStem;
     std::string report;

@@ -66,38 +66,38 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
                            Archiver& archiver, PackedArchive* packed,
                            const std::atomic<bool>* cancelled) {
     *packed = PackedArchive{};
-    if (files.empty()) return PackResult::CannotRead;
+    if (files.empty()) return PackResult::kCannotRead;
     // The archiver refuses what is no regular file, but only once the
     // private folder stands: a FIFO or a device among the chosen files is
     // refused before anything is made.
     for (const std::string& file : files)
-        if (!fs.Stat(file).isRegular) return PackResult::CannotRead;
+        if (!fs.Stat(file).isRegular) return PackResult::kCannotRead;
     const std::string parent = DirectoryPart(files.front());
     RemoveAbandonedArchiveFolders(fs, parent);
     if (!MakeLockedFolder(fs, parent + kPrivateFolderPrefix, packed).ok())
-        return PackResult::CannotCreate;
+        return PackResult::kCannotCreate;
     packed->path = packed->folder + kArchiveName;
     const std::string stem = packed->folder + kArchiveStem;
-    if (!FitsCommand(stem)) return PackResult::CannotCreate;
+    if (!FitsCommand(stem)) return PackResult::kCannotCreate;
 
     const std::vector<std::string> names = StoredNames(files);
     archiver.WatchCancel(cancelled);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (cancelled != nullptr && cancelled->load()) return PackResult::Cancelled;
+        if (cancelled != nullptr && cancelled->load()) return PackResult::kCancelled;
         std::string source = files[i];
         if (names[i] != BaseName(files[i])) {
             source = packed->folder + names[i];
-            if (!fs.MakeSymlink(files[i], source).ok()) return PackResult::CannotCreate;
+            if (!fs.MakeSymlink(files[i], source).ok()) return PackResult::kCannotCreate;
         }
-        if (!FitsCommand(source)) return PackResult::CannotRead;
+        if (!FitsCommand(source)) return PackResult::kCannotRead;
         // A file left out would be missing after the join while the split
         // reported success, so one failed add fails the whole step.
         const int added = archiver.Run(AddCommand(stem, source));
-        if (added == kArchiveNotWritten) return PackResult::CannotWrite;
-        if (added == kArchiveStopped) return PackResult::Cancelled;
-        if (added != 0) return PackResult::CannotRead;
+        if (added == kArchiveNotWritten) return PackResult::kCannotWrite;
+        if (added == kArchiveStopped) return PackResult::kCancelled;
+        if (added != 0) return PackResult::kCannotRead;
     }
-    return PackResult::Packed;
+    return PackResult::kPacked;
 }
 
 void DiscardArchive(FileSystem& fs, PackedArchive& packed) {

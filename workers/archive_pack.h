@@ -28,11 +28,11 @@ struct PackedArchive {
 };
 
 enum class [[nodiscard]] PackResult{
-    Packed,        // every chosen file went into the archive
-    CannotCreate,  // the private folder or a link could not be made
-    CannotRead,    // a chosen file could not be given to or added by the archiver
-    CannotWrite,   // the archive itself could not be written (a full disk)
-    Cancelled,     // the user stopped the job while the files were packed
+    kPacked,        // every chosen file went into the archive
+    kCannotCreate,  // the private folder or a link could not be made
+    kCannotRead,    // a chosen file could not be given to or added by the archiver
+    kCannotWrite,   // the archive itself could not be written (a full disk)
+    kCancelled,     // the user stopped the job while the files were packed
 };
 
 // Adds every file of `files`, in order, under the names of StoredNames(),

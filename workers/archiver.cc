@@ -20,14 +20,14 @@ std::string Quoted(std::string_view text) {
 
 ArchiverLoad Archiver::Load(const LibrarySearch& where) {
     library_ = LoadLibraryByName(kArchiverLibrary, where);
-    if (!library_.IsLoaded()) return ArchiverLoad::LibraryMissing;
+    if (!library_.IsLoaded()) return ArchiverLoad::kLibraryMissing;
     entry_ = reinterpret_cast<Entry>(library_.Symbol(kArchiverEntry));
     if (entry_ == nullptr) {
         Release();
-        return ArchiverLoad::EntryMissing;
+        return ArchiverLoad::kEntryMissing;
     }
     watchCancel_ = reinterpret_cast<CancelEntry>(library_.Symbol(kArchiverCancelEntry));
-    return ArchiverLoad::Loaded;
+    return ArchiverLoad::kLoaded;
 }
 
 int Archiver::Run(const std::string& command, std::string* report) {
@@ -66,13 +66,13 @@ bool FitsCommand(std::string_view path) {
 bool LoadForStep(Archiver& archiver, const LibrarySearch& where, NoticeSink& notices,
                  NoticeOwner entryMissingOwner) {
     switch (archiver.Load(where)) {
-        case ArchiverLoad::LibraryMissing:
+        case ArchiverLoad::kLibraryMissing:
             ShowAlways(notices, kArchiverMissing);
             return false;
-        case ArchiverLoad::EntryMissing:
+        case ArchiverLoad::kEntryMissing:
             ShowAlways(notices, kArchiverEntryMissing, entryMissingOwner);
             return false;
-        case ArchiverLoad::Loaded:
+        case ArchiverLoad::kLoaded:
             break;
     }
     return true;

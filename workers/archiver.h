@@ -29,7 +29,7 @@ inline constexpr const char* kArchiverCancelEntry = "UnlhaSetCancelFlag";
 inline constexpr const char* kArchiveStem = "data_lha";
 inline constexpr const char* kArchiveName = "data_lha.lzh";
 
-enum class [[nodiscard]] ArchiverLoad{Loaded, LibraryMissing, EntryMissing};
+enum class [[nodiscard]] ArchiverLoad{kLoaded, kLibraryMissing, kEntryMissing};
 
 class Archiver {
   public:

@@ -35,11 +35,11 @@ JobStart Enter(JobChoices& choices, const JobSurroundings& with, const JobConver
                JobRequest& request) {
     JobStart start;
     FileSystem& files = *with.files;
-    if (choices.kind == JobKind::Split) {
+    if (choices.kind == JobKind::kSplit) {
         SplitJobPlan plan = PlanSplitJob(choices, talk.ask);
         start.pieceSizeKB = plan.pieceSizeKB;
         request = std::move(plan.request);
-        if (plan.setup != JobStartStatus::Started) {
+        if (plan.setup != JobStartStatus::kStarted) {
             start.status = plan.setup;
             return start;
         }
@@ -50,7 +50,7 @@ JobStart Enter(JobChoices& choices, const JobSurroundings& with, const JobConver
     }
     // The counters of a running job are its bar's until it ends.
     if (JobIsRunning()) {
-        start.status = JobStartStatus::StillRunning;
+        start.status = JobStartStatus::kStillRunning;
         return start;
     }
     with.progress->bytesDone = 0;
@@ -59,7 +59,7 @@ JobStart Enter(JobChoices& choices, const JobSurroundings& with, const JobConver
     with.progress->cancelled = false;
     JobOwner* owner = talk.admit ? talk.admit(request) : nullptr;
     if (owner == nullptr) {
-        start.status = JobStartStatus::NotAdmitted;
+        start.status = JobStartStatus::kNotAdmitted;
         return start;
     }
     WorkerJob job;
@@ -73,8 +73,8 @@ JobStart Enter(JobChoices& choices, const JobSurroundings& with, const JobConver
     job.sourceStream = choices.sourceStream;
     job.joinedSink = choices.joinedSink;
     const bool started =
-        choices.kind == JobKind::Split ? StartSplitWorker(job) : StartJoinWorker(job);
-    start.status = started ? JobStartStatus::Started : JobStartStatus::StillRunning;
+        choices.kind == JobKind::kSplit ? StartSplitWorker(job) : StartJoinWorker(job);
+    start.status = started ? JobStartStatus::kStarted : JobStartStatus::kStillRunning;
     return start;
 }
 

@@ -22,7 +22,8 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     const SetFileRead set = ReadSetFile(files, setFilePath);
     preview.status = set.status;
     preview.error = set.error;
-    if (set.status != SetReadStatus::Read && set.status != SetReadStatus::Malformed) return preview;
+    if (set.status != SetReadStatus::kRead && set.status != SetReadStatus::kMalformed)
+        return preview;
     preview.noPassword = set.record.noPassword;
     preview.totalBytes =
         onMedia ? std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record))

@@ -11,16 +11,16 @@ SplitJobPlan PlanSplitJob(const JobChoices& choices,
     std::int64_t pieceBytes = choices.pieceSize;
     plan.pieceSizeKB = pieceBytes / 1000;
     if (pieceBytes <= 0) return plan;
-    if (choices.destination == Destination::FloppyRoot && pieceBytes > kFloppyPieceKB * 1000) {
+    if (choices.destination == Destination::kFloppyRoot && pieceBytes > kFloppyPieceKB * 1000) {
         if (!ask(kFloppySizeQuestion)) {
-            plan.setup = JobStartStatus::SizeDeclined;
+            plan.setup = JobStartStatus::kSizeDeclined;
             return plan;
         }
         plan.pieceSizeKB = kFloppyPieceKB;
         pieceBytes = kFloppyPieceKB * 1000;
     }
     if (choices.files.empty()) {
-        plan.setup = JobStartStatus::NoFiles;
+        plan.setup = JobStartStatus::kNoFiles;
         return plan;
     }
     JobRequest& request = plan.request;
@@ -37,7 +37,7 @@ SplitJobPlan PlanSplitJob(const JobChoices& choices,
     request.writeShellScript = choices.writeShellScript;
     request.recovery = choices.recovery;
     request.outputDir = choices.outputDir;
-    plan.setup = JobStartStatus::Started;
+    plan.setup = JobStartStatus::kStarted;
     return plan;
 }
 

@@ -16,13 +16,13 @@ namespace {
 // The message for an archive step that failed, by what failed in it.
 const char* PackFailureText(PackResult result) {
     switch (result) {
-        case PackResult::CannotRead:
+        case PackResult::kCannotRead:
             return kMsgCannotOpen;
-        case PackResult::CannotWrite:
+        case PackResult::kCannotWrite:
             return kMsgWriteError;
-        case PackResult::CannotCreate:
-        case PackResult::Cancelled:
-        case PackResult::Packed:
+        case PackResult::kCannotCreate:
+        case PackResult::kCancelled:
+        case PackResult::kPacked:
             break;
     }
     return kMsgCannotCreate;
@@ -45,14 +45,14 @@ int ArchiveAndSplit(WorkerJob& job) {
     job.owner->ShowStatus(kStatusCompressing);
     Archiver archiver;
     // A missing entry point is reported in a box without an owner here.
-    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::None)) return 1;
+    if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::kNone)) return 1;
     PackedArchive packed;
     const PackResult packResult =
         PackChosenFiles(*job.files, files, archiver, &packed, &job.progress->cancelled);
     archiver.Release();
 
     int result = 1;
-    if (packResult == PackResult::Packed) {
+    if (packResult == PackResult::kPacked) {
         // The pieces go beside the first file, and the set file records the
         // archive's one name; only the bytes come from the private folder.
         JobRequest archived = job.request;
@@ -66,13 +66,13 @@ int ArchiveAndSplit(WorkerJob& job) {
         const FileInfo first = job.files->Stat(files.front());
         if (first.exists()) archived.pieceMode = first.mode;
         result = RunSplitEngine(job, archived, packed.path).ok() ? 0 : 1;
-    } else if (packResult != PackResult::Cancelled) {
+    } else if (packResult != PackResult::kCancelled) {
         ShowError(Notices(job), job.settings, PackFailureText(packResult));
     }
     DiscardArchive(*job.files, packed);
     // A stop while packing is told as a stop of the split, once the partial
     // archive is gone.
-    if (packResult == PackResult::Cancelled) ShowAlways(Notices(job), kMsgSplitInterrupted);
+    if (packResult == PackResult::kCancelled) ShowAlways(Notices(job), kMsgSplitInterrupted);
     if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
     return result;
 }

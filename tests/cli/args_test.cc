@@ -66,7 +66,7 @@ TEST(ParseArgsTest, SplitWithEveryOption) {
               store));
     ASSERT_TRUE(r.ok) << r.error;
     const CliOptions& o = r.options;
-    EXPECT_EQ(o.command, Command::Split);
+    EXPECT_EQ(o.command, Command::kSplit);
     EXPECT_EQ(o.pieceBytes, 1200000);
     EXPECT_EQ(o.passwordFile, "-");
     EXPECT_TRUE(o.Encrypted());
@@ -102,7 +102,7 @@ TEST(ParseArgsTest, DefaultsLeaveQuestionsOpen) {
     std::vector<std::string> store;
     ParseResult r = ParseArgs(Words("join set/info.set", store));
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.options.command, Command::Join);
+    EXPECT_EQ(r.options.command, Command::kJoin);
     EXPECT_FALSE(r.options.deletePieces.has_value());
     EXPECT_FALSE(r.options.Encrypted());
     EXPECT_EQ(r.options.file, "set/info.set");
@@ -140,11 +140,11 @@ TEST(ParseArgsTest, JoinElsewhere) {
 
 TEST(ParseArgsTest, HelpAndVersion) {
     std::vector<std::string> store;
-    EXPECT_EQ(ParseArgs(Words("--help", store)).options.command, Command::Help);
-    EXPECT_EQ(ParseArgs(Words("--version", store)).options.command, Command::Version);
-    EXPECT_EQ(ParseArgs(Words("split --help", store)).options.command, Command::Help);
-    EXPECT_EQ(ParseArgs(Words("-h", store)).options.command, Command::Help);
-    EXPECT_EQ(ParseArgs(Words("join -h info.set", store)).options.command, Command::Help);
+    EXPECT_EQ(ParseArgs(Words("--help", store)).options.command, Command::kHelp);
+    EXPECT_EQ(ParseArgs(Words("--version", store)).options.command, Command::kVersion);
+    EXPECT_EQ(ParseArgs(Words("split --help", store)).options.command, Command::kHelp);
+    EXPECT_EQ(ParseArgs(Words("-h", store)).options.command, Command::kHelp);
+    EXPECT_EQ(ParseArgs(Words("join -h info.set", store)).options.command, Command::kHelp);
 }
 
 TEST(ParseArgsTest, EveryMediumGivesItsMenuSize) {
@@ -244,7 +244,7 @@ TEST(ParseArgsTest, ShortFormsAndTheLastOfARepeatedOption) {
         EXPECT_EQ(r.options.deletePieces, c.deletePieces) << c.line;
         EXPECT_EQ(r.options.outputDir.value_or(""), c.outputDir) << c.line;
         EXPECT_EQ(r.options.recovery.value, c.recovery) << c.line;
-        EXPECT_EQ(r.options.file, r.options.command == Command::Split ? "f" : "s") << c.line;
+        EXPECT_EQ(r.options.file, r.options.command == Command::kSplit ? "f" : "s") << c.line;
     }
     // A later bare --floppy takes the setting's folder again.
     std::vector<std::string> store;

@@ -60,9 +60,9 @@ class TerminalNoticesTest : public ::testing::Test {
 TEST_F(TerminalNoticesTest, QuietSilencesGuideNoticesOnly) {
     Console console(out_, false);
     TerminalNotices sink(console, in_, Policy(std::nullopt, false, true));
-    sink.Show(NoticeKind::Guide, NoticeOwner::Job, "start");
-    sink.Show(NoticeKind::Error, NoticeOwner::Job, "ファイルが開けません。");
-    sink.Show(NoticeKind::Always, NoticeOwner::None, "always\nshown");
+    sink.Show(NoticeKind::kGuide, NoticeOwner::kJob, "start");
+    sink.Show(NoticeKind::kError, NoticeOwner::kJob, "ファイルが開けません。");
+    sink.Show(NoticeKind::kAlways, NoticeOwner::kNone, "always\nshown");
     EXPECT_EQ(Output(), "ファイルが開けません。\nalways\nshown\n");
 }
 
@@ -70,7 +70,7 @@ TEST_F(TerminalNoticesTest, FloppyPromptAsksForEnterAndWaitsForOneLine) {
     Input("\nsecond\n");
     Console console(out_, false);
     TerminalNotices sink(console, in_, AnswerPolicy{});
-    sink.Show(NoticeKind::Always, NoticeOwner::Job, kMsgNextFloppy);
+    sink.Show(NoticeKind::kAlways, NoticeOwner::kJob, kMsgNextFloppy);
     // A terminal has no OK button to press.
     EXPECT_EQ(Output(),
               "次のフロッピーディスクを入れてください。\n入れたのなら、Enterキーを押して作業を再開"
@@ -102,7 +102,7 @@ TEST_F(TerminalNoticesTest, AnswersComeFromOptionTerminalOrSafeDefault) {
         Input(c.input);
         Console console(out_, false);
         TerminalNotices sink(console, in_, c.policy);
-        EXPECT_EQ(sink.Ask(NoticeOwner::Job, "削除しますか？"), c.answer) << c.input;
+        EXPECT_EQ(sink.Ask(NoticeOwner::kJob, "削除しますか？"), c.answer) << c.input;
         EXPECT_EQ(Output(), c.asked ? "削除しますか？\n[y/N] " : "") << c.input;
     }
 }
@@ -112,7 +112,7 @@ TEST_F(TerminalNoticesTest, OwnQuestionIgnoresTheJobsPresetAnswer) {
     Console console(out_, false);
     TerminalNotices sink(console, in_, Policy(true, true));
     EXPECT_FALSE(sink.AskUser(kFloppySizeQuestion));
-    EXPECT_TRUE(sink.Ask(NoticeOwner::Job, "q"));
+    EXPECT_TRUE(sink.Ask(NoticeOwner::kJob, "q"));
 }
 
 TEST(ProgressLineTest, ShowsTotalRateAndTimeLeftWithinTheWidth) {

@@ -28,7 +28,7 @@ TEST_P(BatchJoinTest, JoinsIntoTheNameOnTheBatchLine) {
     const BatchRow& row = GetParam();
     const std::string data = PatternBytes(row.size, 5);
     WriteBytes(dir / row.source, data);
-    settings.compressAlways = Switch::On;
+    settings.compressAlways = Switch::kOn;
     notices.answers = {true};  // the batch
     ASSERT_EQ(Split(SplitJob(row.source, row.pieceSize)), 0);
     ASSERT_TRUE(FileExists(dir / kBatchFileName));

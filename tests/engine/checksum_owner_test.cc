@@ -48,7 +48,7 @@ class ChecksumOwnerTest : public EngineFixture {
         if (encrypted) r.password = MakePasswordCheck("whatever");
         WriteBytes(dir / kChecksumFileName, BuildChecksumText(r));
     }
-    std::vector<std::string> Alerts() const { return notices.TextsOf(NoticeKind::Always); }
+    std::vector<std::string> Alerts() const { return notices.TextsOf(NoticeKind::kAlways); }
 };
 
 struct OwnerCase {
@@ -164,7 +164,7 @@ TEST_F(ChecksumOwnerTest, ANameWithSpacesIsTheSameInTheBatch) {
         WriteBytes(folder / "my file.bin", kSource);
         JobRequest job = SplitJob("my file.bin", 1000);
         job.workDir = folder.path();
-        settings.compressAlways = Switch::Off;
+        settings.compressAlways = Switch::kOff;
         notices.Clear();
         notices.answers = {batch};
         ASSERT_EQ(Split(job), 0);

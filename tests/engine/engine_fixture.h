@@ -84,7 +84,7 @@ class EngineFixture : public ::testing::Test {
         RaiseStatus(notices, settings, outcome.status);
         return outcome.ok() ? 0 : 1;
     }
-    std::vector<std::string> Errors() const { return notices.TextsOf(NoticeKind::Error); }
+    std::vector<std::string> Errors() const { return notices.TextsOf(NoticeKind::kError); }
     // What each error notice carried beside its text, with this test's
     // folder written "DIR/".
     std::vector<std::optional<FailureDetail>> ErrorDetails() const {

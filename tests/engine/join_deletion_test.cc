@@ -50,7 +50,7 @@ class JoinDeletionTest : public JoinTest {
     std::vector<std::string> Told() const {
         std::vector<std::string> told;
         for (const RecordedNotice& n : notices.notices()) {
-            if (n.kind != NoticeKind::Always || n.question) continue;
+            if (n.kind != NoticeKind::kAlways || n.question) continue;
             std::string line = n.text;
             if (n.detail)
                 line += " [" + n.detail->path + " " + std::to_string(n.detail->error) + "]";

@@ -260,7 +260,7 @@ TEST_F(JoinStreamTest, AnInterruptedJoinRemovesItsPartialFileAndKeepsEveryPiece)
         notices.defaultAnswer = true;  // delete: never reached
         EXPECT_EQ(Join(JoinJob()), 1);
         EXPECT_EQ(dir.Names(), before);
-        EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
+        EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgJoinInterrupted});
         EXPECT_EQ(Errors(), Names{});
         EXPECT_EQ(outcome.status.code(), StatusCode::kCancelled);
         EXPECT_EQ(StatusTexts(), Names{kMsgJoinInterrupted});

@@ -48,7 +48,7 @@ TEST_F(JoinTest, APieceThatCannotBeDeletedIsSaidAndKeepsTheSetFile) {
     JobRequest job = JoinJob();
     ASSERT_EQ(Join(job), 0);
     EXPECT_TRUE(Errors().empty());
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgPiecesNotDeleted});
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgPiecesNotDeleted});
     EXPECT_EQ(dir.Names(), (Names{"data2", "data3", "info.set", "src.bin"}));
 }
 
@@ -62,7 +62,7 @@ TEST_F(JoinTest, ASetFolderThatCannotBeWrittenJoinsIntoTheOutputFolderAndKeepsEv
     job.outputDir = out.path();
     ASSERT_EQ(Join(job), 0);
     EXPECT_EQ(ReadBytes(out / "src.bin"), kJoinData);
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgPiecesNotDeleted});
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgPiecesNotDeleted});
     EXPECT_EQ(dir.Names(), (Names{"data1", "data2", "data3", "info.set"}));
     EXPECT_EQ(out.Names(), Names{"src.bin"});
 }
@@ -211,7 +211,7 @@ TEST_F(JoinTest, KeysAsTheSettingsSay) {
     EXPECT_FALSE(std::filesystem::exists(dir / "src.bin"));
 
     // The settings key in force wins over what was typed.
-    settings.keyEnabled = Switch::On;
+    settings.keyEnabled = Switch::kOn;
     settings.settingsKey = "right";
     JobRequest typed = JoinJob("anything");
     ASSERT_EQ(Join(typed), 0);

@@ -23,7 +23,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 bool IsRoomPrompt(const RecordedNotice& n) {
-    return n.kind == NoticeKind::Always && n.text != kMsgNextFloppy;
+    return n.kind == NoticeKind::kAlways && n.text != kMsgNextFloppy;
 }
 
 struct FillCase {
@@ -46,7 +46,7 @@ class MediumFillsTest : public EngineFixture, public ::testing::WithParamInterfa
             return space;
         });
         settings.floppyRoot = media.drive();
-        settings.guideNotices = Switch::Off;
+        settings.guideNotices = Switch::kOff;
         notices.onShow = [this, &media, onFirst](const RecordedNotice& n) {
             // The next-floppy prompts: the disk still seems to have room.
             if (!IsRoomPrompt(n)) return;
@@ -61,7 +61,7 @@ class MediumFillsTest : public EngineFixture, public ::testing::WithParamInterfa
     int SplitOntoMedia(const std::string& original) {
         WriteBytes(dir / "src.bin", original);
         JobRequest job = SplitJob("src.bin", 40000);
-        job.destination = Destination::FloppyRoot;
+        job.destination = Destination::kFloppyRoot;
         job.recovery = {1, false};
         if (GetParam().encrypted) {
             job.noPassword = false;
@@ -146,7 +146,7 @@ TEST_P(MediumRefusesAFileTest, AsksForTheNextMediumAndCompletes) {
     const std::string floppy = dir / "floppy/";
     ASSERT_TRUE(real.MakeFolder(floppy).ok());
     settings.floppyRoot = floppy;
-    settings.guideNotices = Switch::Off;
+    settings.guideNotices = Switch::kOff;
     files.FakeFreeSpace([](const std::string&) { return SpaceInfo{0, 1 << 20, 4096, 1}; });
     files.Arm({FaultOp::kCreate, c.file, 1, 0, c.error});
     int roomPrompts = 0;
@@ -162,7 +162,7 @@ TEST_P(MediumRefusesAFileTest, AsksForTheNextMediumAndCompletes) {
     const std::string original = PatternBytes(2500, 7);
     WriteBytes(dir / "src.bin", original);
     JobRequest job = SplitJob("src.bin", 1000);
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     job.recovery = {1, false};
     ASSERT_EQ(Split(job), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_TRUE(files.Fired());
@@ -195,7 +195,7 @@ TEST_F(SplitTest, TooSmallMediumIsAskedForBeforeThePieceAndTheSameOneNoticed) {
     const std::string floppy = dir / "floppy/";
     ASSERT_TRUE(real.MakeFolder(floppy).ok());
     settings.floppyRoot = floppy;
-    settings.guideNotices = Switch::Off;
+    settings.guideNotices = Switch::kOff;
     // A medium with 4 KiB blocks and 8 KiB free: first one, then another
     // that is just as full (the user confirmed without changing it), then
     // a roomy one.
@@ -218,13 +218,13 @@ TEST_F(SplitTest, TooSmallMediumIsAskedForBeforeThePieceAndTheSameOneNoticed) {
     ASSERT_EQ(Split([&] {
                   JobRequest job = Prepared(25000);
                   job.pieceSize = 10000;
-                  job.destination = Destination::FloppyRoot;
+                  job.destination = Destination::kFloppyRoot;
                   return job;
               }()),
               0);
     const std::string need = FillNumbers(kMsgNoRoomPattern, {13, 8});  // 10000 B in 4 KiB blocks
     const std::string next = std::string("\n") + kMsgNextFloppy;
-    const Names always = notices.TextsOf(NoticeKind::Always);
+    const Names always = notices.TextsOf(NoticeKind::kAlways);
     ASSERT_GE(always.size(), 2u);
     EXPECT_EQ(always[0], need + next);
     EXPECT_EQ(always[1], std::string(kMsgSameMedium) + "\n" + need + next);
@@ -243,12 +243,12 @@ TEST_F(SplitTest, NobodyToChangeTheMediumStopsTheSplit) {
         bool AskForMedium(NoticeOwner, std::string_view) override { return false; }
     } noUser;
     JobRequest job = Prepared();
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     EngineContext ctx{job, settings, noUser, progress, files, fallbackKey, blockSize, {}};
     const JobOutcome stopped = RunSplit(ctx);
     RaiseStatus(noUser, settings, stopped.status);
     EXPECT_FALSE(stopped.ok());
-    EXPECT_EQ(noUser.TextsOf(NoticeKind::Error), Names{kMsgNoMediumLeft});
+    EXPECT_EQ(noUser.TextsOf(NoticeKind::kError), Names{kMsgNoMediumLeft});
     EXPECT_EQ(stopped.status.code(), StatusCode::kFailed);
     EXPECT_EQ(stopped.status.message(), kMsgNoMediumLeft);
     EXPECT_EQ(NamesIn(floppy), Names{});

@@ -135,7 +135,7 @@ TEST_P(PartSetTableTest, JoinsOrRefusesBeforeWritingAnything) {
     notices.defaultAnswer = false;
     EXPECT_EQ(JoinParts(row.named), row.result);
     EXPECT_EQ(Errors(), row.errors);
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), row.warnings);
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), row.warnings);
     if (row.joined) {
         EXPECT_EQ(ReadBytes(dir / "photo.jpg"),
                   kData.substr(0, ReadBytes(dir / "photo.jpg").size()));

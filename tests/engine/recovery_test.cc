@@ -85,7 +85,7 @@ class RecoveryTest : public EngineFixture {
         if (removable) {
             // The same folder as the medium, which never fills.
             settings.floppyRoot = in.path();
-            job.destination = Destination::FloppyRoot;
+            job.destination = Destination::kFloppyRoot;
         }
         if (!key.empty()) {
             job.noPassword = false;
@@ -332,7 +332,7 @@ TEST_F(RecoveryTest, RemovableDestinationRefusesWhatCannotBeWritten) {
         notices.Clear();
         WriteBytes(dir / "src.bin", PatternBytes(10000, 6));
         JobRequest job = SplitJob("src.bin", pieceSize);
-        job.destination = Destination::FloppyRoot;
+        job.destination = Destination::kFloppyRoot;
         job.recovery = {volumes, false};
         return Split(job);
     };
@@ -362,7 +362,7 @@ TEST_F(RecoveryTest, RemovableDestinationRefusesWhatCannotBeWritten) {
     memory = 3000;  // three accumulators of 1024 bytes do not fit
     WriteBytes(dir / "src.bin", PatternBytes(10000, 6));
     JobRequest job = SplitJob("src.bin", 1000);
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     job.recovery = {3, false};
     EngineContext ctx{job, settings, notices, progress, Layer(), fallbackKey, blockSize, {}};
     ctx.recoveryMemory = memory;
@@ -611,7 +611,7 @@ TEST_F(RebuildTest, LossesUpToTheVolumesAreRebuiltAndJoined) {
             for (int n = 1; n <= 5; ++n) left.push_back("data" + std::to_string(n));
             std::sort(left.begin(), left.end());
             EXPECT_EQ(set.Names(), left);
-            EXPECT_EQ(notices.TextsOf(NoticeKind::Always),
+            EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways),
                       Names{std::string(kMsgPiecesNotDeleted) + "\n" + kMsgChecksumDiffers + "\n" +
                             r.damaged.front()});
         }
@@ -697,7 +697,7 @@ TEST_F(RebuildTest, AReadOnlySetFolderIsRebuiltInTheOutputFolder) {
     notices.defaultAnswer = true;
     ASSERT_EQ(Join(job), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_TRUE(Said(RebuiltMessage({"data2", "data4"})));
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgPiecesNotDeleted});
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgPiecesNotDeleted});
     EXPECT_EQ(ReadBytes(out / "src.bin"), data);
     EXPECT_EQ(out.Names(), Names{"src.bin"});
     EXPECT_EQ(Contents(dir), before);
@@ -787,7 +787,7 @@ TEST_F(RebuildTest, AnInterruptionDuringTheRebuildIsSaidAsSuch) {
     progress.cancelled = true;
     EXPECT_EQ(Join(JoinJob()), 1);
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), Names{kMsgJoinInterrupted});
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgJoinInterrupted});
     EXPECT_EQ(outcome.status.code(), StatusCode::kCancelled);
     EXPECT_EQ(StatusTexts(), Names{kMsgJoinInterrupted});
     EXPECT_EQ(Contents(dir), before);

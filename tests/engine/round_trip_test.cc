@@ -40,7 +40,7 @@ TEST_P(RoundTripTest, JoinGivesBackTheSource) {
     real.SetBufferSize(c.fileBuffer);
     blockSize = c.block;
     if (c.settingsKey) {
-        settings.keyEnabled = Switch::On;
+        settings.keyEnabled = Switch::kOn;
         settings.settingsKey = "設定のキー";
     }
     const std::string data = PatternBytes(c.size, static_cast<unsigned>(c.size + c.pieceSize));

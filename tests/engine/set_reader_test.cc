@@ -32,22 +32,22 @@ TEST_F(SetReaderTest, EachFailureIsToldApartWithItsReason) {
     };
     WriteBytes(dir / "info.set", "f.bin no 1 0 1");
     const Case cases[] = {
-        {"missing", {}, dir / "gone.set", SetReadStatus::CannotOpen, ENOENT},
-        {"a folder", {}, dir.path(), SetReadStatus::CannotOpen, EISDIR},
+        {"missing", {}, dir / "gone.set", SetReadStatus::kCannotOpen, ENOENT},
+        {"a folder", {}, dir.path(), SetReadStatus::kCannotOpen, EISDIR},
         {"refused",
          {FaultOp::kOpen, "info.set", 1, 0, EACCES},
          dir / "info.set",
-         SetReadStatus::CannotOpen,
+         SetReadStatus::kCannotOpen,
          EACCES},
         {"read",
          {FaultOp::kRead, "info.set", 1, 0, EIO},
          dir / "info.set",
-         SetReadStatus::ReadError,
+         SetReadStatus::kReadError,
          EIO},
         {"close",
          {FaultOp::kClose, "info.set", 1, 0, ENOSPC},
          dir / "info.set",
-         SetReadStatus::CloseError,
+         SetReadStatus::kCloseError,
          ENOSPC},
     };
     for (const Case& c : cases) {
@@ -58,7 +58,7 @@ TEST_F(SetReaderTest, EachFailureIsToldApartWithItsReason) {
     }
     files.Arm({});
     const SetFileRead read = ReadSetFile(files, dir / "info.set");
-    EXPECT_EQ(read.status, SetReadStatus::Read);
+    EXPECT_EQ(read.status, SetReadStatus::kRead);
     EXPECT_EQ(read.error, 0);
     EXPECT_EQ(read.record.fileName, "f.bin");
     EXPECT_FALSE(read.record.noPassword);
@@ -77,15 +77,15 @@ TEST_F(SetReaderTest, NamesComeBackAsTheJoinLooksForThem) {
     const Case cases[] = {
         // The file name's '_' turn into spaces only when its flag says so; the
         // seed's always.
-        {"my_file.txt my_piece 0 1 0", SetReadStatus::Read, "my file.txt", "my piece"},
-        {"data_lha.lzh a_b 0 1 1", SetReadStatus::Read, "data_lha.lzh", "a b"},
+        {"my_file.txt my_piece 0 1 0", SetReadStatus::kRead, "my file.txt", "my piece"},
+        {"data_lha.lzh a_b 0 1 1", SetReadStatus::kRead, "data_lha.lzh", "a b"},
         // Written on Japanese Windows, in code page 932.
-        {"\x83\x65\x83\x58\x83\x67.txt no 1 1 1", SetReadStatus::Read, "テスト.txt", "no"},
+        {"\x83\x65\x83\x58\x83\x67.txt no 1 1 1", SetReadStatus::kRead, "テスト.txt", "no"},
         // A numbered set needs no seed that names a file.
-        {"f .. 1 1 1", SetReadStatus::Read, "f", ".."},
-        {"../evil no 1 1 1", SetReadStatus::Malformed, "../evil", "no"},
-        {"f a/b 0 1 1", SetReadStatus::Malformed, "f", "a/b"},
-        {" no 1 1 1", SetReadStatus::Malformed, "", "no"},
+        {"f .. 1 1 1", SetReadStatus::kRead, "f", ".."},
+        {"../evil no 1 1 1", SetReadStatus::kMalformed, "../evil", "no"},
+        {"f a/b 0 1 1", SetReadStatus::kMalformed, "f", "a/b"},
+        {" no 1 1 1", SetReadStatus::kMalformed, "", "no"},
     };
     for (const Case& c : cases) {
         WriteBytes(dir / "info.set", c.text);
@@ -102,7 +102,7 @@ TEST_F(SetReaderTest, ReadsUpToItsBound) {
     const std::string name(251, 'f');
     WriteBytes(dir / "info.set", name + " no 1 1 1" + std::string(kSetTextReadLimit, ' ') + "0");
     const SetFileRead read = ReadSetFile(files, dir / "info.set");
-    EXPECT_EQ(read.status, SetReadStatus::Read);
+    EXPECT_EQ(read.status, SetReadStatus::kRead);
     EXPECT_EQ(read.record.fileName, name);
     EXPECT_TRUE(read.record.nameHadNoSpaces) << "the 0 beyond the bound was read";
 }
@@ -116,22 +116,22 @@ TEST_F(SetReaderTest, BatchIsReadAsTheSetItCopies) {
         std::string fileName;
     };
     const Case cases[] = {
-        {"copy /b data1+data2 report_2000.doc", SetReadStatus::Read, "report_2000.doc"},
+        {"copy /b data1+data2 report_2000.doc", SetReadStatus::kRead, "report_2000.doc"},
         // As the split here writes a Japanese name, and as the program on
         // Windows wrote it, in code page 932.
-        {"copy /b data1 \"\x83\x65\x83\x58\x83\x67&1.txt\"", SetReadStatus::Read, "テスト&1.txt"},
-        {"copy /b data1+data2 \x83\x65\x83\x58\x83\x67.txt", SetReadStatus::Read, "テスト.txt"},
-        {BuildBatchText(1000, "long.bin"), SetReadStatus::Read, "long.bin"},
-        {"copy /b data1 ../evil", SetReadStatus::Malformed, ""},
-        {"copy /b data1 ..", SetReadStatus::Malformed, ""},
-        {"copy /b data1 \"a/b\"", SetReadStatus::Malformed, ""},
-        {"copy /b data1 a b", SetReadStatus::Malformed, ""},
+        {"copy /b data1 \"\x83\x65\x83\x58\x83\x67&1.txt\"", SetReadStatus::kRead, "テスト&1.txt"},
+        {"copy /b data1+data2 \x83\x65\x83\x58\x83\x67.txt", SetReadStatus::kRead, "テスト.txt"},
+        {BuildBatchText(1000, "long.bin"), SetReadStatus::kRead, "long.bin"},
+        {"copy /b data1 ../evil", SetReadStatus::kMalformed, ""},
+        {"copy /b data1 ..", SetReadStatus::kMalformed, ""},
+        {"copy /b data1 \"a/b\"", SetReadStatus::kMalformed, ""},
+        {"copy /b data1 a b", SetReadStatus::kMalformed, ""},
     };
     for (const Case& c : cases) {
         WriteBytes(dir / "auto.bat", c.text);
         const SetFileRead read = ReadSetFile(files, dir / "auto.bat");
         EXPECT_EQ(read.status, c.status) << c.text;
-        if (c.status != SetReadStatus::Read) continue;
+        if (c.status != SetReadStatus::kRead) continue;
         EXPECT_EQ(read.record.fileName, c.fileName) << c.text;
         EXPECT_TRUE(read.record.numberedNames);
         EXPECT_TRUE(read.record.noPassword);

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"info.sha256", "src.bin"}},
         SplitFailure{"batch file exists where the batch may be asked for",
                      [](SplitTest& t) {
-                         t.settings.compressAlways = Switch::Off;
+                         t.settings.compressAlways = Switch::kOff;
                          WriteBytes(t.dir / "auto.bat", "keep");
                      },
                      {kMsgCannotCreate},
@@ -300,7 +300,7 @@ TEST_F(SplitTest, AnInterruptionRemovesWhatWasMadeOrNamesWhatStays) {
         EXPECT_EQ(Split(job), 1);
         Names shown;
         for (const RecordedNotice& n : notices.notices()) {
-            if (n.kind != NoticeKind::Guide && !n.question) shown.push_back(n.text);
+            if (n.kind != NoticeKind::kGuide && !n.question) shown.push_back(n.text);
         }
         EXPECT_EQ(shown, r.shown);
         EXPECT_EQ(outcome.status.code(), r.code);

@@ -34,8 +34,8 @@ TEST_F(SplitTest, ExistingFirstPieceFailsBeforeTheStartNotice) {
 
 TEST_F(SplitTest, ErrorNoticesOffStillFail) {
     JobRequest job = Prepared();
-    settings.errorNotices = Switch::Off;
-    settings.guideNotices = Switch::Off;
+    settings.errorNotices = Switch::kOff;
+    settings.guideNotices = Switch::kOff;
     files.Arm({FaultOp::kCreate, "data2"});
     EXPECT_EQ(Split(job), 1);
     EXPECT_TRUE(notices.notices().empty());
@@ -69,8 +69,8 @@ TEST_F(SplitTest, BatchOnYesWithTheQuestionOfTheSettings) {
         Names asked;
     };
     for (const Case& c :
-         {Case{Switch::Off, {kMsgAskBatch}}, Case{Switch::On, {kMsgAskBatchAfterArchive}},
-          Case{Switch::Unstated, {}}}) {
+         {Case{Switch::kOff, {kMsgAskBatch}}, Case{Switch::kOn, {kMsgAskBatchAfterArchive}},
+          Case{Switch::kUnstated, {}}}) {
         TempFolder folder;
         WriteBytes(folder / "my file.bin", PatternBytes(3000));
         JobRequest job = SplitJob("my file.bin", 1000);
@@ -173,7 +173,7 @@ TEST_F(SplitTest, FloppyPromptAfterEveryFullPiece) {
     TempFolder shelf;  // where the user puts each full disk's pieces
     int prompts = 0;
     notices.onShow = [&](const RecordedNotice& n) {
-        if (n.kind != NoticeKind::Always) return;
+        if (n.kind != NoticeKind::kAlways) return;
         ++prompts;
         // The full piece is complete on the disk; the next is not made yet.
         const std::string full = NumberedName(prompts);
@@ -181,12 +181,12 @@ TEST_F(SplitTest, FloppyPromptAfterEveryFullPiece) {
         EXPECT_FALSE(FileExists(floppy + NumberedName(prompts + 1)));
         std::rename((floppy + full).c_str(), (shelf / full).c_str());
     };
-    settings.guideNotices = Switch::Off;
+    settings.guideNotices = Switch::kOff;
     JobRequest job = Prepared(2000);
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     ASSERT_EQ(Split(job), 0);
     EXPECT_EQ(prompts, 2);  // the empty third piece gets its own disk too
-    EXPECT_EQ(notices.TextsOf(NoticeKind::Always), (Names{kMsgNextFloppy, kMsgNextFloppy}));
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), (Names{kMsgNextFloppy, kMsgNextFloppy}));
     EXPECT_EQ(shelf.Names(), (Names{"data1", "data2"}));
     Names onLastDisk;
     ASSERT_TRUE(real.ListFolder(floppy, &onLastDisk).ok());
@@ -200,10 +200,10 @@ TEST_F(SplitTest, FloppyPieceIsSyncedBeforeThePrompt) {
     settings.floppyRoot = floppy;
     files.Arm({FaultOp::kSync, "data1"});
     JobRequest job = Prepared();
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     EXPECT_EQ(Split(job), 1);
     EXPECT_EQ(Errors(), Names{kMsgWriteError});
-    EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
+    EXPECT_TRUE(notices.TextsOf(NoticeKind::kAlways).empty());
 }
 
 TEST_F(SplitTest, FloppyFolderIsSyncedBeforeThePrompt) {
@@ -212,19 +212,19 @@ TEST_F(SplitTest, FloppyFolderIsSyncedBeforeThePrompt) {
     settings.floppyRoot = floppy;
     files.Arm({FaultOp::kSyncFolder, floppy});
     JobRequest job = Prepared();
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     EXPECT_EQ(Split(job), 1);
     EXPECT_EQ(Errors(), Names{kMsgWriteError});
-    EXPECT_TRUE(notices.TextsOf(NoticeKind::Always).empty());
+    EXPECT_TRUE(notices.TextsOf(NoticeKind::kAlways).empty());
 }
 
 // The settings hold the root as an older or hand-edited file gave it.
 TEST_F(SplitTest, FloppyRootWithoutSlashOrEmptyIsTakenAsAFolder) {
     ASSERT_TRUE(real.MakeFolder(dir / "my stick").ok());
     settings.floppyRoot = dir / "my stick";
-    settings.guideNotices = Switch::Off;
+    settings.guideNotices = Switch::kOff;
     JobRequest job = Prepared(1500);
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     ASSERT_EQ(Split(job), 0) << testing::PrintToString(Errors());
     EXPECT_EQ(ReadBytes(dir / "my stick/data2"), PatternBytes(1500).substr(1000));
     EXPECT_TRUE(FileExists(dir / "my stick/info.set"));
@@ -258,7 +258,7 @@ TEST_F(SplitTest, FallbackKeyForAnEmptyPassword) {
     again.workDir = other.path();
     again.noPassword = false;
     again.keyText = "typed";
-    settings.keyEnabled = Switch::On;
+    settings.keyEnabled = Switch::kOn;
     settings.settingsKey = "";
     ASSERT_EQ(Split(again), 0);
     EXPECT_EQ(ReadBytes(other / "data2"), ReadBytes(dir / "data2"));
@@ -448,13 +448,13 @@ TEST_F(SplitTest, FloppyChecksumFileLandsOnTheLastDisk) {
     TempFolder shelf;
     int prompts = 0;
     notices.onShow = [&](const RecordedNotice& n) {
-        if (n.kind != NoticeKind::Always) return;
+        if (n.kind != NoticeKind::kAlways) return;
         const std::string full = NumberedName(++prompts);
         EXPECT_FALSE(FileExists(floppy + kChecksumFileName));
         std::rename((floppy + full).c_str(), (shelf / full).c_str());
     };
     JobRequest job = Prepared(2500);
-    job.destination = Destination::FloppyRoot;
+    job.destination = Destination::kFloppyRoot;
     job.noPassword = false;
     ASSERT_EQ(Split(job), 0);
     EXPECT_EQ(NamesIn(floppy), (Names{"data3", "info.set", "info.sha256"}));
@@ -560,7 +560,7 @@ TEST_F(SplitTest, ScrambledNamesMayNotReachASetFilesName) {
         job.workDir = folder.path();
         job.numberedNames = false;
         job.nameSeed = seed;
-        settings.compressAlways = Switch::Off;
+        settings.compressAlways = Switch::kOff;
         notices.Clear();
         EXPECT_EQ(Split(job), 1) << target;
         EXPECT_EQ(Errors(), Names{UnfitPieceNameMessage(seed)}) << target;

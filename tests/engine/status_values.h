@@ -13,7 +13,7 @@ namespace cleavix {
 inline std::vector<std::string> StatusErrorTexts(const Status& status) {
     std::vector<std::string> texts;
     for (const StatusNotice& notice : status.notices()) {
-        if (notice.kind == NoticeKind::Error) texts.push_back(notice.text);
+        if (notice.kind == NoticeKind::kError) texts.push_back(notice.text);
     }
     return texts;
 }
@@ -24,7 +24,7 @@ inline std::vector<std::optional<FailureDetail>> StatusErrorDetails(const Status
                                                                     const std::string& dir) {
     std::vector<std::optional<FailureDetail>> details;
     for (const StatusNotice& notice : status.notices()) {
-        if (notice.kind != NoticeKind::Error) continue;
+        if (notice.kind != NoticeKind::kError) continue;
         std::optional<FailureDetail> detail = notice.detail;
         if (detail && detail->path.rfind(dir, 0) == 0) detail->path.replace(0, dir.size(), "DIR/");
         details.push_back(std::move(detail));

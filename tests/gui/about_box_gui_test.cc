@@ -25,7 +25,7 @@ TEST(AboutBoxGuiTest, PicturesShowAtTheirOwnSizeFromTheirTemplatesCorner) {
     const DialogBaseUnits base = BaseUnitsOf(dialog.font());
     int pictures = 0;
     for (const ControlTemplate& c : about->controls) {
-        if (c.kind != ControlKind::Picture) continue;
+        if (c.kind != ControlKind::kPicture) continue;
         ++pictures;
         const ImageTemplate* image = FindImageTemplate(c.image);
         ASSERT_NE(image, nullptr);

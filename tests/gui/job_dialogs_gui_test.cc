@@ -139,7 +139,7 @@ TEST_F(JobDialogsGuiTest, SplitOfThreeFilesFromTwoFoldersGoesThroughTheArchive) 
 // the dialog, beside its pieces.
 TEST_F(JobDialogsGuiTest, SplitWritesTheRecoveryVolumesOfTheSettings) {
     SettingsRecord settings;
-    settings.compressAlways = Switch::Off;
+    settings.compressAlways = Switch::kOff;
     settings.recoveryVolumes = 2;
     ASSERT_TRUE(SaveSettings(settings, posix).empty());
     WriteBytes(work / "f", PatternBytes(4500, 4));
@@ -189,7 +189,7 @@ TEST_F(JobDialogsGuiTest, AFailedSplitsBoxNamesThePieceAndTheReasonUnderItsText)
 TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
     const std::string data = PatternBytes(5000, 9);
     WriteBytes(work / "photo.jpg", data);
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     {
         // The set is made through the split dialog on the in-memory layer.
         HeadlessWindowSystem headless;
@@ -235,7 +235,7 @@ TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
 // Cancel while the split's start notice is up stops the split: the dialog
 // stays until the split has said what it removed, then closes.
 TEST_F(JobDialogsGuiTest, CancelDuringASplitStopsItAndRemovesItsPieces) {
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     WriteBytes(work / "f", PatternBytes(3000, 5));
     QWidget* shown = nullptr;
     bool openWhileStopping = false;
@@ -312,8 +312,8 @@ TEST_F(JobDialogsGuiTest, PromptCancelAndSeveralChosenFiles) {
         if (box->isVisible()) box->button(QMessageBox::Cancel)->click();
     });
     timer->start(10);
-    EXPECT_EQ(ui.MessageBox(kNoWindow, "Cleavix", kMsgNextFloppy, MessageButtons::OkCancel),
-              MessageAnswer::Cancel);
+    EXPECT_EQ(ui.MessageBox(kNoWindow, "Cleavix", kMsgNextFloppy, MessageButtons::kOkCancel),
+              MessageAnswer::kCancel);
     timer->stop();
 
     // The file dialog lets several existing files be chosen; a cancel

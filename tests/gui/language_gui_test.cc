@@ -94,8 +94,8 @@ TEST_P(LanguageGuiTest, StandardButtonsAndTheFileDialogSpeakTheLanguage) {
         &modalMissed);
     const MessageAnswer answer =
         ui.MessageBox(kNoWindow, "Cleavix", "自己結合ファイルが作成出来ます。作成しますか？",
-                      MessageButtons::YesNo);
-    EXPECT_EQ(answer, MessageAnswer::Yes);
+                      MessageButtons::kYesNo);
+    EXPECT_EQ(answer, MessageAnswer::kYes);
     EXPECT_EQ(text.toStdString(), row.question);
     EXPECT_TRUE(yes.startsWith(QString::fromUtf8(row.yes))) << yes.toStdString();
     EXPECT_TRUE(no.startsWith(QString::fromUtf8(row.no))) << no.toStdString();
@@ -201,7 +201,7 @@ TEST_F(BoxesGuiTest, AWorkersQuestionWaitsForTheBoxInFront) {
         [&](QWidget* first) {
             order << qobject_cast<QMessageBox*>(first)->text();
             worker = std::thread([&] {
-                answer = ui.MessageBox(kNoWindow, "Cleavix", "質問", MessageButtons::YesNo);
+                answer = ui.MessageBox(kNoWindow, "Cleavix", "質問", MessageButtons::kYesNo);
             });
             // Time for the question to arrive while the first box is open;
             // the user then presses Enter in the box in front.
@@ -218,11 +218,11 @@ TEST_F(BoxesGuiTest, AWorkersQuestionWaitsForTheBoxInFront) {
             });
         },
         &modalMissed);
-    ui.MessageBox(kNoWindow, "Cleavix", "前の作業", MessageButtons::Ok);
+    ui.MessageBox(kNoWindow, "Cleavix", "前の作業", MessageButtons::kOk);
     EXPECT_TRUE(WaitFor([&] { return answer.has_value(); }));
     worker.join();
     EXPECT_EQ(order, (QStringList{"前の作業", "質問"}));
-    EXPECT_EQ(answer, MessageAnswer::Yes);
+    EXPECT_EQ(answer, MessageAnswer::kYes);
     EXPECT_FALSE(modalMissed);
 }
 

@@ -59,7 +59,7 @@ TEST_F(SettingsGuiTest, SwitchAndKeyAreSavedThroughTheButtons) {
         Click(dialog, 1014);
     });
     EXPECT_EQ(ReadBytes(SettingsFilePath()), "0desu 1desu 0desu 0desu pass /media/floppy/");
-    EXPECT_EQ(app.settings.errorNotices, Switch::Off);
+    EXPECT_EQ(app.settings.errorNotices, Switch::kOff);
 }
 
 // The real edit takes a mount point of any length, typed and with spaces,

@@ -26,10 +26,10 @@ unsigned ModeOf(const std::string& path) {
 
 SettingsRecord Widest() {
     SettingsRecord r;
-    r.guideNotices = Switch::Off;
-    r.errorNotices = Switch::On;
-    r.compressAlways = Switch::Unstated;
-    r.keyEnabled = Switch::On;
+    r.guideNotices = Switch::kOff;
+    r.errorNotices = Switch::kOn;
+    r.compressAlways = Switch::kUnstated;
+    r.keyEnabled = Switch::kOn;
     r.settingsKey = std::string(kSettingsKeyWidth, 'k');
     r.settingsKey[100] = '\xe9';  // any byte but a space survives
     // Every byte of the longest root needs its escape.
@@ -60,7 +60,7 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileLeavesRecordAlone) {
     SettingsRecord r = Widest();
-    EXPECT_EQ(LoadSettings(r, posix, path), R::OpenFailed);
+    EXPECT_EQ(LoadSettings(r, posix, path), R::kOpenFailed);
     ExpectSame(r, Widest());
 }
 
@@ -73,7 +73,7 @@ TEST_F(SettingsFileTest, SaveThenLoadGivesBackTheLongestFieldsWhole) {
     EXPECT_EQ(ModeOf(path), 0600u);
 
     SettingsRecord loaded;
-    EXPECT_EQ(LoadSettings(loaded, posix, path), R::Done);
+    EXPECT_EQ(LoadSettings(loaded, posix, path), R::kDone);
     ExpectSame(loaded, saved);
 }
 
@@ -90,7 +90,7 @@ TEST_F(SettingsFileTest, LongestFileIsReadWhole) {
     ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
     WriteBytes(path, text);
     SettingsRecord loaded;
-    EXPECT_EQ(LoadSettings(loaded, posix, path), R::Done);
+    EXPECT_EQ(LoadSettings(loaded, posix, path), R::kDone);
     ExpectSame(loaded, widest);
 }
 
@@ -107,9 +107,9 @@ TEST_F(SettingsFileTest, EmptyFileEmptiesOnlyTheFirstField) {
     ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
     WriteBytes(path, "");
     SettingsRecord r;
-    EXPECT_EQ(LoadSettings(r, posix, path), R::Done);
-    EXPECT_EQ(r.guideNotices, Switch::Unstated);
-    EXPECT_EQ(r.errorNotices, Switch::On);
+    EXPECT_EQ(LoadSettings(r, posix, path), R::kDone);
+    EXPECT_EQ(r.guideNotices, Switch::kUnstated);
+    EXPECT_EQ(r.errorNotices, Switch::kOn);
     EXPECT_EQ(r.floppyRoot, kDefaultFloppyRoot);
 }
 
@@ -118,7 +118,7 @@ TEST_F(SettingsFileTest, BytesPastTheBoundHaveNoEffect) {
     const std::string head = "1desu 1desu 1desu 1desu " + std::string(kSettingsKeyWidth, 'k') + " ";
     WriteBytes(path, head + std::string(kSettingsTextMax, 'r') + " seventh");
     SettingsRecord r;
-    EXPECT_EQ(LoadSettings(r, posix, path), R::Done);
+    EXPECT_EQ(LoadSettings(r, posix, path), R::kDone);
     EXPECT_EQ(r.floppyRoot, std::string(kSettingsTextMax - head.size(), 'r'));
 }
 
@@ -148,18 +148,18 @@ TEST_P(SettingsSaveFaultTest, OldSettingsSurvive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsSaveFaultTest,
-                         ::testing::Values(SaveFault{"Create", FaultOp::kCreate, {R::OpenFailed}},
-                                           SaveFault{"Write", FaultOp::kWrite, {R::WriteFailed}},
-                                           SaveFault{"Sync", FaultOp::kSync, {R::WriteFailed}},
-                                           SaveFault{"Close", FaultOp::kClose, {R::CloseFailed}},
-                                           SaveFault{"Rename", FaultOp::kRename, {R::OpenFailed}}),
+                         ::testing::Values(SaveFault{"Create", FaultOp::kCreate, {R::kOpenFailed}},
+                                           SaveFault{"Write", FaultOp::kWrite, {R::kWriteFailed}},
+                                           SaveFault{"Sync", FaultOp::kSync, {R::kWriteFailed}},
+                                           SaveFault{"Close", FaultOp::kClose, {R::kCloseFailed}},
+                                           SaveFault{"Rename", FaultOp::kRename, {R::kOpenFailed}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, FailedReadLeavesRecordAlone) {
     ASSERT_TRUE(SaveSettings(SettingsRecord{}, posix, path).empty());
     faulty.Arm({FaultOp::kRead, "", 1, 0, EIO});
     SettingsRecord r = Widest();
-    EXPECT_EQ(LoadSettings(r, faulty, path), R::ReadFailed);
+    EXPECT_EQ(LoadSettings(r, faulty, path), R::kReadFailed);
     ExpectSame(r, Widest());
 }
 
@@ -167,7 +167,7 @@ TEST_F(SettingsFileTest, FailedCloseComesAfterTheValuesAreTaken) {
     ASSERT_TRUE(SaveSettings(Widest(), posix, path).empty());
     faulty.Arm({FaultOp::kClose, "", 1, 0, EIO});
     SettingsRecord r;
-    EXPECT_EQ(LoadSettings(r, faulty, path), R::CloseFailed);
+    EXPECT_EQ(LoadSettings(r, faulty, path), R::kCloseFailed);
     ExpectSame(r, Widest());
 }
 
@@ -180,10 +180,10 @@ TEST_F(SettingsFileTest, FolderOpenToOthersIsTightened) {
         unsigned after;
     };
     const Case cases[] = {
-        {0755, FolderTightening::Tightened, 0700},  {0770, FolderTightening::Tightened, 0700},
-        {0701, FolderTightening::Tightened, 0700},  {02750, FolderTightening::Tightened, 0700},
-        {01700, FolderTightening::Tightened, 0700}, {0700, FolderTightening::Unchanged, 0700},
-        {0500, FolderTightening::Unchanged, 0500},
+        {0755, FolderTightening::kTightened, 0700},  {0770, FolderTightening::kTightened, 0700},
+        {0701, FolderTightening::kTightened, 0700},  {02750, FolderTightening::kTightened, 0700},
+        {01700, FolderTightening::kTightened, 0700}, {0700, FolderTightening::kUnchanged, 0700},
+        {0500, FolderTightening::kUnchanged, 0500},
     };
     std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
@@ -192,17 +192,17 @@ TEST_F(SettingsFileTest, FolderOpenToOthersIsTightened) {
         EXPECT_EQ(ModeOf(folder), c.after) << std::oct << c.mode;
     }
     ::chmod(folder.c_str(), 0700);
-    EXPECT_EQ(TightenFolder(posix, temp / "missing/"), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenFolder(posix, temp / "missing/"), FolderTightening::kUnchanged);
     WriteBytes(temp / "plain", "");
     ::chmod((temp / "plain").c_str(), 0644);
-    EXPECT_EQ(TightenFolder(posix, temp / "plain"), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenFolder(posix, temp / "plain"), FolderTightening::kUnchanged);
     EXPECT_EQ(ModeOf(temp / "plain"), 0644u);
     // A link is left alone, with or without the final '/', which would
     // have it followed: its target may be anyone's.
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     ASSERT_EQ(::symlink(folder.c_str(), (temp / "link").c_str()), 0);
     for (const char* name : {"link", "link/", "link//"}) {
-        EXPECT_EQ(TightenFolder(posix, temp / name), FolderTightening::Link) << name;
+        EXPECT_EQ(TightenFolder(posix, temp / name), FolderTightening::kLink) << name;
         EXPECT_EQ(ModeOf(folder), 0755u) << name;
     }
     ::chmod(folder.c_str(), 0700);
@@ -232,12 +232,12 @@ class UserSettingsTest : public SettingsFileTest {
 TEST_F(UserSettingsTest, LoadAndSaveTightenTheFolderFirst) {
     ::chmod(folder.c_str(), 0755);
     SettingsRecord r;
-    EXPECT_EQ(LoadSettings(r, posix), R::OpenFailed);  // no file yet, yet the folder is closed
+    EXPECT_EQ(LoadSettings(r, posix), R::kOpenFailed);  // no file yet, yet the folder is closed
     EXPECT_EQ(ModeOf(folder), 0700u);
     ::chmod(folder.c_str(), 0777);
     EXPECT_TRUE(SaveSettings(r, posix).empty());
     EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(TightenSettingsFolder(posix), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenSettingsFolder(posix), FolderTightening::kUnchanged);
 }
 
 // A folder that cannot be opened for its mode, or whose mode cannot be
@@ -249,16 +249,16 @@ TEST_F(UserSettingsTest, FolderThatCannotBeClosedIsToldAndTheSettingsStillRead) 
     for (const FaultOp op : {FaultOp::kOpenFolder, FaultOp::kChangeMode}) {
         ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
         faulty.Arm({op, "", 1, 0, EPERM});
-        EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::Failed);
+        EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::kFailed);
         EXPECT_TRUE(faulty.Fired());
-        EXPECT_EQ(FolderTighteningNotice(FolderTightening::Failed),
+        EXPECT_EQ(FolderTighteningNotice(FolderTightening::kFailed),
                   "the settings folder " + folder +
                       " is open to other users and could not be closed to them");
         EXPECT_EQ(ModeOf(folder), 0750u);
 
         faulty.Arm({op, "", 1, 0, EPERM});
         SettingsRecord loaded;
-        EXPECT_EQ(LoadSettings(loaded, faulty), R::Done);
+        EXPECT_EQ(LoadSettings(loaded, faulty), R::kDone);
         EXPECT_EQ(loaded.settingsKey, "k3y");
         EXPECT_EQ(ModeOf(folder), 0750u);
     }
@@ -266,7 +266,7 @@ TEST_F(UserSettingsTest, FolderThatCannotBeClosedIsToldAndTheSettingsStillRead) 
     // no failure either.
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     faulty.Arm({FaultOp::kOpenFolder, "", 1, 0, EPERM});
-    EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::Unchanged);
+    EXPECT_EQ(TightenSettingsFolder(faulty), FolderTightening::kUnchanged);
 }
 
 TEST(SettingsLocationTest, FollowsTheConfigurationFolderRules) {

@@ -17,10 +17,10 @@ using S = Switch;
 SettingsRecord Marked() {
     // Values that the cases below mostly change, so a field the text leaves
     // alone is easy to see.
-    return SettingsRecord{.guideNotices = S::Off,
-                          .errorNotices = S::On,
-                          .compressAlways = S::Off,
-                          .keyEnabled = S::On,
+    return SettingsRecord{.guideNotices = S::kOff,
+                          .errorNotices = S::kOn,
+                          .compressAlways = S::kOff,
+                          .keyEnabled = S::kOn,
                           .settingsKey = "key",
                           .floppyRoot = "root",
                           .recoveryVolumes = 9};
@@ -54,23 +54,23 @@ TEST_P(ParseSettingsTextTest, SpreadsTokensOverFieldsInFileOrder) {
     EXPECT_EQ(r.recoveryVolumes, e.volumes);
 }
 
-constexpr std::array<Switch, 4> kPlain = {S::On, S::On, S::On, S::Off};
+constexpr std::array<Switch, 4> kPlain = {S::kOn, S::kOn, S::kOn, S::kOff};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseSettingsTextTest,
     ::testing::Values(
         ParseCase{"Six", "0desu 0desu 0desu 1desu nothing /media/floppy/", kPlain, "nothing",
                   "/media/floppy/", 9},
-        ParseCase{"Empty", "", {S::Unstated, S::On, S::Off, S::On}, "key", "root", 9},
+        ParseCase{"Empty", "", {S::kUnstated, S::kOn, S::kOff, S::kOn}, "key", "root", 9},
         ParseCase{"FiveTokens",
                   "1desu 1desu 0desu 0desu pw",
-                  {S::Off, S::Off, S::On, S::On},
+                  {S::kOff, S::kOff, S::kOn, S::kOn},
                   "pw",
                   "root",
                   9},
         ParseCase{"FiveTokensAndSpace",
                   "1desu 1desu 0desu 0desu pw ",
-                  {S::Off, S::Off, S::On, S::On},
+                  {S::kOff, S::kOff, S::kOn, S::kOn},
                   "pw",
                   "",
                   9},
@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LineBreakAtEnd", "0desu 0desu 0desu 1desu pw /f/\n", kPlain, "pw", "/f/\n", 9},
         ParseCase{"LeadingAndDoubleSpace",
                   " 1desu  x",
-                  {S::Unstated, S::Off, S::Unstated, S::Unstated},
+                  {S::kUnstated, S::kOff, S::kUnstated, S::kUnstated},
                   "key",
                   "root",
                   9},
         // Only a switch's first byte is read.
         ParseCase{"OddSwitchWords",
                   "0abc 1 xyz \xe9 k /r/",
-                  {S::On, S::Off, S::Unstated, S::Unstated},
+                  {S::kOn, S::kOff, S::kUnstated, S::kUnstated},
                   "k",
                   "/r/",
                   9},

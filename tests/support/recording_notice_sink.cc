@@ -19,12 +19,12 @@ bool RecordingNoticeSink::Ask(NoticeOwner owner, std::string_view text) {
         answer = answers.front();
         answers.pop_front();
     }
-    notices_.push_back({NoticeKind::Guide, owner, std::string(text), true, answer, std::nullopt});
+    notices_.push_back({NoticeKind::kGuide, owner, std::string(text), true, answer, std::nullopt});
     return answer;
 }
 
 bool RecordingNoticeSink::AskForMedium(NoticeOwner owner, std::string_view text) {
-    Show(NoticeKind::Always, owner, text);
+    Show(NoticeKind::kAlways, owner, text);
     return mediumAnswer;
 }
 
@@ -49,7 +49,7 @@ namespace cleavix {
 std::vector<std::optional<FailureDetail>> RecordingNoticeSink::ErrorDetails() const {
     std::vector<std::optional<FailureDetail>> details;
     for (const RecordedNotice& n : notices_) {
-        if (!n.question && n.kind == NoticeKind::Error) details.push_back(n.detail);
+        if (!n.question && n.kind == NoticeKind::kError) details.push_back(n.detail);
     }
     return details;
 }

@@ -14,8 +14,8 @@
 namespace cleavix {
 
 struct RecordedNotice {
-    NoticeKind kind = NoticeKind::Guide;
-    NoticeOwner owner = NoticeOwner::Job;
+    NoticeKind kind = NoticeKind::kGuide;
+    NoticeOwner owner = NoticeOwner::kJob;
     std::string text;
     bool question = false;
     bool answer = false;                  // what a question was answered

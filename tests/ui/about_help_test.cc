@@ -41,8 +41,8 @@ TEST_F(AboutHelpTest, HelpIsHandedToTheViewerAndFailsWhenNoViewerStarts) {
 }
 
 TEST_F(AboutHelpTest, HelpFailsEvenWithNoticesOff) {
-    app.settings.errorNotices = Switch::Off;
-    app.settings.guideNotices = Switch::Off;
+    app.settings.errorNotices = Switch::kOff;
+    app.settings.guideNotices = Switch::kOff;
     ShowHelp(ui, app);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kHelpFailed});
 }

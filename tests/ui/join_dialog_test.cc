@@ -67,7 +67,7 @@ TEST_F(JoinDialogTest, FailedLoadKeepsTheLastLoadAndSaysWhyWhileErrorsAreOn) {
                   (std::vector<std::string>{missing, "ファイルが開けません。\n" + dir.path() +
                                                          ": " + DescribeError(EISDIR)}));
         EXPECT_TRUE(ui.IsReadOnly(d, kJoinPasswordField));
-        app.settings.errorNotices = Switch::Off;
+        app.settings.errorNotices = Switch::kOff;
         LoadSetForJoin(ui, app, state, dir / "gone/info.set");
         EXPECT_EQ(ui.MessageBoxes().size(), 2u);
     });
@@ -153,7 +153,7 @@ TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
         GTEST_SKIP() << "par2 is not installed";
     const std::string data = PatternBytes(4321, 3);
     WriteBytes(dir / "original.bin", data);
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     app.settings.recoveryVolumes = 1;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "original.bin"});
@@ -187,7 +187,7 @@ TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {
 // put right and start again; the next success closes it.
 TEST_F(JoinDialogTest, AFailedJoinKeepsTheDialogAndItsFields) {
     WriteBytes(dir / "original.bin", PatternBytes(2500));
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "original.bin"});
         ui.Type(d, kPieceSizeField, "1");
@@ -249,7 +249,7 @@ TEST_F(JoinDialogTest, ATypedPathIsReadOnLeavingTheFieldAndAtTheStart) {
 // Cancel stops a join and closes its dialog once the join has stopped.
 TEST_F(JoinDialogTest, CancelStopsTheJoin) {
     WriteBytes(dir / "original.bin", PatternBytes(3000));
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "original.bin"});
         ui.Type(d, kPieceSizeField, "1");
@@ -279,7 +279,7 @@ TEST_F(JoinDialogTest, CancelStopsTheJoin) {
 TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
     const std::string data = PatternBytes(4321, 7);
     WriteBytes(dir / "secret file.bin", data);
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
         ui.Drop(d, {dir / "secret file.bin"});
         ui.Type(d, kPieceSizeField, "2");

@@ -67,11 +67,11 @@ TEST_F(LaunchTest, DroppedPathClassification) {
         int state;
     };
     const Case cases[] = {
-        {dir / "info.set", LaunchDialog::Join, kLaunchJoin},
-        {dir / "INFO.SET", LaunchDialog::Split, kLaunchDropped},
-        {dir / "info.set.bak", LaunchDialog::Split, kLaunchDropped},
-        {dir.path(), LaunchDialog::Split, kLaunchDropped},
-        {"info.set", LaunchDialog::Join, kLaunchJoin},
+        {dir / "info.set", LaunchDialog::kJoin, kLaunchJoin},
+        {dir / "INFO.SET", LaunchDialog::kSplit, kLaunchDropped},
+        {dir / "info.set.bak", LaunchDialog::kSplit, kLaunchDropped},
+        {dir.path(), LaunchDialog::kSplit, kLaunchDropped},
+        {"info.set", LaunchDialog::kJoin, kLaunchJoin},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyDroppedPath(c.path, launch), c.dialog) << c.path;

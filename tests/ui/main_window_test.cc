@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsAndTellsOfAMissingSettingsFile) {
     EXPECT_EQ(ui.MessageBoxes()[0].caption, "Cleavix");
     EXPECT_EQ(app.settings.settingsKey, "");
     EXPECT_EQ(app.settings.floppyRoot, "/media/floppy/");
-    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
+    EXPECT_EQ(app.settings.keyEnabled, Switch::kOff);
 }
 
 TEST_F(MainWindowTest, SettingsReadAndCloseFailuresEndTheProgramWithExitCode1) {
@@ -49,8 +49,8 @@ TEST_F(MainWindowTest, SettingsReadAndCloseFailuresEndTheProgramWithExitCode1) {
         bool ownedByMainWindow;
     };
     const Case cases[] = {
-        {SettingsIoResult::ReadFailed, "読みこみエラーです。", false},
-        {SettingsIoResult::CloseFailed, "ファイルをクローズできません。", true},
+        {SettingsIoResult::kReadFailed, "読みこみエラーです。", false},
+        {SettingsIoResult::kCloseFailed, "ファイルをクローズできません。", true},
     };
     for (const Case& c : cases) {
         HeadlessWindowSystem fresh;
@@ -169,10 +169,10 @@ TEST_F(MainWindowTest, JobCommandsOpenNothingWithoutTheirDialogs) {
 TEST_F(MainWindowTest, EnterShowsTheLogoStoryEachTime) {
     file.exists = true;
     Start({}, [&](WindowHandle main) {
-        ui.PressKey(main, Key::Enter);
-        ui.PressKey(main, Key::Other);
-        ui.PressKey(main, Key::Escape);
-        ui.PressKey(main, Key::Enter);
+        ui.PressKey(main, Key::kEnter);
+        ui.PressKey(main, Key::kOther);
+        ui.PressKey(main, Key::kEscape);
+        ui.PressKey(main, Key::kEnter);
     });
     const auto boxes = ui.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, EnterShowsTheLogoStoryEachTime) {
         EXPECT_EQ(box.caption, "ロゴについて");
         EXPECT_EQ(box.text, LogoStoryText());
         EXPECT_EQ(box.owner, ui.MainWindow());
-        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+        EXPECT_EQ(box.buttons, MessageButtons::kOk);
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(SettingsDialogTest, CancelWithoutAFileAndErrorNoticesOffStaysOpenSilently
     Run([&](WindowHandle d) {
         ui.Click(d, kErrorSwitchButton);
         EXPECT_EQ(ui.GetText(d, kErrorSwitchButton), "OFF");
-        EXPECT_EQ(app.settings.errorNotices, Switch::Off) << "in force at once";
+        EXPECT_EQ(app.settings.errorNotices, Switch::kOff) << "in force at once";
         ui.Click(d, kSettingsCancelButton);
         EXPECT_TRUE(ui.IsOpen(d));
     });
@@ -88,7 +88,7 @@ TEST_F(SettingsDialogTest, NothingTypedWithTheKeyOnIsSavedAsTypedAndReadsOffNext
         EXPECT_EQ(ui.GetText(d, kSettingsKeyField), "nothing");
         ui.Click(d, kSettingsOkButton);
     });
-    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
+    EXPECT_EQ(app.settings.keyEnabled, Switch::kOff);
     EXPECT_EQ(FileText(), "0desu 0desu 0desu 1desu nothing /media/floppy/");
 }
 
@@ -112,7 +112,7 @@ TEST_F(SettingsDialogTest, KeyTypedWhileTheKeyIsOffIsSavedOffAndReadsOnNextTime)
         ui.Click(d, kSettingsCancelButton);
     });
     EXPECT_EQ(app.settings.settingsKey, "k3y") << "Cancel reads the file back";
-    EXPECT_EQ(app.settings.keyEnabled, Switch::Off);
+    EXPECT_EQ(app.settings.keyEnabled, Switch::kOff);
 }
 
 TEST_F(SettingsDialogTest, EmptyFloppyFieldIsTakenAsTheDefaultRoot) {
@@ -144,8 +144,8 @@ TEST_F(SettingsDialogTest, RecoveryVolumesAreACountOrRefused) {
 }
 
 TEST_F(SettingsDialogTest, EmptyKeyAndFloppyMessagesShowEvenWithNoticesOff) {
-    app.settings.errorNotices = Switch::Off;
-    app.settings.guideNotices = Switch::Off;
+    app.settings.errorNotices = Switch::kOff;
+    app.settings.guideNotices = Switch::kOff;
     Run([&](WindowHandle d) {
         ui.Click(d, kSettingsOkButton);
         ui.Type(d, kSettingsKeyField, "k");
@@ -176,21 +176,21 @@ TEST_F(SettingsDialogTest, FloppyRootTakesALongPathWithSpaces) {
     });
     EXPECT_EQ(app.settings.floppyRoot, root);
     SettingsRecord fromFile;
-    ASSERT_EQ(LoadSettings(fromFile, posix), SettingsIoResult::Done);
+    ASSERT_EQ(LoadSettings(fromFile, posix), SettingsIoResult::kDone);
     EXPECT_EQ(fromFile.floppyRoot, root);
     EXPECT_NE(FileText().find("x\xffsMY\xffsUSB/"), std::string::npos);
     Run([&](WindowHandle d) { EXPECT_EQ(ui.GetText(d, kFloppyRootField, SIZE_MAX), root); });
 }
 
 TEST_F(SettingsDialogTest, OddSwitchValueShowsOnAndTurnsOnAtTheFirstPress) {
-    app.settings.compressAlways = Switch::Unstated;
-    app.settings.guideNotices = Switch::Off;
+    app.settings.compressAlways = Switch::kUnstated;
+    app.settings.guideNotices = Switch::kOff;
     Run([&](WindowHandle d) {
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
         EXPECT_EQ(ui.GetText(d, kGuideSwitchButton), "OFF");
         ui.Click(d, kCompressSwitchButton);
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "ON");
-        EXPECT_EQ(app.settings.compressAlways, Switch::On);
+        EXPECT_EQ(app.settings.compressAlways, Switch::kOn);
         ui.Click(d, kCompressSwitchButton);
         EXPECT_EQ(ui.GetText(d, kCompressSwitchButton), "OFF");
     });
@@ -250,7 +250,7 @@ class SettingsFailureTest : public UiFixture {
 };
 
 TEST_F(SettingsFailureTest, OkShowsEverySaveFailureInOrderAndStaysOpen) {
-    file.saveFailures = {SettingsIoResult::WriteFailed, SettingsIoResult::CloseFailed};
+    file.saveFailures = {SettingsIoResult::kWriteFailed, SettingsIoResult::kCloseFailed};
     const WindowHandle dialog = Press(kSettingsOkButton);
     EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"書き込みエラーが発生しました。",
@@ -258,20 +258,20 @@ TEST_F(SettingsFailureTest, OkShowsEverySaveFailureInOrderAndStaysOpen) {
     EXPECT_EQ(ui.MessageBoxes()[0].owner, dialog);
 
     ui.ClearMessageBoxes();
-    file.saveFailures = {SettingsIoResult::OpenFailed};
+    file.saveFailures = {SettingsIoResult::kOpenFailed};
     Press(kSettingsOkButton);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ファイルがオープンできません。"});
     EXPECT_EQ(ui.MessageBoxes()[0].owner, kNoWindow);
 
     ui.ClearMessageBoxes();
-    app.settings.errorNotices = Switch::Off;
+    app.settings.errorNotices = Switch::kOff;
     Press(kSettingsOkButton);
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 TEST_F(SettingsFailureTest, TheFileAndTheReasonStandUnderTheFirstFailureOnly) {
     file.failureDetail = {"/home/u/.config/cleavix/cleavixset", ENOSPC};
-    file.saveFailures = {SettingsIoResult::WriteFailed, SettingsIoResult::CloseFailed};
+    file.saveFailures = {SettingsIoResult::kWriteFailed, SettingsIoResult::kCloseFailed};
     Press(kSettingsOkButton);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                               "書き込みエラーが発生しました。\n"
@@ -280,7 +280,7 @@ TEST_F(SettingsFailureTest, TheFileAndTheReasonStandUnderTheFirstFailureOnly) {
 
     ui.ClearMessageBoxes();
     file.exists = true;
-    file.loadResult = SettingsIoResult::ReadFailed;
+    file.loadResult = SettingsIoResult::kReadFailed;
     file.failureDetail = {"/home/u/.config/cleavix/cleavixset", EIO};
     Press(kSettingsCancelButton);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読みこみエラーです。\n"
@@ -290,8 +290,8 @@ TEST_F(SettingsFailureTest, TheFileAndTheReasonStandUnderTheFirstFailureOnly) {
 
 TEST_F(SettingsFailureTest, CancelReadErrorShowsEvenWithNoticesOff) {
     file.exists = true;
-    file.loadResult = SettingsIoResult::ReadFailed;
-    app.settings.errorNotices = Switch::Off;
+    file.loadResult = SettingsIoResult::kReadFailed;
+    app.settings.errorNotices = Switch::kOff;
     const WindowHandle dialog = Press(kSettingsCancelButton);
     EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読みこみエラーです。"});
@@ -300,7 +300,7 @@ TEST_F(SettingsFailureTest, CancelReadErrorShowsEvenWithNoticesOff) {
 TEST_F(SettingsFailureTest, CancelCloseFailureKeepsTheFileValuesAndTheDialogOpen) {
     file.exists = true;
     file.stored.settingsKey = "from-file";
-    file.loadResult = SettingsIoResult::CloseFailed;
+    file.loadResult = SettingsIoResult::kCloseFailed;
     const WindowHandle dialog = Press(kSettingsCancelButton);
     EXPECT_EQ(ui.Window(dialog).result, kLeftOpenByScript);
     EXPECT_EQ(app.settings.settingsKey, "from-file");

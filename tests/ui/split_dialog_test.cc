@@ -181,13 +181,13 @@ TEST_F(SplitDialogTest, StartChecksTheSizeTheFloppyLimitAndTheList) {
         ui.Type(d, kPieceSizeField, "2000");
         ui.Click(d, kDestinationButton);
         EXPECT_EQ(ui.GetText(d, kDestinationButton), "フロッピーディスク");
-        ui.AnswerNextMessageBox(MessageAnswer::No);
+        ui.AnswerNextMessageBox(MessageAnswer::kNo);
         ui.Click(d, kSplitStartButton);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(ui.MessageBoxes()[0].buttons, MessageButtons::kYesNo);
         EXPECT_EQ(ui.GetText(d, kPieceSizeField), "2000");
         ui.ClearMessageBoxes();
-        ui.AnswerNextMessageBox(MessageAnswer::Yes);
+        ui.AnswerNextMessageBox(MessageAnswer::kYes);
         ui.Click(d, kSplitStartButton);
         EXPECT_EQ(ui.GetText(d, kPieceSizeField), "1440") << "the field shows the size in force";
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
@@ -273,7 +273,7 @@ TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
     WriteBytes(dir / "y/b.txt", "unused");
     const std::string data = PatternBytes(2500);
     WriteBytes(dir / "x/A.txt", data);
-    app.settings.compressAlways = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
     const WindowHandle main = app.mainWindow;
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "y/b.txt"});
@@ -398,13 +398,13 @@ TEST_F(SplitDialogTest, StoppingAJobRemovesItsPiecesAndClosesTheDialog) {
                 }
                 case Way::FrameYes:
                 case Way::FrameNo:
-                    ui.AnswerNextMessageBox(way == Way::FrameYes ? MessageAnswer::Yes
-                                                                 : MessageAnswer::No);
+                    ui.AnswerNextMessageBox(way == Way::FrameYes ? MessageAnswer::kYes
+                                                                 : MessageAnswer::kNo);
                     ui.RequestClose(d);
                     EXPECT_EQ(ui.MessageBoxes().back().text, "実行中の作業を中断しますか？");
                     break;
                 case Way::MainWindowYes:
-                    ui.AnswerNextMessageBox(MessageAnswer::Yes);
+                    ui.AnswerNextMessageBox(MessageAnswer::kYes);
                     EXPECT_FALSE(MainWindowMayClose(ui, app)) << "the job ends first";
                     EXPECT_FALSE(ui.QuitCode());
                     break;
@@ -433,7 +433,7 @@ TEST_F(SplitDialogTest, StoppingAJobRemovesItsPiecesAndClosesTheDialog) {
 TEST_F(SplitDialogTest, AnsweringNoToQuittingKeepsTheJobAndAnIdleFrameCloses) {
     Run([&](WindowHandle d) {
         ASSERT_TRUE(StartAndHoldItsEnd(d));
-        ui.AnswerNextMessageBox(MessageAnswer::No);
+        ui.AnswerNextMessageBox(MessageAnswer::kNo);
         EXPECT_FALSE(MainWindowMayClose(ui, app));
         EXPECT_FALSE(app.progress.cancelled.load());
         EXPECT_TRUE(FinishJob());
@@ -487,8 +487,8 @@ TEST_F(SplitDialogTest, TooSmallMediumIsAskedForInTheNextFloppyBox) {
     const std::string floppy = dir / "floppy/";
     mkdir(floppy.c_str(), 0700);
     app.settings.floppyRoot = floppy;
-    app.settings.compressAlways = Switch::Off;
-    app.settings.guideNotices = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
+    app.settings.guideNotices = Switch::kOff;
     WriteBytes(dir / "f", PatternBytes(2500));
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "f"});
@@ -500,7 +500,7 @@ TEST_F(SplitDialogTest, TooSmallMediumIsAskedForInTheNextFloppyBox) {
     const auto boxes = ui.MessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().text, FillNumbers(kMsgNoRoomPattern, {5, 0}) + "\n" + kMsgNextFloppy);
-    EXPECT_EQ(boxes.front().buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(boxes.front().buttons, MessageButtons::kOkCancel);
     EXPECT_EQ(ReadBytes(floppy + "data1"), PatternBytes(2500));
 }
 
@@ -512,10 +512,10 @@ TEST_F(SplitDialogTest, CancelInTheMediumPromptStopsTheSplit) {
     const std::string floppy = dir / "floppy/";
     mkdir(floppy.c_str(), 0700);
     app.settings.floppyRoot = floppy;
-    app.settings.compressAlways = Switch::Off;
-    app.settings.guideNotices = Switch::Off;
+    app.settings.compressAlways = Switch::kOff;
+    app.settings.guideNotices = Switch::kOff;
     WriteBytes(dir / "f", PatternBytes(2500));
-    ui.AnswerNextMessageBox(MessageAnswer::Cancel);
+    ui.AnswerNextMessageBox(MessageAnswer::kCancel);
     Run([&](WindowHandle d) {
         ui.Drop(d, {dir / "f"});
         ui.Type(d, kPieceSizeField, "10");

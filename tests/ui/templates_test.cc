@@ -18,8 +18,8 @@ namespace {
 
 void CollectCommands(std::span<const MenuItemTemplate> items, std::vector<int>& out) {
     for (const MenuItemTemplate& item : items) {
-        if (item.kind == MenuItemKind::Command) out.push_back(item.command);
-        if (item.kind == MenuItemKind::Popup) CollectCommands(item.children, out);
+        if (item.kind == MenuItemKind::kCommand) out.push_back(item.command);
+        if (item.kind == MenuItemKind::kPopup) CollectCommands(item.children, out);
     }
 }
 
@@ -35,7 +35,7 @@ TEST(TemplatesTest, ControlsLieInsideTheirDialogAndNumbersAreUnique) {
             if (c.id != kNoControl) {
                 EXPECT_TRUE(seen.insert(c.id).second) << dialog.id << "/" << c.id;
             }
-            if (c.kind == ControlKind::Picture) {
+            if (c.kind == ControlKind::kPicture) {
                 EXPECT_NE(FindImageTemplate(c.image), nullptr);
             }
         }
@@ -64,11 +64,11 @@ TEST(TemplatesTest, MediaMenuTextsAreThePresetTable) {
     const auto collect = [&](auto& self, std::span<const MenuItemTemplate> items,
                              bool more) -> void {
         for (const MenuItemTemplate& item : items) {
-            if (item.kind == MenuItemKind::Command) {
+            if (item.kind == MenuItemKind::kCommand) {
                 texts[item.command] = item.text;
                 inMore[item.command] = more;
             }
-            if (item.kind == MenuItemKind::Popup)
+            if (item.kind == MenuItemKind::kPopup)
                 self(self, item.children, more || item.text == "その他");
         }
     };

@@ -13,7 +13,7 @@ namespace cleavix {
 struct FakeSettingsFile {
     bool exists = false;
     SettingsRecord stored;
-    SettingsIoResult loadResult = SettingsIoResult::Done;  // when it exists
+    SettingsIoResult loadResult = SettingsIoResult::kDone;  // when it exists
     std::vector<SettingsIoResult> saveFailures;
     FailureDetail failureDetail;  // handed out with a failure
     int saves = 0;
@@ -23,10 +23,10 @@ class UiFixture : public ::testing::Test {
   protected:
     UiFixture() {
         app.store.load = [this](SettingsRecord& record, FailureDetail* detail) {
-            if (!file.exists) return SettingsIoResult::OpenFailed;
-            if (file.loadResult != SettingsIoResult::Done && detail) *detail = file.failureDetail;
-            if (file.loadResult == SettingsIoResult::OpenFailed ||
-                file.loadResult == SettingsIoResult::ReadFailed) {
+            if (!file.exists) return SettingsIoResult::kOpenFailed;
+            if (file.loadResult != SettingsIoResult::kDone && detail) *detail = file.failureDetail;
+            if (file.loadResult == SettingsIoResult::kOpenFailed ||
+                file.loadResult == SettingsIoResult::kReadFailed) {
                 return file.loadResult;
             }
             record = file.stored;

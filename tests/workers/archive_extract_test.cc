@@ -37,11 +37,11 @@ class ArchiveRoundTripTest : public ::testing::Test {
     // Packs the three files and leaves the archive where a join would.
     void PackIntoSetFolder() {
         Archiver archiver;
-        ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::Loaded);
+        ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::kLoaded);
         PackedArchive packed;
         ASSERT_EQ(PackChosenFiles(posix, {temp / "a/x.txt", temp / "b/x.txt", temp / "b/y"},
                                   archiver, &packed),
-                  PackResult::Packed);
+                  PackResult::kPacked);
         archiver.Release();
         fs::copy_file(packed.path, temp / "set/data_lha.lzh");
         DiscardArchive(posix, packed);
@@ -77,7 +77,7 @@ TEST_F(ArchiveRoundTripTest, AnEntryThatMeetsAFileFailsAndTheArchiveStays) {
     EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
     ASSERT_EQ(owner.notices.notices().size(), 1u);
     EXPECT_EQ(owner.notices.notices()[0].text.rfind(kExtractFailed, 0), 0u);
-    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::Error);
+    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::kError);
 }
 
 TEST_F(ArchiveRoundTripTest, ALinkInTheFolderIsNeverWrittenThrough) {
@@ -98,9 +98,9 @@ TEST_F(ArchiveRoundTripTest, TheArchiversReportIsShownInWholeLinesOnly) {
         WriteBytes(temp / "set/" + BaseName(files.back()), "already here");
     }
     Archiver archiver;
-    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::Loaded);
+    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::kLoaded);
     PackedArchive packed;
-    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::Packed);
+    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::kPacked);
     archiver.Release();
     fs::copy_file(packed.path, temp / "set/data_lha.lzh");
     DiscardArchive(posix, packed);
@@ -152,11 +152,11 @@ class ArchiverMissingTest : public ArchiveRoundTripTest,
 
 TEST_P(ArchiverMissingTest, JoinedArchiveStaysAndTheMessageIsAlwaysShown) {
     PackIntoSetFolder();
-    job.settings.errorNotices = Switch::Off;
+    job.settings.errorNotices = Switch::kOff;
     job.archiverSearch = {{GetParam().folder.empty() ? temp / "b/" : GetParam().folder}};
     EXPECT_EQ(ExtractJoinedArchive(job), 1);
     EXPECT_TRUE(FileExists(temp / "set/data_lha.lzh"));
-    EXPECT_EQ(owner.notices.TextsOf(NoticeKind::Always),
+    EXPECT_EQ(owner.notices.TextsOf(NoticeKind::kAlways),
               std::vector<std::string>{GetParam().message});
     EXPECT_EQ(NamesIn(temp / "set/"), std::vector<std::string>{"data_lha.lzh"});
 }

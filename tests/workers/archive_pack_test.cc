@@ -30,7 +30,7 @@ class StandIn {
 class ArchivePackTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(archiver.Load(StandIn::Search()), ArchiverLoad::Loaded);
+        ASSERT_EQ(archiver.Load(StandIn::Search()), ArchiverLoad::kLoaded);
         std::filesystem::create_directories(temp / "one folder");
         std::filesystem::create_directories(temp / "two");
     }
@@ -49,7 +49,7 @@ TEST_F(ArchivePackTest, AddsEachFileInOrderIntoAPrivateFolderBesideTheFirst) {
     for (const auto& f : files) WriteBytes(f, "x");
     WriteBytes(temp / "one folder/data_lha.lzh", "mine");
 
-    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::Packed);
+    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::kPacked);
     EXPECT_EQ(packed.folder.rfind(temp / "one folder/.cleavix-", 0), 0u);
     EXPECT_EQ(packed.path, packed.folder + "data_lha.lzh");
     const std::string stem = "\"" + packed.folder + "data_lha\" ";
@@ -67,7 +67,7 @@ TEST_F(ArchivePackTest, DuplicateNameGoesInThroughALinkOfItsNewName) {
     WriteBytes(files[0], "first");
     WriteBytes(files[1], "second");
 
-    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::Packed);
+    ASSERT_EQ(PackChosenFiles(posix, files, archiver, &packed), PackResult::kPacked);
     const std::string link = packed.folder + "x (2).txt";
     EXPECT_EQ(ReadBytes(link), "second");
     EXPECT_NE(standIn.Commands().find("\"" + link + "\"\n"), std::string::npos);
@@ -81,8 +81,8 @@ TEST_F(ArchivePackTest, DuplicateNameGoesInThroughALinkOfItsNewName) {
 TEST_F(ArchivePackTest, FailedAddFailsTheStep) {
     WriteBytes(temp / "two/d", "x");
     WriteBytes(temp / "two/e", "x");
-    for (const auto& [answer, result] : {std::pair{1, PackResult::CannotRead},
-                                         std::pair{kArchiveNotWritten, PackResult::CannotWrite}}) {
+    for (const auto& [answer, result] : {std::pair{1, PackResult::kCannotRead},
+                                         std::pair{kArchiveNotWritten, PackResult::kCannotWrite}}) {
         SCOPED_TRACE(answer);
         standIn.Reset(answer);
         EXPECT_EQ(PackChosenFiles(posix, {temp / "two/d", temp / "two/e"}, archiver, &packed),
@@ -98,7 +98,7 @@ TEST_F(ArchivePackTest, PathWithAQuoteNeverReachesTheArchiver) {
     WriteBytes(temp / "two/d", "x");
     WriteBytes(odd, "x");
     EXPECT_EQ(PackChosenFiles(posix, {temp / "two/d", odd}, archiver, &packed),
-              PackResult::CannotRead);
+              PackResult::kCannotRead);
     EXPECT_EQ(standIn.Commands().find("hi"), std::string::npos);
 }
 
@@ -122,7 +122,7 @@ TEST_F(ArchivePackTest, FoldersLeftByKilledStepsGoAndLiveOnesStay) {
     ASSERT_TRUE(live.ok());
     WriteBytes(parent + "a", "x");
 
-    ASSERT_EQ(PackChosenFiles(posix, {parent + "a"}, archiver, &packed), PackResult::Packed);
+    ASSERT_EQ(PackChosenFiles(posix, {parent + "a"}, archiver, &packed), PackResult::kPacked);
     EXPECT_FALSE(std::filesystem::exists(parent + ".cleavix-dead01"));
     for (const char* name :
          {".cleavix-live01", ".cleavix-rebuild-abc123", ".cleavix-toolong1", "keep"}) {

@@ -53,7 +53,7 @@ TEST_F(JobDoorTest, TheJobStartsWithItsTotalAndTheRequestMadeOnce) {
     progress.bytesDone = 99;
     JobStart start = StartJob(split, with, Talk(&owner));
     WaitForJob();
-    ASSERT_EQ(start.status, JobStartStatus::Started);
+    ASSERT_EQ(start.status, JobStartStatus::kStarted);
     EXPECT_EQ(start.totalBytes, 3200);
     EXPECT_EQ(start.pieceSizeKB, 1);
     ASSERT_EQ(admitted.size(), 1u);
@@ -66,12 +66,12 @@ TEST_F(JobDoorTest, TheJobStartsWithItsTotalAndTheRequestMadeOnce) {
     WriteBytes(dir / "data1", PatternBytes(1000));
     WriteBytes(dir / "data2", PatternBytes(400));
     JobChoices join;
-    join.kind = JobKind::Join;
+    join.kind = JobKind::kJoin;
     join.setFile = dir / "info.set";
     join.password = "typed";
     join.piecesOnMedia = true;
     start = StartJob(join, with, Talk(nullptr));
-    EXPECT_EQ(start.status, JobStartStatus::NotAdmitted);
+    EXPECT_EQ(start.status, JobStartStatus::kNotAdmitted);
     EXPECT_EQ(start.totalBytes, 0) << "on media without a checksum file: unknown";
     join.password = "typed";
     join.piecesOnMedia = false;
@@ -96,9 +96,9 @@ TEST_F(JobDoorTest, ThePasswordIsWipedOnEveryWayOut) {
         JobStartStatus status;
     };
     const Row rows[] = {
-        {"no size", 0, true, JobStartStatus::NoPieceSize},
-        {"refused by the front end", 1000, false, JobStartStatus::NotAdmitted},
-        {"started", 1000, true, JobStartStatus::Started},
+        {"no size", 0, true, JobStartStatus::kNoPieceSize},
+        {"refused by the front end", 1000, false, JobStartStatus::kNotAdmitted},
+        {"started", 1000, true, JobStartStatus::kStarted},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -129,7 +129,7 @@ TEST_F(JobDoorTest, ASecondStartWhileAJobRunsLeavesItAlone) {
     progress.bytesDone = 5;
     progress.totalBytes = 50;
     JobChoices choices = PlainSplit();
-    EXPECT_EQ(StartJob(choices, with, Talk(&owner)).status, JobStartStatus::StillRunning);
+    EXPECT_EQ(StartJob(choices, with, Talk(&owner)).status, JobStartStatus::kStillRunning);
     EXPECT_TRUE(admitted.empty());
     EXPECT_EQ(progress.bytesDone.load(), 5);
     EXPECT_EQ(progress.totalBytes.load(), 50);

@@ -89,7 +89,7 @@ class ArchivedJoinTest : public ::testing::Test {
         }
         return files;
     }
-    std::vector<std::string> Errors() const { return owner.notices.TextsOf(NoticeKind::Error); }
+    std::vector<std::string> Errors() const { return owner.notices.TextsOf(NoticeKind::kError); }
 
     TempFolder temp;
     PosixFileSystem posix;

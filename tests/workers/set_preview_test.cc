@@ -34,7 +34,7 @@ TEST(SetPreviewTest, ThePiecesFoundInARowAreTheTotal) {
     WriteBytes(plain / "data3", std::string(120, 'c'));
     WriteBytes(plain / "data5", "beyond the end");
     SetPreview preview = PreviewSet(files, plain / "info.set");
-    EXPECT_EQ(preview.status, SetReadStatus::Read);
+    EXPECT_EQ(preview.status, SetReadStatus::kRead);
     EXPECT_TRUE(preview.noPassword);
     EXPECT_EQ(preview.totalBytes, 3000);
 
@@ -93,7 +93,7 @@ TEST(SetPreviewTest, NumberedPartsAndUnreadableSetFiles) {
 
     const SetPreview gone = PreviewSet(files, dir / "gone/info.set");
     EXPECT_FALSE(IsNumberedPartSet(dir / "gone/info.set"));
-    EXPECT_EQ(gone.status, SetReadStatus::CannotOpen);
+    EXPECT_EQ(gone.status, SetReadStatus::kCannotOpen);
     EXPECT_EQ(gone.error, ENOENT);
     EXPECT_EQ(gone.totalBytes, 0);
 }

@@ -81,16 +81,16 @@ TEST_P(BrokenArchiverTest, NothingIsArchivedOrSplit) {
     EXPECT_EQ(owner.result, 1);
     ASSERT_EQ(owner.notices.notices().size(), 1u);
     EXPECT_EQ(owner.notices.notices()[0].text, GetParam().message);
-    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::Always);
+    EXPECT_EQ(owner.notices.notices()[0].kind, NoticeKind::kAlways);
     EXPECT_EQ(owner.notices.notices()[0].owner, GetParam().boxOwner);
     EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"p", "q"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenArchiverTest,
                          ::testing::Values(Broken{"NoLibrary", "", kArchiverMissing,
-                                                  NoticeOwner::Job},
+                                                  NoticeOwner::kJob},
                                            Broken{"NoEntry", CLEAVIX_NO_ENTRY_DIR,
-                                                  kArchiverEntryMissing, NoticeOwner::None}),
+                                                  kArchiverEntryMissing, NoticeOwner::kNone}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The archive step's own files: a private folder or a link it cannot make
@@ -118,7 +118,7 @@ TEST_P(PackFailureTest, FailsWithTheCreateMessageAndLeavesNothing) {
     RunSplit();
     EXPECT_TRUE(faulty.Fired());
     EXPECT_EQ(owner.result, 1);
-    EXPECT_EQ(owner.notices.TextsOf(NoticeKind::Error),
+    EXPECT_EQ(owner.notices.TextsOf(NoticeKind::kError),
               (std::vector<std::string>{kMsgCannotCreate, kSplitFailed}));
     EXPECT_EQ(owner.notices.notices().size(), 2u);
     EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"p", "q"}));
@@ -163,10 +163,10 @@ TEST_F(WorkersTest, AJobKeepsTheSettingsOfItsStart) {
     held.release = release.get_future().share();
     job.request.files = {temp / "a/q"};
     job.owner = &held;
-    job.settings.compressAlways = Switch::On;
+    job.settings.compressAlways = Switch::kOn;
     ASSERT_TRUE(StartSplitWorker(job));
     // The front end changes its records while the job runs.
-    job.settings.compressAlways = Switch::Off;
+    job.settings.compressAlways = Switch::kOff;
     job.request.pieceSize = 1;
     job.request.files = {temp / "a/p", temp / "a/q"};
     release.set_value();

@@ -78,19 +78,19 @@ QWidget* MakeButton(const ControlTemplate& c, QWidget* parent,
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent,
                      const std::function<void(int)>& onClick) {
     switch (c.kind) {
-        case ControlKind::Label:
+        case ControlKind::kLabel:
             return MakeLabel(c, parent);
-        case ControlKind::Button:
+        case ControlKind::kButton:
             return MakeButton(c, parent, onClick);
-        case ControlKind::Edit:
+        case ControlKind::kEdit:
             return MakeEdit(c, parent);
-        case ControlKind::ListBox:
+        case ControlKind::kListBox:
             return MakeListBox(parent);
-        case ControlKind::ProgressBar:
+        case ControlKind::kProgressBar:
             return MakeProgressBar(parent);
-        case ControlKind::GroupBox:
+        case ControlKind::kGroupBox:
             return new QGroupBox(ShownText(c.text), parent);
-        case ControlKind::Picture:
+        case ControlKind::kPicture:
             return MakePicture(c, parent);
     }
     return nullptr;
@@ -138,9 +138,9 @@ std::map<int, QWidget*> BuildControls(const DialogTemplate& dialog, QWidget* par
         const PixelRect r = DialogRectToPixels(c.x, c.y, c.width, c.height, base);
         widget->setGeometry(r.x, r.y, r.width, r.height);
         if (auto* label = dynamic_cast<QtStaticText*>(widget)) WidenToFit(label, parent->width());
-        if (c.kind == ControlKind::Picture) FitToImage(static_cast<QLabel*>(widget));
+        if (c.kind == ControlKind::kPicture) FitToImage(static_cast<QLabel*>(widget));
         // A frame must never cover the controls drawn inside it.
-        if (c.kind == ControlKind::GroupBox) widget->lower();
+        if (c.kind == ControlKind::kGroupBox) widget->lower();
         if (c.id != kNoControl) {
             widget->setObjectName(QStringLiteral("c%1").arg(c.id));
             numbered[c.id] = widget;

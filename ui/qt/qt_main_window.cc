@@ -28,17 +28,17 @@ void AddMenuItems(QMenu* menu, std::span<const MenuItemTemplate> items,
                   const std::function<void(int)>& onCommand) {
     for (const MenuItemTemplate& item : items) {
         switch (item.kind) {
-            case MenuItemKind::Command: {
+            case MenuItemKind::kCommand: {
                 QAction* action = menu->addAction(ShownText(item.text));
                 const int command = item.command;
                 QObject::connect(action, &QAction::triggered, menu,
                                  [onCommand, command] { onCommand(command); });
                 break;
             }
-            case MenuItemKind::Separator:
+            case MenuItemKind::kSeparator:
                 menu->addSeparator();
                 break;
-            case MenuItemKind::Popup:
+            case MenuItemKind::kPopup:
                 AddMenuItems(menu->addMenu(ShownText(item.text)), item.children, onCommand);
                 break;
         }
@@ -76,11 +76,11 @@ void QtMainWindow::BuildMenu(int menuId) {
         if (onCommand) onCommand(command);
     };
     for (const MenuItemTemplate& item : menu->items) {
-        if (item.kind == MenuItemKind::Command) {
+        if (item.kind == MenuItemKind::kCommand) {
             QAction* action = menuBar()->addAction(ShownText(item.text));
             const int command = item.command;
             connect(action, &QAction::triggered, this, [report, command] { report(command); });
-        } else if (item.kind == MenuItemKind::Popup) {
+        } else if (item.kind == MenuItemKind::kPopup) {
             AddMenuItems(menuBar()->addMenu(ShownText(item.text)), item.children, report);
         }
     }
@@ -120,13 +120,13 @@ void QtMainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            onKey(Key::Enter);
+            onKey(Key::kEnter);
             break;
         case Qt::Key_Escape:
-            onKey(Key::Escape);
+            onKey(Key::kEscape);
             break;
         default:
-            onKey(Key::Other);
+            onKey(Key::kOther);
     }
 }
 

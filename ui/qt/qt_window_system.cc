@@ -386,16 +386,16 @@ MessageAnswer QtWindowSystem::MessageBox(WindowHandle owner, std::string_view ca
         box.setWindowTitle(ShownText(caption));
         box.setTextFormat(Qt::PlainText);
         box.setText(ShownText(text));
-        box.question = buttons != MessageButtons::Ok;
+        box.question = buttons != MessageButtons::kOk;
         switch (buttons) {
-            case MessageButtons::YesNo:
+            case MessageButtons::kYesNo:
                 box.setIcon(QMessageBox::Question);
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 break;
-            case MessageButtons::OkCancel:
+            case MessageButtons::kOkCancel:
                 box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
                 break;
-            case MessageButtons::Ok:
+            case MessageButtons::kOk:
                 box.setStandardButtons(QMessageBox::Ok);
                 break;
         }
@@ -418,14 +418,14 @@ MessageAnswer QtWindowSystem::MessageBox(WindowHandle owner, std::string_view ca
         const int answer = box.exec();
         closed();
         switch (buttons) {
-            case MessageButtons::YesNo:
-                return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-            case MessageButtons::OkCancel:
-                return answer == QMessageBox::Cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
-            case MessageButtons::Ok:
+            case MessageButtons::kYesNo:
+                return answer == QMessageBox::Yes ? MessageAnswer::kYes : MessageAnswer::kNo;
+            case MessageButtons::kOkCancel:
+                return answer == QMessageBox::Cancel ? MessageAnswer::kCancel : MessageAnswer::kOk;
+            case MessageButtons::kOk:
                 break;
         }
-        return MessageAnswer::Ok;
+        return MessageAnswer::kOk;
     });
 }
 

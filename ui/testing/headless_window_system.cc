@@ -245,17 +245,17 @@ MessageAnswer HeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_v
     if (hook) hook(box);
     std::lock_guard lock(mutex_);
     const MessageAnswer fallback =
-        buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        buttons == MessageButtons::kYesNo ? MessageAnswer::kNo : MessageAnswer::kOk;
     const MessageAnswer answer = TakeFront(answers_).value_or(fallback);
     switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageAnswer::Ok;
-        case MessageButtons::OkCancel:
-            return answer == MessageAnswer::Cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
-        case MessageButtons::YesNo:
+        case MessageButtons::kOk:
+            return MessageAnswer::kOk;
+        case MessageButtons::kOkCancel:
+            return answer == MessageAnswer::kCancel ? MessageAnswer::kCancel : MessageAnswer::kOk;
+        case MessageButtons::kYesNo:
             break;
     }
-    return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    return answer == MessageAnswer::kYes ? MessageAnswer::kYes : MessageAnswer::kNo;
 }
 
 std::vector<std::string> HeadlessWindowSystem::OpenFilesDialog(WindowHandle,

@@ -27,7 +27,7 @@ struct JobProgress {
 };
 
 // Where a split puts its pieces and its set file.
-enum class Destination { WorkDir, FloppyRoot };
+enum class Destination { kWorkDir, kFloppyRoot };
 
 // How many recovery volumes a split writes: a count, or a share of the
 // pieces in percent.
@@ -54,7 +54,7 @@ struct JobRequest {
     std::string nameSeed;
     bool noPassword = true;     // pieces are stored plain
     bool numberedNames = true;  // pieces are named "data1", "data2", ...
-    Destination destination = Destination::WorkDir;
+    Destination destination = Destination::kWorkDir;
     // Split to the work folder: where the pieces, the checksum file and the
     // set or batch file go instead of beside the source. Join: where the
     // joined file (and the archive's files) go instead of workDir, so that a

@@ -13,13 +13,13 @@ namespace cleavix {
 inline constexpr const char* kCaption = "Cleavix";
 
 enum class NoticeKind {
-    Guide,   // start and end of a job; gated by guideNotices
-    Error,   // gated by errorNotices
-    Always,  // shown whatever the settings say (floppy prompt, missing archiver)
+    kGuide,   // start and end of a job; gated by guideNotices
+    kError,   // gated by errorNotices
+    kAlways,  // shown whatever the settings say (floppy prompt, missing archiver)
 };
 
 // Who owns the box: the running job's dialog, the main window, or nobody.
-enum class NoticeOwner { Job, MainWindow, None };
+enum class NoticeOwner { kJob, kMainWindow, kNone };
 
 class NoticeSink {
   public:
@@ -37,7 +37,7 @@ class NoticeSink {
     // prompt: true once the user says it is in, false when nobody can
     // answer (the job then stops). A box with one OK button by default.
     virtual bool AskForMedium(NoticeOwner owner, std::string_view text) {
-        Show(NoticeKind::Always, owner, text);
+        Show(NoticeKind::kAlways, owner, text);
         return true;
     }
     // A Yes/No box with the question icon; true for Yes.
@@ -50,11 +50,11 @@ class NoticeSink {
 
 void ShowNotice(NoticeSink& sink, const SettingsRecord& settings, std::string_view text);
 void ShowError(NoticeSink& sink, const SettingsRecord& settings, std::string_view text,
-               NoticeOwner owner = NoticeOwner::Job);
+               NoticeOwner owner = NoticeOwner::kJob);
 // An error notice with the file and the reason behind it.
 void ShowError(NoticeSink& sink, const SettingsRecord& settings, std::string_view text,
-               const FailureDetail& detail, NoticeOwner owner = NoticeOwner::Job);
-void ShowAlways(NoticeSink& sink, std::string_view text, NoticeOwner owner = NoticeOwner::Job);
+               const FailureDetail& detail, NoticeOwner owner = NoticeOwner::kJob);
+void ShowAlways(NoticeSink& sink, std::string_view text, NoticeOwner owner = NoticeOwner::kJob);
 bool AskYesNo(NoticeSink& sink, std::string_view text);
 
 }  // namespace cleavix

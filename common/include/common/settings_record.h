@@ -14,17 +14,17 @@ inline constexpr const char* kDefaultFloppyRoot = "/media/floppy/";
 // word that names neither (hand-edited, or emptied by a stray space): that
 // switch is Unstated, off to every job, yet shown ON by the settings dialog,
 // and a split asks no question about a batch file for it.
-enum class Switch { On, Off, Unstated };
+enum class Switch { kOn, kOff, kUnstated };
 
 inline bool SwitchIsOn(Switch value) {
-    return value == Switch::On;
+    return value == Switch::kOn;
 }
 
 struct SettingsRecord {
-    Switch guideNotices = Switch::On;
-    Switch errorNotices = Switch::On;
-    Switch compressAlways = Switch::On;
-    Switch keyEnabled = Switch::Off;
+    Switch guideNotices = Switch::kOn;
+    Switch errorNotices = Switch::kOn;
+    Switch compressAlways = Switch::kOn;
+    Switch keyEnabled = Switch::kOff;
     std::string settingsKey;
     std::string floppyRoot = kDefaultFloppyRoot;
     // The recovery volumes the desktop program's splits leave beside their

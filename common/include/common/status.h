@@ -23,7 +23,7 @@ enum class StatusCode {
 };
 
 struct StatusNotice {
-    NoticeKind kind = NoticeKind::Error;
+    NoticeKind kind = NoticeKind::kError;
     std::string text;
     std::optional<FailureDetail> detail;
 };
@@ -34,14 +34,15 @@ class [[nodiscard]] Status {
 
     // A failure told with an error notice (gated by errorNotices).
     static Status Failed(std::string text) {
-        return Status(StatusCode::kFailed, {NoticeKind::Error, std::move(text), std::nullopt});
+        return Status(StatusCode::kFailed, {NoticeKind::kError, std::move(text), std::nullopt});
     }
     static Status Failed(std::string text, FailureDetail detail) {
-        return Status(StatusCode::kFailed, {NoticeKind::Error, std::move(text), std::move(detail)});
+        return Status(StatusCode::kFailed,
+                      {NoticeKind::kError, std::move(text), std::move(detail)});
     }
     // The user's stop, told whatever the settings say.
     static Status Cancelled(std::string text) {
-        return Status(StatusCode::kCancelled, {NoticeKind::Always, std::move(text), std::nullopt});
+        return Status(StatusCode::kCancelled, {NoticeKind::kAlways, std::move(text), std::nullopt});
     }
     // The user's stop with nothing to tell: the step that meets it hands it
     // up, and whoever knows what the stop left says so.
@@ -78,6 +79,6 @@ class [[nodiscard]] Status {
 
 // Raises each of the status's notices, as ShowError and ShowAlways do.
 void RaiseStatus(NoticeSink& sink, const SettingsRecord& settings, const Status& status,
-                 NoticeOwner owner = NoticeOwner::Job);
+                 NoticeOwner owner = NoticeOwner::kJob);
 
 }  // namespace cleavix

@@ -11,18 +11,18 @@
 namespace cleavix {
 
 enum class SetReadStatus {
-    Read,
-    CannotOpen,  // missing, refused, or a folder
-    ReadError,
-    CloseError,
-    // Read whole, but a name in it could not name a file in the set file's
+    kRead,
+    kCannotOpen,  // missing, refused, or a folder
+    kReadError,
+    kCloseError,
+    // kRead whole, but a name in it could not name a file in the set file's
     // folder (empty, ".", "..", holding '/'): it may come from anyone. Or
     // a batch of a form no split writes.
-    Malformed,
+    kMalformed,
 };
 
 struct SetFileRead {
-    SetReadStatus status = SetReadStatus::CannotOpen;
+    SetReadStatus status = SetReadStatus::kCannotOpen;
     int error = 0;  // errno of a failed open, read or close
     // Filled when the text was read (Read, Malformed, CloseError). Names
     // written on Japanese Windows come converted from code page 932; the

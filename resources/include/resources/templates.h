@@ -12,7 +12,7 @@ namespace cleavix {
 // A control that the logic never addresses (labels, frames, pictures).
 inline constexpr int kNoControl = -1;
 
-enum class ControlKind { Label, Button, Edit, ListBox, ProgressBar, GroupBox, Picture };
+enum class ControlKind { kLabel, kButton, kEdit, kListBox, kProgressBar, kGroupBox, kPicture };
 
 // Style bits; each kind reads the ones that make sense for it.
 enum ControlStyle : unsigned {
@@ -47,7 +47,7 @@ struct DialogTemplate {
     std::span<const ControlTemplate> controls;
 };
 
-enum class MenuItemKind { Command, Separator, Popup };
+enum class MenuItemKind { kCommand, kSeparator, kPopup };
 
 struct MenuItemTemplate {
     MenuItemKind kind;

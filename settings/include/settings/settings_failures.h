@@ -12,13 +12,13 @@
 namespace cleavix {
 
 enum class SettingsSituation {
-    StartUp,  // the read at the program's start (and before a tool's job)
-    Cancel,   // the settings dialog's Cancel reads the file back
-    Ok,       // the settings dialog's OK (and the tool's --set) writes it
+    kStartUp,  // the read at the program's start (and before a tool's job)
+    kCancel,   // the settings dialog's kCancel reads the file back
+    kOk,       // the settings dialog's OK (and the tool's --set) writes it
 };
 
 // Who owns the message box.
-enum class FailureOwner { None, MainWindow, Dialog };
+enum class FailureOwner { kNone, kMainWindow, kDialog };
 
 struct SettingsFailureNotice {
     std::string_view text;

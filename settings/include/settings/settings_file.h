@@ -12,7 +12,8 @@ namespace cleavix {
 
 class FileSystem;
 
-enum class [[nodiscard]] SettingsIoResult{Done, OpenFailed, ReadFailed, WriteFailed, CloseFailed};
+enum class [[nodiscard]] SettingsIoResult{kDone, kOpenFailed, kReadFailed, kWriteFailed,
+                                          kCloseFailed};
 
 // Reads the file at `path` into the record. The fields are not reset first:
 // a field the file holds no token for keeps its value. OpenFailed and
@@ -38,10 +39,10 @@ SettingsIoResult LoadSettings(SettingsRecord& record, FileSystem& fs, const std:
 // What became of a settings folder that already existed: the file may hold
 // a key, so a folder that others may enter or list is made private.
 enum class FolderTightening {
-    Unchanged,  // missing, or already closed to others
-    Tightened,  // it was open to others and is now closed to them
-    Failed,     // it is open to others and could not be changed
-    Link,       // a symbolic link: left alone, and no settings go through it
+    kUnchanged,  // missing, or already closed to others
+    kTightened,  // it was open to others and is now closed to them
+    kFailed,     // it is open to others and could not be changed
+    kLink,       // a symbolic link: left alone, and no settings go through it
 };
 
 // Closes the settings folder to others when it exists open to them. The two

@@ -35,7 +35,7 @@ struct SplitDialogState {
     // The three switches, all off at every opening.
     bool noPassword = true;
     bool numberedNames = true;
-    Destination destination = Destination::WorkDir;
+    Destination destination = Destination::kWorkDir;
 };
 
 void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner);

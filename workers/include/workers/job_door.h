@@ -21,7 +21,7 @@
 
 namespace cleavix {
 
-enum class JobKind { Split, Join };
+enum class JobKind { kSplit, kJoin };
 
 // The key and the seed of a split whose password or scrambled names are
 // off (the set file stores it so), and what the dialog's fields hold then.
@@ -29,7 +29,7 @@ inline constexpr const char* kNoPasswordOrSeed = "nothing";
 
 // What the user chose, as the front end gathered it.
 struct JobChoices {
-    JobKind kind = JobKind::Split;
+    JobKind kind = JobKind::kSplit;
     // The password as given: a split takes it only when the password is on.
     // The door wipes it, and the job's copy when the job is over.
     std::string password;
@@ -39,7 +39,7 @@ struct JobChoices {
 
     // Split.
     std::int64_t pieceSize = 0;  // bytes; 0 or less is no size
-    Destination destination = Destination::WorkDir;
+    Destination destination = Destination::kWorkDir;
     bool noPassword = true;
     bool numberedNames = true;
     std::string seed;                // taken only when scrambled names are on
@@ -81,18 +81,18 @@ struct JobConversation {
 };
 
 enum class JobStartStatus {
-    Started,
+    kStarted,
     // Split: a size of 0 KB or less, which would make one empty piece and
     // report the split as done.
-    NoPieceSize,
-    SizeDeclined,  // the floppy limit was asked about and refused
-    NoFiles,
-    StillRunning,  // another job's thread has not ended: nothing changed
-    NotAdmitted,
+    kNoPieceSize,
+    kSizeDeclined,  // the floppy limit was asked about and refused
+    kNoFiles,
+    kStillRunning,  // another job's thread has not ended: nothing changed
+    kNotAdmitted,
 };
 
 struct JobStart {
-    JobStartStatus status = JobStartStatus::NotAdmitted;
+    JobStartStatus status = JobStartStatus::kNotAdmitted;
     // Split: the piece size in whole KB after the checks: the floppy size
     // once the user agreed to it, else the size chosen.
     std::int64_t pieceSizeKB = 0;

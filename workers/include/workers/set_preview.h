@@ -14,7 +14,7 @@ namespace cleavix {
 struct SetPreview {
     // Read or Malformed: the set file was read (the join itself refuses a
     // malformed one); otherwise it could not be, `error` saying why.
-    SetReadStatus status = SetReadStatus::Read;
+    SetReadStatus status = SetReadStatus::kRead;
     int error = 0;
     bool noPassword = true;
     // The sizes of the set's pieces found in a row; for a set on several

@@ -12,9 +12,9 @@
 namespace cleavix {
 
 struct SplitJobPlan {
-    JobStartStatus setup = JobStartStatus::NoPieceSize;  // NotAdmitted never
-    std::int64_t pieceSizeKB = 0;                        // as JobStart's
-    JobRequest request;                                  // filled when the split may start
+    JobStartStatus setup = JobStartStatus::kNoPieceSize;  // NotAdmitted never
+    std::int64_t pieceSizeKB = 0;                         // as JobStart's
+    JobRequest request;                                   // filled when the split may start
 };
 
 // The piece size; for the floppy root, a size above a floppy's, which `ask`

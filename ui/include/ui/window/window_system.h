@@ -31,10 +31,10 @@ inline constexpr std::size_t kTextReadLimit = 254;
 // YesNo boxes carry the question icon. OkCancel is a prompt that goes on
 // with OK and stops the job with Cancel; like YesNo, only its buttons
 // answer it.
-enum class MessageButtons { Ok, YesNo, OkCancel };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+enum class MessageButtons { kOk, kYesNo, kOkCancel };
+enum class MessageAnswer { kOk, kYes, kNo, kCancel };
 
-enum class Key { Enter, Escape, Other };
+enum class Key { kEnter, kEscape, kOther };
 
 // A filter of the open-file dialog: the name the user sees and the pattern.
 struct FileFilter {

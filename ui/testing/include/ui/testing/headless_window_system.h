@@ -22,7 +22,7 @@ struct RecordedMessageBox {
 };
 
 struct HeadlessControl {
-    ControlKind kind = ControlKind::Label;
+    ControlKind kind = ControlKind::kLabel;
     std::string text;
     bool readOnly = false;
     std::vector<std::string> items;  // list boxes, in display order
