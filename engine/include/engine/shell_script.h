@@ -12,7 +12,7 @@
 
 namespace cleavix {
 
-class EngineContext;
+struct EngineContext;
 
 inline constexpr const char* kShellScriptFileName = "auto.sh";
 
