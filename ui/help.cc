@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/language.h"
+#include "common/translation.h"
 #include "main_window.h"
 #include "message_boxes.h"
 
@@ -25,13 +27,18 @@ constexpr std::string_view kLogoStory =
 
 }  // namespace
 
+std::string HelpFileNameFor(std::string_view language) {
+    if (language == kJapanese) return std::string(kHelpFileName);
+    return "Help." + std::string(language) + ".html";
+}
+
 void ShowHelp(WindowSystem& ui, AppState& app) {
-    const std::string path = app.dataDir + std::string(kHelpFileName);
+    const std::string path = app.dataDir + HelpFileNameFor(CurrentLanguage());
     // The opener's failure (no viewer) may be known only after the menu
     // command is over; the main window then opens nothing while it is shown.
-    ui.OpenDocument(path, [&ui, &app] {
+    ui.OpenDocument(path, [&ui, &app, path] {
         const ModalScope modal(app);
-        ShowMessage(ui, app.mainWindow, kHelpFailed);
+        ShowMessage(ui, app.mainWindow, std::string(kHelpFailed) + "\n" + path);
     });
 }
 

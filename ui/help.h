@@ -1,6 +1,7 @@
 #pragma once
 // The help page and the logo story, both shown from the main window.
 
+#include <string>
 #include <string_view>
 
 #include "ui/app_state.h"
@@ -8,10 +9,14 @@
 namespace cleavix {
 
 inline constexpr std::string_view kHelpFileName = "Help.html";
+
+// The help page of a language: Help.html is the Japanese one, every other
+// language has its own beside it ("Help.en.html").
+std::string HelpFileNameFor(std::string_view language);
 inline constexpr std::string_view kLogoStoryCaption = "ロゴについて";
 
-// Hands Help.html from the data folder to the desktop's viewer; says so over
-// the main window when that fails.
+// Hands the help page of the program's language from the data folder to the desktop's viewer; says
+// so over the main window when that fails.
 void ShowHelp(WindowSystem& ui, AppState& app);
 
 // The story of the sword in the logo, over owner.

@@ -26,10 +26,21 @@ constexpr std::string_view kJoinPages[2] = {
     "■パスワード■\nもし、パスワードにより暗号化された分割済みファイルを結合する場合、パスワードを入"
     "力して下さい。\nなお初めての方は『注意』を押して注意する点を確認しておいてください。",
 };
+// What the join checks and what it leaves, so that a user who has known
+// the password to go unchecked learns that a set with a checksum file has it
+// checked, and what a failure or a deletion does to the set.
 constexpr std::string_view kCaution =
-    "セキュリティ度を高めるため\nCleavixではパスワードが合っているか、合っていないかの確認はしませ"
-    "ん。\nよって、十分パスワードが合っていることを確認したうえで\n『 結合開始 』ボタンを押してくだ"
-    "さい。";
+    "結合の前に、次のことを確かめます。\n"
+    "・チェックサムファイル info.sha256 があれば、ファイルを作ったり削除したりする前に、\n"
+    "　分割ファイル1個ごとの大きさを確かめ、結合しながらSHA-256を確かめます。\n"
+    "・暗号化されたセットでは、パスワードが合っているかを確かめます。\n"
+    "・壊れたり無くなったりした分割ファイルは、回復ボリューム(info.vol00+01.par2など)があれば、\n"
+    "　ほかのソフトを使わずにCleavix自身が復元します。\n"
+    "結合に失敗したときは、作りかけのファイルを残さず、分割ファイルはすべて残します。\n"
+    "削除を選んだときに削除するのは、このセットのファイルのうち、\n"
+    "内容がinfo.sha256に記録されたとおりのものだけです。\n"
+    "なお、info.sha256の無いセットでは、パスワードが合っているかは確かめられません。\n"
+    "十分パスワードが合っていることを確認したうえで『 結合開始 』ボタンを押してください。";
 
 // A set the join cannot write beside (a read-only disc, a shared folder
 // without write access) joins into a folder the user picks.
@@ -47,7 +58,8 @@ std::optional<std::string> OutputFolderFor(WindowSystem& ui, AppState& app, Wind
         (writable.error != EACCES && writable.error != EROFS && writable.error != EPERM)) {
         return std::string();
     }
-    ShowMessage(ui, dialog, kChooseOutputFolder);
+    ShowMessage(ui, dialog,
+                TextWithDetail(kChooseOutputFolder, FailureDetail{setFolder, writable.error}));
     std::optional<std::string> folder = ui.ChooseFolder(dialog);
     if (folder && (folder->empty() || folder->back() != '/')) folder->push_back('/');
     return folder;

@@ -16,7 +16,9 @@ void ShowErrorMessage(WindowSystem& ui, const SettingsRecord& settings, WindowHa
 std::string TextWithDetail(std::string_view text, const FailureDetail& detail) {
     std::string shown(text);
     shown += '\n';
-    shown += DetailText(detail);
+    // A failure the system gave no reason for (a text too long to be read
+    // back) still names its file.
+    shown += detail.error == 0 ? detail.path : DetailText(detail);
     return shown;
 }
 

@@ -19,7 +19,7 @@ void ShowErrorMessage(WindowSystem& ui, const SettingsRecord& settings, WindowHa
 
 // The specified text with the file and the system's reason as a line of its
 // own under it ("FILE: REASON"), so the text above still reads as specified
-// and is translated as a whole.
+// and is translated as a whole. Without a reason (error 0), the file alone.
 std::string TextWithDetail(std::string_view text, const FailureDetail& detail);
 
 // An error box with that detail line, only while error notices are on.

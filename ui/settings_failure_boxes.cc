@@ -1,6 +1,5 @@
 #include "settings_failure_boxes.h"
 
-#include <cerrno>
 #include <string>
 
 #include "message_boxes.h"
@@ -16,9 +15,9 @@ void ReportSettingsFailure(WindowSystem& ui, const SettingsRecord& settings,
     const WindowHandle owner = notice->owner == FailureOwner::kMainWindow ? mainWindow
                                : notice->owner == FailureOwner::kDialog   ? dialog
                                                                           : kNoWindow;
-    // A missing file is the first run's normal case, which the text itself
-    // explains; a text too long to be read back has a file but no reason.
-    const bool detailed = !detail.path.empty() && detail.error != 0 && detail.error != ENOENT;
+    // Every failure names the file it was about, even a missing one (the
+    // first run's normal case): the user learns where the program looks.
+    const bool detailed = !detail.path.empty();
     const std::string text =
         detailed ? TextWithDetail(notice->text, detail) : std::string(notice->text);
     if (notice->always) {

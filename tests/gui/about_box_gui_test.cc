@@ -67,11 +67,18 @@ TEST(AboutBoxGuiTest, VersionTextIsTheBuildsInBothLanguages) {
     UseLanguage("ja", LocaleFolder(ProgramFolder()));
 }
 
-// The help beside the program names the same version as the about box.
+// Each help page beside the program names the same version as the about
+// box, in its own language.
 TEST(AboutBoxGuiTest, HelpStatesTheBuildsVersion) {
-    QFile help(QString::fromStdString(ProgramFolder()) + QStringLiteral("Help.html"));
-    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(help.readAll().contains("Morvane Cleavix version " CLEAVIX_VERSION "<"));
+    for (const char* page : {"Help.html", "Help.en.html"}) {
+        QFile help(QString::fromStdString(ProgramFolder()) + QString::fromUtf8(page));
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << page;
+        const QByteArray text = help.readAll();
+        EXPECT_TRUE(text.contains("Morvane Cleavix version " CLEAVIX_VERSION "<")) << page;
+        EXPECT_TRUE(text.contains(page == std::string("Help.html") ? "lang=\"ja\"" : "lang=\"en\""))
+            << page;
+        EXPECT_TRUE(text.contains("info.sha256")) << page;
+    }
 }
 
 }  // namespace

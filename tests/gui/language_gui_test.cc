@@ -144,7 +144,9 @@ TEST_P(LanguageGuiTest, HelpWhoseOpenerFailsSaysSoOverTheMainWindow) {
         ShowHelp(ui, app);
     });
     EXPECT_FALSE(modalMissed) << "no message after the opener failed";
-    EXPECT_EQ(said.toStdString(), GetParam().helpFailed);
+    // The page of the language, named on a line of its own.
+    EXPECT_EQ(said.toStdString(), std::string(GetParam().helpFailed) + "\n" + app.dataDir +
+                                      HelpFileNameFor(GetParam().language));
     EXPECT_EQ(owner, mainWidget);
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "resources/resource_ids.h"
+#include "settings/settings_file.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/help.h"
 #include "ui/main_window.h"
@@ -42,7 +43,9 @@ TEST_F(MainWindowGuiTest, StartsWithTheMissingSettingsMessageAndTheMainWindow) {
         main->close();
     });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(startMessage, "設定ファイルが開けません。\nまず初めに設定をして下さい。");
+    EXPECT_EQ(startMessage.toStdString(),
+              "設定ファイルが開けません。\nまず初めに設定をして下さい。\n" + SettingsFilePath() +
+                  ": No such file or directory");
 }
 
 TEST_F(MainWindowGuiTest, MenuOpensTheSettingsDialogAndTheAboutBox) {

@@ -49,7 +49,8 @@ for f in usr/bin/cleavix-cli usr/bin/cleavix-lha usr/lib/cleavix/libunlha32.so \
          usr/share/zsh/vendor-completions/_cleavix-cli usr/share/doc/cleavix-cli/copyright; do
     grep -qx "./$f" <<<"$cli_files" || fail "not in cleavix-cli: $f"
 done
-for f in usr/bin/cleavix usr/share/cleavix/Help.html usr/share/applications/cleavix.desktop \
+for f in usr/bin/cleavix usr/share/cleavix/Help.html usr/share/cleavix/Help.en.html \
+         usr/share/applications/cleavix.desktop \
          usr/share/mime/packages/cleavix.xml usr/share/metainfo/net.example.morvane.cleavix.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/cleavix.svg usr/share/man/man1/cleavix.1.gz; do
     grep -qx "./$f" <<<"$gui_files" || fail "not in cleavix: $f"

@@ -1,4 +1,5 @@
 // The help page, the about box and its home page button.
+#include "common/translation.h"
 #include "resources/resource_ids.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_fixture.h"
@@ -24,7 +25,7 @@ class AboutHelpTest : public UiFixture {
 TEST_F(AboutHelpTest, HelpWithoutItsFileSaysSoOverTheMainWindow) {
     ShowHelp(ui, app);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, kHelpFailed);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, std::string(kHelpFailed) + "\n" + (dir / "Help.html"));
     EXPECT_EQ(ui.MessageBoxes()[0].owner, app.mainWindow);
     EXPECT_TRUE(ui.IsOpen(app.mainWindow));
 }
@@ -37,14 +38,27 @@ TEST_F(AboutHelpTest, HelpIsHandedToTheViewerAndFailsWhenNoViewerStarts) {
 
     ui.SetOpenerStarts(false);
     ShowHelp(ui, app);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kHelpFailed});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{std::string(kHelpFailed) + "\n" + (dir / "Help.html")});
+}
+
+TEST_F(AboutHelpTest, HelpIsThePageOfTheProgramsLanguage) {
+    WriteBytes(dir / "Help.html", "<html lang=\"ja\"></html>");
+    WriteBytes(dir / "Help.en.html", "<html lang=\"en\"></html>");
+    UseLanguage("en", dir.path());
+    ShowHelp(ui, app);
+    UseLanguage("ja", dir.path());
+    ShowHelp(ui, app);
+    EXPECT_EQ(ui.OpenedDocuments(),
+              (std::vector<std::string>{dir / "Help.en.html", dir / "Help.html"}));
 }
 
 TEST_F(AboutHelpTest, HelpFailsEvenWithNoticesOff) {
     app.settings.errorNotices = Switch::kOff;
     app.settings.guideNotices = Switch::kOff;
     ShowHelp(ui, app);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kHelpFailed});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{std::string(kHelpFailed) + "\n" + (dir / "Help.html")});
 }
 
 TEST_F(AboutHelpTest, AboutBoxClosesOnlyByItsOkButton) {

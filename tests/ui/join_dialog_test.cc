@@ -94,7 +94,15 @@ TEST_F(JoinDialogTest, OnlyADroppedInfoSetOrAutoBatIsTaken) {
         EXPECT_EQ(ui.GetText(d, kJoinNavigatorText, 4000), JoinNavigatorText(1));
     });
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("セキュリティ度を高めるため\n", 0), 0u);
+    // The caution says what the join checks now, not that the password
+    // goes unchecked.
+    const std::string& caution = ui.MessageBoxes()[0].text;
+    for (const char* fact :
+         {"info.sha256", "SHA-256", "パスワードが合っているかを確かめます", "回復ボリューム",
+          "ほかのソフトを使わずに", "作りかけのファイルを残さず", "分割ファイルはすべて残します",
+          "記録されたとおりのものだけ"}) {
+        EXPECT_NE(caution.find(fact), std::string::npos) << fact;
+    }
     EXPECT_EQ(ui.MessageBoxes()[0].owner, ui.NewestDialog(kJoinDialog));
 }
 
@@ -143,7 +151,8 @@ TEST_F(JoinDialogTest, ASetFolderThatCannotBeWrittenJoinsIntoAChosenFolder) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(
         boxes.front().text,
-        "このフォルダには書き込めません。\n結合したファイルを保存するフォルダを選んでください。");
+        "このフォルダには書き込めません。\n結合したファイルを保存するフォルダを選んでください。\n" +
+            dir.path() + ": Read-only file system");
 }
 
 // A set with recovery volumes on a read-only disc, a piece lost: the join

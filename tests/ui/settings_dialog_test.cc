@@ -54,7 +54,9 @@ TEST_F(SettingsDialogTest, FirstRunWithoutAFile) {
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, kEmptyKey);
         EXPECT_EQ(ui.MessageBoxes()[0].owner, d);
-        EXPECT_EQ(ui.MessageBoxes()[1].text, "ファイルが開けません。") << "no detail for no file";
+        // The missing file is named, so the user learns where it is looked for.
+        EXPECT_EQ(ui.MessageBoxes()[1].text,
+                  "ファイルが開けません。\n" + SettingsFilePath() + ": No such file or directory");
         EXPECT_EQ(ui.MessageBoxes()[1].owner, kNoWindow);
 
         ui.Type(d, kSettingsKeyField, "secret");
@@ -286,6 +288,25 @@ TEST_F(SettingsFailureTest, TheFileAndTheReasonStandUnderTheFirstFailureOnly) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読みこみエラーです。\n"
                                                    "/home/u/.config/cleavix/cleavixset: "
                                                    "Input/output error"});
+}
+
+// A failure names its file even without a reason the user would act on: a
+// missing file (the first run) or a text too long to read back.
+TEST_F(SettingsFailureTest, AFailureWithAFileNamesItWhateverItsReason) {
+    file.exists = true;
+    file.loadResult = SettingsIoResult::kOpenFailed;
+    file.failureDetail = {"/home/u/.config/cleavix/cleavixset", ENOENT};
+    Press(kSettingsCancelButton);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ファイルが開けません。\n"
+                                                   "/home/u/.config/cleavix/cleavixset: "
+                                                   "No such file or directory"});
+
+    ui.ClearMessageBoxes();
+    file.failureDetail = {"/home/u/.config/cleavix/cleavixset", 0};
+    file.saveFailures = {SettingsIoResult::kWriteFailed};
+    Press(kSettingsOkButton);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"書き込みエラーが発生しました。\n"
+                                                   "/home/u/.config/cleavix/cleavixset"});
 }
 
 TEST_F(SettingsFailureTest, CancelReadErrorShowsEvenWithNoticesOff) {
