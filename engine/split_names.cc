@@ -5,9 +5,11 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "batch_file.h"
+#include "common/translation.h"
 #include "engine/messages.h"
 #include "engine/piece_layout.h"
 #include "engine/recovery.h"
@@ -82,6 +84,19 @@ class FolderNames {
     std::unordered_set<std::string> present_;
 };
 
+// A refusal for want of names, with what the seed allows: the user can
+// pick a larger piece size rather than guess another seed.
+Status NamesRunOut(const SplitJob& job, std::string refusal, std::int64_t usable) {
+    refusal += '\n';
+    refusal += FillNumbers(kMsgScrambledLimitPattern, {usable});
+    const std::int64_t smallest = PieceLayout::SmallestPieceSizeFor(job.source.start.size, usable);
+    if (smallest > 0) {
+        refusal += '\n';
+        refusal += FillNumbers(kMsgScrambledPieceSizePattern, {(smallest + 999) / 1000});
+    }
+    return Status::Failed(std::move(refusal));
+}
+
 // Every piece name the split looks at before the first piece: each must be
 // free, and a scrambled one may be no set file's.
 Status CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder,
@@ -103,7 +118,7 @@ Status CheckPieceNamesFree(const SplitJob& job, const FolderNames& folder,
         // (or, named auto.bat, run as one).
         if (!request.numberedNames &&
             (IsSetFileName(names.name()) || IsRecoveryName(job, names.name()))) {
-            return job.Fail(kMsgCannotCreate);
+            return NamesRunOut(job, kMsgCannotCreate, n - 1);
         }
         if (names.name() == request.targetName)
             return job.Fail(kMsgCannotCreate, request.targetName, EEXIST);
@@ -140,8 +155,8 @@ Status PlanPieceNames(SplitJob& job) {
     const ScrambledReach reach = ReachOfScrambledNames(request.nameSeed);
     job.usableNames = reach.usable;
     if (job.needed <= reach.usable) return {};
-    if (reach.unfit) return Status::Failed(UnfitPieceNameMessage(*reach.unfit));
-    return job.Fail(kMsgCannotCreate);
+    return NamesRunOut(job, reach.unfit ? UnfitPieceNameMessage(*reach.unfit) : kMsgCannotCreate,
+                       reach.usable);
 }
 
 // A later piece or a set file found taken would fail the split after the

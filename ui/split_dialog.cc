@@ -1,20 +1,55 @@
 #include "ui/split_dialog.h"
 
 #include "common/media_presets.h"
+#include "common/translation.h"
 #include "job_start.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
 #include "split_texts.h"
 #include "workers/job_door.h"
+#include "workers/split_preview.h"
 
 namespace cleavix {
 namespace {
 
+// The preview's second line for a scrambled split its seed's names cannot
+// cover: what the start would refuse, said before it.
+std::string ScrambledLimitLine(WindowSystem& ui, const SplitDialogState& state) {
+    const WindowHandle dialog = state.list.dialog;
+    if (state.numberedNames || state.pieceSizeKB <= 0) return {};
+    const std::string seed = ui.GetText(dialog, kSeedField);
+    if (seed.empty() || seed == kNoPasswordOrSeed) return {};
+    const ScrambledLimit limit =
+        ScrambledSplitLimit(seed, state.list.totalBytes, state.pieceSizeKB * 1000);
+    if (!limit.exceeded) return {};
+    if (limit.smallestKB == 0)
+        return FillNumbers("この初期ファイル名では %d 個まで", {limit.allowed});
+    return FillNumbers("この初期ファイル名では %d 個まで ： 最小の分割サイズ %dKB",
+                       {limit.allowed, limit.smallestKB});
+}
+
 void ShowPreview(WindowSystem& ui, SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
-    ui.SetText(dialog, kSplitStatusText,
-               SizePreviewText(state.list.totalBytes, state.pieceSizeKB,
-                               ui.ListCount(dialog, kSplitFileList) > 0));
+    const bool anyListed = ui.ListCount(dialog, kSplitFileList) > 0;
+    std::string preview = SizePreviewText(state.list.totalBytes, state.pieceSizeKB, anyListed);
+    if (const std::string limit = anyListed ? ScrambledLimitLine(ui, state) : std::string();
+        !limit.empty()) {
+        preview += '\n';
+        preview += limit;
+    }
+    ui.SetText(dialog, kSplitStatusText, preview);
+}
+
+// A typed seed or a switch of the names shows the seed's limit at once; the
+// running job's status is left alone, as is the waiting text of an empty
+// list.
+void RefreshPreview(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const WindowHandle dialog = state.list.dialog;
+    if (DialogJobRuns(app, dialog) || ui.ListCount(dialog, kSplitFileList) == 0) return;
+    // The size typed so far, as the start would read it.
+    const std::string sizeText = ui.GetText(dialog, kPieceSizeField);
+    if (!sizeText.empty()) state.pieceSizeKB = LeadingNumber(sizeText);
+    ShowPreview(ui, state);
 }
 
 void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
@@ -123,6 +158,9 @@ void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
     events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
         SplitDialogDrop(ui, app, state, paths);
     };
+    events.fieldLeft = [&](WindowHandle, int control) {
+        SplitDialogFieldLeft(ui, app, state, control);
+    };
     events.timer = [&](WindowHandle, int timer) {
         if (timer == kProgressTimer) SplitProgressTick(ui, app, state);
     };
@@ -179,6 +217,7 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
             break;
         case kScrambleButton:
             FlipScramble(ui, state);
+            RefreshPreview(ui, app, state);
             break;
         case kDestinationButton:
             FlipDestination(ui, state);
@@ -205,6 +244,10 @@ void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
     if (paths.empty()) return;
     for (const std::string& path : paths) AddDroppedPath(ui, *app.files, state.list, path);
     ShowPreview(ui, state);
+}
+
+void SplitDialogFieldLeft(WindowSystem& ui, AppState& app, SplitDialogState& state, int control) {
+    if (control == kSeedField) RefreshPreview(ui, app, state);
 }
 
 void ApplyMediaPreset(WindowSystem& ui, SplitDialogState& state, int command) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/path_helpers.h"
+#include "common/translation.h"
 #include "engine/checksum_file.h"
 #include "engine/messages.h"
 #include "engine/password_check.h"
@@ -139,16 +140,21 @@ TEST_F(SplitTest, SameKeyGivesSamePieces) {
     EXPECT_EQ(ReadBytes(dir / "data2"), piece);
 }
 
-// A scrambled plan that runs out of names fails before any piece exists.
+// A scrambled plan that runs out of names fails before any piece exists,
+// saying how many pieces the seed allows and the smallest piece size (KB,
+// rounded up) that fits; no size fits a seed that gives no name at all.
 TEST_F(SplitTest, ScrambledNamesMustLastForEveryPiece) {
     struct Case {
         std::string seed;
         std::int64_t size;
         int result;
+        std::int64_t allowed = 0;  // -1: refused by the file system, not the names
+        std::int64_t smallestKB = 0;
     };
-    for (const Case& c : {Case{"#x", 3500, 1}, Case{"#x", 2500, 0}, Case{"data", 29000, 1},
-                          Case{"data", 28999, 0}, Case{"a/b", 10, 1}, Case{"", 10, 1},
-                          Case{"..", 10, 1}, Case{std::string(300, 'a'), 10, 1}}) {
+    for (const Case& c :
+         {Case{"#x", 3500, 1, 3, 2}, Case{"#x", 2500, 0}, Case{"data", 29000, 1, 29, 2},
+          Case{"data", 28999, 0}, Case{"data", 2900000, 1, 29, 101}, Case{"a/b", 10, 1, 0, 0},
+          Case{"", 10, 1, 0, 0}, Case{"..", 10, 1, 0, 0}, Case{std::string(300, 'a'), 10, 1, -1}}) {
         TempFolder folder;
         WriteBytes(folder / "f", PatternBytes(c.size));
         JobRequest job = SplitJob("f", 1000);
@@ -158,7 +164,12 @@ TEST_F(SplitTest, ScrambledNamesMustLastForEveryPiece) {
         notices.Clear();
         EXPECT_EQ(Split(job), c.result) << c.seed << " " << c.size;
         if (c.result == 1) {
-            EXPECT_EQ(notices.Texts(), Names{kMsgCannotCreate});
+            // A name too long for the file system fails as it is created.
+            std::string said = kMsgCannotCreate;
+            if (c.allowed >= 0) said += "\n" + FillNumbers(kMsgScrambledLimitPattern, {c.allowed});
+            if (c.smallestKB > 0)
+                said += "\n" + FillNumbers(kMsgScrambledPieceSizePattern, {c.smallestKB});
+            EXPECT_EQ(notices.Texts(), Names{said}) << c.seed << " " << c.size;
             EXPECT_EQ(folder.Names(), Names{"f"}) << c.seed;
         } else {
             EXPECT_EQ(static_cast<std::int64_t>(folder.Names().size()), c.size / 1000 + 4);
@@ -563,12 +574,17 @@ TEST_F(SplitTest, ScrambledNamesMayNotReachASetFilesName) {
         settings.compressAlways = Switch::kOff;
         notices.Clear();
         EXPECT_EQ(Split(job), 1) << target;
-        EXPECT_EQ(Errors(), Names{UnfitPieceNameMessage(seed)}) << target;
+        // The seed itself is unfit: no piece size helps.
+        EXPECT_EQ(Errors(), Names{UnfitPieceNameMessage(seed) + "\n" +
+                                  FillNumbers(kMsgScrambledLimitPattern, {0})})
+            << target;
         EXPECT_EQ(folder.Names(), Names{"f"}) << target;
         job.nameSeed = target;
         notices.Clear();
         EXPECT_EQ(Split(job), 1) << target;
-        EXPECT_EQ(Errors(), Names{kMsgCannotCreate}) << target;
+        EXPECT_EQ(Errors(), Names{std::string(kMsgCannotCreate) + "\n" +
+                                  FillNumbers(kMsgScrambledLimitPattern, {0})})
+            << target;
         EXPECT_EQ(folder.Names(), Names{"f"}) << target;
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/translation.h"
 #include "engine/engine_context.h"
 #include "engine/keystream_cipher.h"
 #include "engine/messages.h"
@@ -126,13 +127,17 @@ TEST_F(WindowsSetsTest, SeedsWhoseNamesCannotTravelAreRefused) {
         std::string seed;
         std::int64_t size;
         std::optional<std::string> refused;
+        std::int64_t allowed = 0;     // the names before it
+        std::int64_t smallestKB = 0;  // the piece size that needs no more
     };
     const Case cases[] = {
-        {"a&b", 2500, "e*f"},        // '&' steps to '*'
+        {"a&b", 2500, "e*f", 1, 3},  // '&' steps to '*'
         {"a&b", 999, std::nullopt},  // one piece: "e*f" is never made
-        {"a:b", 1000, "a:b"},       {"name.", 1000, "name."}, {"😀", 1000, "😀"},
+        {"a:b", 1000, "a:b"},
+        {"name.", 1000, "name."},
+        {"😀", 1000, "😀"},
         {"ダ", 1000, "ダ"},  // its trail byte is '_', which the set file reads as a space
-        {"あ", 2500, "\x86\xa4"},
+        {"あ", 2500, "\x86\xa4", 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -148,7 +153,11 @@ TEST_F(WindowsSetsTest, SeedsWhoseNamesCannotTravelAreRefused) {
             continue;
         }
         EXPECT_EQ(Split(split), 1);
-        EXPECT_EQ(Errors(), std::vector<std::string>{UnfitPieceNameMessage(*c.refused)});
+        std::string said = UnfitPieceNameMessage(*c.refused) + "\n" +
+                           FillNumbers(kMsgScrambledLimitPattern, {c.allowed});
+        if (c.smallestKB > 0)
+            said += "\n" + FillNumbers(kMsgScrambledPieceSizePattern, {c.smallestKB});
+        EXPECT_EQ(Errors(), std::vector<std::string>{said});
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"src.bin"});
     }
 }

@@ -57,6 +57,11 @@ TEST_F(BuiltTextsTest, EveryBuiltTextComesOutInEnglish) {
          FillNumbers(kMsgVolumeTooLargePattern, {2000, 1440}) + "\n" +
              FillNumbers(kMsgVolumePieceSizePattern, {700000}),
          ""},
+        {"a seed whose names run out",
+         std::string(kMsgCannotCreate) + "\n" + FillNumbers(kMsgScrambledLimitPattern, {29}) +
+             "\n" + FillNumbers(kMsgScrambledPieceSizePattern, {2}),
+         "Cannot create the file.\nThe seed's names allow at most 29 pieces.\n"
+         "The smallest piece size that fits is 2 KB."},
         {"a set that may go on", std::string(kMsgMayGoOn) + "\nf.004", ""},
         {"pieces not deleted",
          std::string(kMsgPiecesNotDeleted) + "\n" + kMsgChecksumDiffers + "\ndata2", ""},

@@ -295,6 +295,42 @@ TEST_F(SplitDialogTest, SplitsFromTheFirstEntryInListOrderAndCloses) {
     for (const RecordedMessageBox& box : ui.MessageBoxes()) EXPECT_NE(box.owner, main);
 }
 
+// "data" gives 29 names: 30,000 bytes in pieces of 1 KB need 31, and
+// pieces of 1,035 bytes (2 KB) would do. The preview says so once the seed
+// is typed, and the refused start says it as the tool does.
+TEST_F(SplitDialogTest, AScrambledSeedThatRunsOutSaysItsLimit) {
+    WriteBytes(dir / "f", PatternBytes(30000));
+    const std::string counts = "総ファイルサイズ 30KB ： 分割後のファイル数 31";
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kScrambleButton);
+        ui.Type(d, kSeedField, "data");
+        ui.LeaveField(d, kSeedField);
+        EXPECT_EQ(Status(d), counts + "\nこの初期ファイル名では 29 個まで ： 最小の分割サイズ 2KB");
+        ui.Type(d, kSeedField, "Ab01");  // 3,915 names
+        ui.LeaveField(d, kSeedField);
+        EXPECT_EQ(Status(d), counts);
+        ui.Type(d, kSeedField, "a/b");  // no name at all, so no size fits
+        ui.LeaveField(d, kSeedField);
+        EXPECT_EQ(Status(d), counts + "\nこの初期ファイル名では 0 個まで");
+        ui.Type(d, kSeedField, "data");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_TRUE(ui.IsOpen(d));
+        const std::string refused = std::string(kMsgCannotCreate) + "\n" +
+                                    FillNumbers(kMsgScrambledLimitPattern, {29}) + "\n" +
+                                    FillNumbers(kMsgScrambledPieceSizePattern, {2});
+        const auto texts = BoxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), refused), texts.end())
+            << ::testing::PrintToString(texts);
+        // Numbered names have no limit.
+        ui.Click(d, kScrambleButton);
+        EXPECT_EQ(Status(d), counts);
+    });
+    EXPECT_EQ(ReadBytes(dir / "f"), PatternBytes(30000));
+}
+
 TEST_F(SplitDialogTest, EmptyFileSplitClosesAndAFailedSplitStaysOpen) {
     WriteBytes(dir / "empty", "");
     Run([&](WindowHandle d) {

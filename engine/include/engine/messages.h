@@ -110,6 +110,15 @@ inline std::string UnfitPieceNameMessage(const std::string& name) {
     return std::string(kMsgUnfitPieceName) + "\n" + name;
 }
 
+// Added under the refusal of a scrambled split that needs more pieces than
+// its seed's names give: how many the seed allows, and the smallest piece
+// size (KB of 1000 bytes, rounded up) that needs no more; the second line
+// only when some size fits.
+inline constexpr const char* kMsgScrambledLimitPattern =
+    "この初期ファイル名で作れる分割ファイルは %d 個までです。";
+inline constexpr const char* kMsgScrambledPieceSizePattern =
+    "収まる最小の分割サイズは %d KB です。";
+
 // Recovery volumes asked for where they cannot be made; refused before
 // any piece is written.
 inline constexpr const char* kMsgRecoveryTooManyPieces =

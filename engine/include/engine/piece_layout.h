@@ -42,6 +42,15 @@ class PieceLayout {
         return SizeOf(pieces) == 0 ? pieces - 1 : pieces;
     }
 
+    // The smallest piece size that cuts totalSize into at most maxCount
+    // pieces (the empty last piece of an exact multiple counted); 0 when
+    // none does (maxCount below 1).
+    static std::int64_t SmallestPieceSizeFor(std::int64_t totalSize, std::int64_t maxCount) {
+        if (maxCount < 1 || totalSize < 0) return 0;
+        // totalSize / size + 1 <= maxCount exactly when size > totalSize / maxCount.
+        return totalSize / maxCount + 1;
+    }
+
     std::int64_t pieceSize() const { return pieceSize_; }
     std::int64_t totalSize() const { return totalSize_; }
 

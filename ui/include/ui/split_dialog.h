@@ -42,6 +42,8 @@ void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner);
 
 void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state);
 void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state, int command);
+// The keyboard left a field: a typed seed shows its limit in the preview.
+void SplitDialogFieldLeft(WindowSystem& ui, AppState& app, SplitDialogState& state, int control);
 void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
                      const std::vector<std::string>& paths);
 
