@@ -182,6 +182,8 @@ bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
             break;
     }
     ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
+    state.setPieces = set.pieces;
+    state.setPieceBytes = set.pieceBytes;
     return true;
 }
 
@@ -219,6 +221,10 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
         return 1;
     }
     ui.SetText(dialog, kJoinStatusText, kStatusJoining);
+    // A set loaded during the job changes none of its figures.
+    state.jobPieces = state.setPieces;
+    state.jobPieceBytes = state.setPieceBytes;
+    state.jobClock.Start();
     ui.SetProgress(dialog, kJoinProgressBar, 0);
     ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
     return 0;
@@ -227,6 +233,8 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
 void JoinProgressTick(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     const int percent = ProgressPercent(app.progress.bytesDone, app.progress.totalBytes);
     ui.SetProgress(state.dialog, kJoinProgressBar, percent);
+    ShowProgressFigures(ui, state.dialog, kJoinStatusText, app.progress, state.jobClock,
+                        state.jobPieceBytes, state.jobPieces);
     if (percent == 100) ui.KillTimer(state.dialog, kProgressTimer);
 }
 

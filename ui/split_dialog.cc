@@ -297,6 +297,8 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
             break;
     }
     RecountTotal(ui, *app.files, state.list);
+    state.jobPieceBytes = choices.pieceSize;
+    state.jobClock.Start();
     ui.SetProgress(dialog, kSplitProgressBar, 0);
     ui.SetTimer(dialog, kProgressTimer, kProgressPeriodMs);
     return 0;
@@ -305,6 +307,8 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
 void SplitProgressTick(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ui.SetProgress(state.list.dialog, kSplitProgressBar,
                    ProgressPercent(app.progress.bytesDone, app.progress.totalBytes));
+    ShowProgressFigures(ui, state.list.dialog, kSplitStatusText, app.progress, state.jobClock,
+                        state.jobPieceBytes, 0);
 }
 
 }  // namespace cleavix

@@ -5,6 +5,7 @@
 #include "common/path_helpers.h"
 #include "engine/part_set.h"
 #include "engine/set_scan.h"
+#include "engine/set_sequence.h"
 
 namespace cleavix {
 
@@ -16,7 +17,10 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     SetPreview preview;
     const std::string folder = DirectoryPart(setFilePath);
     if (IsNumberedPartSet(setFilePath)) {
-        preview.totalBytes = ScanPartSet(files, folder, BaseName(setFilePath)).bytes;
+        const PartSetScan parts = ScanPartSet(files, folder, BaseName(setFilePath));
+        preview.totalBytes = parts.bytes;
+        preview.pieces = static_cast<std::int64_t>(parts.names.size());
+        if (!parts.sizes.empty()) preview.pieceBytes = parts.sizes.front();
         return preview;
     }
     const SetFileRead set = ReadSetFile(files, setFilePath);
@@ -25,9 +29,16 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     if (set.status != SetReadStatus::kRead && set.status != SetReadStatus::kMalformed)
         return preview;
     preview.noPassword = set.record.noPassword;
-    preview.totalBytes =
-        onMedia ? std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record))
-                : ScanSet(files, folder, set.record).bytes;
+    if (onMedia) {
+        preview.totalBytes =
+            std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record));
+        return preview;
+    }
+    const SetScan scan = ScanSet(files, folder, set.record);
+    preview.totalBytes = scan.bytes;
+    preview.pieces = scan.pieces;
+    const FileInfo first = files.Stat(folder + SetSequence(set.record).name());
+    if (scan.pieces > 0 && first.exists()) preview.pieceBytes = first.size;
     return preview;
 }
 

@@ -106,6 +106,34 @@ TEST_F(JoinDialogTest, OnlyADroppedInfoSetOrAutoBatIsTaken) {
     EXPECT_EQ(ui.MessageBoxes()[0].owner, ui.NewestDialog(kJoinDialog));
 }
 
+// The set's pieces and the first one's size give the join's "piece n of
+// N" under its status.
+TEST_F(JoinDialogTest, TheProgressTickNamesThePieceOfTheSet) {
+    WriteSet(dir.path(), true, true, "no");
+    WriteBytes(dir / "data1", std::string(1000, 'a'));
+    WriteBytes(dir / "data2", std::string(1000, 'b'));
+    WriteBytes(dir / "data3", std::string(500, 'c'));
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        state.dialog = d;
+        ASSERT_TRUE(LoadSetForJoin(ui, app, state, dir / "info.set"));
+        EXPECT_EQ(state.setPieces, 3);
+        EXPECT_EQ(state.setPieceBytes, 1000);
+        ui.Click(d, kJoinStartButton);
+        while (!ui.HasPendingUiCalls() && JobIsRunning()) std::this_thread::yield();
+        ASSERT_TRUE(JobIsRunning());
+        ASSERT_TRUE(ui.FireTimer(d, kProgressTimer));
+        const std::string status = ui.GetText(d, kJoinStatusText, 1000);
+        EXPECT_NE(status.find('\n'), std::string::npos) << status;
+        EXPECT_EQ(status.substr(status.size() - std::string("/3 個目").size()), "/3 個目")
+            << status;
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ReadBytes(dir / "original.bin"),
+              std::string(1000, 'a') + std::string(1000, 'b') + std::string(500, 'c'));
+}
+
 TEST_F(JoinDialogTest, ALoadDuringAJobLeavesTheJobsTotalAlone) {
     WriteSet(dir.path(), true, true, "no");
     WriteBytes(dir / "data1", std::string(300, 'a'));

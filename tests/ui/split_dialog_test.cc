@@ -14,6 +14,7 @@
 #include "ui/job_start.h"
 #include "ui/split_texts.h"
 #include "ui/ui_job_owner.h"
+#include "workers/worker_texts.h"
 
 namespace cleavix {
 namespace {
@@ -329,6 +330,31 @@ TEST_F(SplitDialogTest, AScrambledSeedThatRunsOutSaysItsLimit) {
         EXPECT_EQ(Status(d), counts);
     });
     EXPECT_EQ(ReadBytes(dir / "f"), PatternBytes(30000));
+}
+
+// The tick puts the figures under the job's status: 3,000 bytes in pieces
+// of 1 KB make 4 (the last empty); the archive step, which counts no bytes,
+// shows its time.
+TEST_F(SplitDialogTest, TheProgressTickShowsTheFiguresUnderTheStatus) {
+    app.settings.compressAlways = Switch::kOff;
+    Run([&](WindowHandle d) {
+        ASSERT_TRUE(StartAndHoldItsEnd(d));
+        ASSERT_TRUE(ui.FireTimer(d, kProgressTimer));
+        const std::string status = Status(d);
+        const std::size_t lineEnd = status.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << status;
+        // The worker waits for this thread: its bytes stand still.
+        const std::string percent =
+            std::to_string(ProgressPercent(app.progress.bytesDone, app.progress.totalBytes)) + "%";
+        EXPECT_EQ(status.substr(lineEnd + 1, percent.size()), percent) << status;
+        EXPECT_EQ(status.substr(status.size() - std::string("/4 個目").size()), "/4 個目")
+            << status;
+        ui.SetText(d, kSplitStatusText, kStatusCompressing);
+        ASSERT_TRUE(ui.FireTimer(d, kProgressTimer));
+        EXPECT_EQ(Status(d).rfind(std::string(kStatusCompressing) + "\n経過 0:", 0), 0u)
+            << Status(d);
+        EXPECT_TRUE(FinishJob());
+    });
 }
 
 TEST_F(SplitDialogTest, EmptyFileSplitClosesAndAFailedSplitStaysOpen) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/app_state.h"
+#include "ui/progress_figures.h"
 
 namespace cleavix {
 
@@ -32,6 +33,13 @@ struct JoinDialogState {
     // once for the same text.
     std::string loadedPath;
     bool loadedOk = false;  // whether that read succeeded
+    // The set as last read, and the running job's clock, for the figures
+    // under its status.
+    std::int64_t setPieces = 0;
+    std::int64_t setPieceBytes = 0;
+    std::int64_t jobPieces = 0;
+    std::int64_t jobPieceBytes = 0;
+    FiguresClock jobClock;
 };
 
 void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/progress_figures.h"
 #include "ui/progress_timer.h"
 #include "ui/split_list.h"
 
@@ -36,6 +37,10 @@ struct SplitDialogState {
     bool noPassword = true;
     bool numberedNames = true;
     Destination destination = Destination::kWorkDir;
+    // The running job's piece size and clock, for the figures under its
+    // status.
+    std::int64_t jobPieceBytes = 0;
+    FiguresClock jobClock;
 };
 
 void RunSplitDialog(WindowSystem& ui, AppState& app, WindowHandle owner);

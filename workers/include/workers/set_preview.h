@@ -22,6 +22,10 @@ struct SetPreview {
     // when the set file cannot be read or a set on media has no checksum
     // file: the total is unknown, and the bar counts bytes alone.
     std::int64_t totalBytes = 0;
+    // The pieces found in a row and the first one's size (every piece but
+    // the last has it), for the bar's "piece n of N"; 0 where unknown.
+    std::int64_t pieces = 0;
+    std::int64_t pieceBytes = 0;
 };
 
 // A set of numbered parts (NAME.001) has no set file: its parts in a row.

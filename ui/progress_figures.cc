@@ -1,0 +1,110 @@
+#include "ui/progress_figures.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "common/translation.h"
+#include "ui/ui_job_owner.h"
+#include "workers/split_preview.h"
+#include "workers/worker_texts.h"
+
+namespace cleavix {
+namespace {
+
+// Below this the rate says more about the start than about the job.
+constexpr double kMinSecondsForRate = 0.5;
+
+std::string Megabytes(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64 ".%01d", bytes / 1000000,
+                  static_cast<int>(bytes % 1000000 / 100000));
+    return text;
+}
+
+std::string Clock(std::int64_t seconds) {
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%" PRId64 ":%02d:%02d", seconds / 3600,
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    else
+        std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds / 60),
+                      static_cast<int>(seconds % 60));
+    return text;
+}
+
+// A translated pattern with its one "%s" filled in.
+std::string FillText(const char* pattern, const std::string& value) {
+    std::string text = Translate(pattern);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+}  // namespace
+
+std::string ProgressFiguresText(const ProgressFigures& figures) {
+    const std::int64_t total = figures.total;
+    std::int64_t done = std::max<std::int64_t>(figures.done, 0);
+    if (total > 0 && done > total) done = total;
+    const bool rateKnown = figures.elapsedSeconds >= kMinSecondsForRate && done > 0;
+    const double rate = rateKnown ? static_cast<double>(done) / figures.elapsedSeconds : 0;
+
+    std::vector<std::string> parts;
+    if (total > 0) parts.push_back(std::to_string(ProgressPercent(done, total)) + "%");
+    if (rateKnown) parts.push_back(Megabytes(static_cast<std::int64_t>(rate)) + " MB/s");
+    if (rateKnown && total > 0)
+        parts.push_back(FillText(
+            "残り %s",
+            Clock(static_cast<std::int64_t>(static_cast<double>(total - done) / rate + 0.999))));
+    if (figures.pieceBytes > 0 && figures.pieces > 0) {
+        const std::int64_t piece = std::min(done / figures.pieceBytes + 1, figures.pieces);
+        parts.push_back(FillNumbers("%d/%d 個目", {piece, figures.pieces}));
+    }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "  ") + part;
+    return text;
+}
+
+std::string ElapsedText(double seconds) {
+    return FillText("経過 %s", Clock(static_cast<std::int64_t>(std::max(seconds, 0.0))));
+}
+
+void ShowProgressFigures(WindowSystem& ui, WindowHandle dialog, int statusControl,
+                         const JobProgress& progress, FiguresClock& clock, std::int64_t pieceBytes,
+                         std::int64_t pieces) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string status = ui.GetText(dialog, statusControl, 1000);
+    const std::string_view step = std::string_view(status).substr(0, status.find('\n'));
+    std::string figures;
+    if (step == kStatusCompressing || step == kStatusExtracting) {
+        // The archive step counts no bytes: its time so far, and the rate
+        // of the split after it starts when its bytes do.
+        figures = ElapsedText(std::chrono::duration<double>(now - clock.jobStart).count());
+        clock.bytesStart = now;
+    } else {
+        ProgressFigures f;
+        f.done = progress.bytesDone.load(std::memory_order_relaxed);
+        f.total = progress.totalBytes.load(std::memory_order_relaxed);
+        f.elapsedSeconds = std::chrono::duration<double>(now - clock.bytesStart).count();
+        f.pieceBytes = pieceBytes;
+        // A split's count follows its total, which becomes the archive's
+        // once the files are packed.
+        f.pieces = pieces > 0 ? pieces : SplitPieceCount(f.total, pieceBytes);
+        figures = ProgressFiguresText(f);
+    }
+    const std::string shown = StatusWithFigures(status, figures);
+    if (shown != status) ui.SetText(dialog, statusControl, shown);
+}
+
+std::string StatusWithFigures(std::string_view status, std::string_view figures) {
+    std::string text(status.substr(0, status.find('\n')));
+    if (!figures.empty()) {
+        text += '\n';
+        text += figures;
+    }
+    return text;
+}
+
+}  // namespace cleavix
