@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "common/translation.h"
@@ -34,6 +35,19 @@ std::string Clock(std::int64_t seconds) {
     return text;
 }
 
+// Columns as the tool counts them: Japanese characters (three bytes in
+// UTF-8) take two.
+int Columns(std::string_view text) {
+    int columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        columns += length >= 3 ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 // A translated pattern with its one "%s" filled in.
 std::string FillText(const char* pattern, const std::string& value) {
     std::string text = Translate(pattern);
@@ -62,8 +76,13 @@ std::string ProgressFiguresText(const ProgressFigures& figures) {
         const std::int64_t piece = std::min(done / figures.pieceBytes + 1, figures.pieces);
         parts.push_back(FillNumbers("%d/%d 個目", {piece, figures.pieces}));
     }
+    // The parts in the order in which they are given up, as the tool's line
+    // gives them up, so that the line never wraps onto a third.
     std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : "  ") + part;
+    for (const std::string& part : parts) {
+        if (Columns(text) + (text.empty() ? 0 : 1) + Columns(part) > kProgressFiguresColumns) break;
+        text += (text.empty() ? "" : " ") + part;
+    }
     return text;
 }
 

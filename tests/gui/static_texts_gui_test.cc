@@ -12,6 +12,7 @@
 #include "resources/templates.h"
 #include "tests/gui/gui_harness.h"
 #include "ui/join_dialog.h"
+#include "ui/progress_figures.h"
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_static_text.h"
 #include "ui/settings_dialog.h"
@@ -108,6 +109,30 @@ TEST_P(StaticTextsGuiTest, NavigatorPagesShowWhole) {
 TEST_P(StaticTextsGuiTest, SizePreviewOfATerabyteShowsWhole) {
     const std::string preview = SizePreviewText(999999999999, 1);
     ExpectTextsFit(kSplitDialog, {preview, "圧縮処理中・・・"}, kSplitStatusText);
+}
+
+// The figures under a job's status, for a terabyte in floppy pieces: a
+// slow start (the longest time left) and a fast end (the largest rate and
+// piece numbers), under the longest status of each dialog.
+TEST_P(StaticTextsGuiTest, ProgressFiguresOfATerabyteShowWhole) {
+    const std::int64_t terabyte = 999999999999;
+    const std::int64_t pieces = 694445;  // of 1,440,000 bytes
+    const std::string slow = ProgressFiguresText({1000000, terabyte, 1.0, 1440000, pieces});
+    const std::string fast = ProgressFiguresText({999000000000, terabyte, 100.0, 1440000, pieces});
+    ASSERT_NE(slow.find("277:46:39"), std::string::npos) << slow;
+    ASSERT_NE(fast.find("9990.0"), std::string::npos) << fast;
+    for (const char* status : {"分割処理中・・・", "中断しています・・・"}) {
+        const std::string shown = Translate(status);
+        ExpectTextsFit(kSplitDialog,
+                       {StatusWithFigures(shown, slow), StatusWithFigures(shown, fast)},
+                       kSplitStatusText);
+        ExpectTextsFit(kJoinDialog,
+                       {StatusWithFigures(shown, slow), StatusWithFigures(shown, fast)},
+                       kJoinStatusText);
+    }
+    ExpectTextsFit(kSplitDialog,
+                   {StatusWithFigures(Translate("圧縮処理中・・・"), ElapsedText(359999))},
+                   kSplitStatusText);
 }
 
 TEST_P(StaticTextsGuiTest, SwitchedButtonTextsShowWhole) {

@@ -23,9 +23,14 @@ struct ProgressFigures {
     std::int64_t pieces = 0;      // the set's pieces; 0 when unknown
 };
 
-// "45%  12.3 MB/s  残り 0:42  3/10 個目": the rate once half a second has
+// What one line of the dialogs' status text holds in the dialog font, in
+// the tool's columns (a Japanese character two), in either language.
+inline constexpr int kProgressFiguresColumns = 40;
+
+// "45% 12.3 MB/s 残り 0:42 3/10 個目": the rate once half a second has
 // passed and bytes moved, the time left with a rate and a total, the piece
-// where its size and the count are known.
+// where its size and the count are known; the later parts left out where
+// the line would be longer than kProgressFiguresColumns.
 std::string ProgressFiguresText(const ProgressFigures& figures);
 
 // For a step whose bytes are not counted (packing, unpacking): the time
