@@ -12,31 +12,34 @@
 namespace cleavix {
 namespace {
 
-// The preview's second line for a scrambled split its seed's names cannot
-// cover: what the start would refuse, said before it.
-std::string ScrambledLimitLine(WindowSystem& ui, const SplitDialogState& state) {
+// The preview of a scrambled split its seed's names cannot cover, in
+// place of the usual one (whose line of counts already takes both lines of
+// the status text in Japanese): what the start would refuse, said before
+// it. Empty where the names suffice.
+std::string ScrambledLimitPreview(WindowSystem& ui, const SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     if (state.numberedNames || state.pieceSizeKB <= 0) return {};
     const std::string seed = ui.GetText(dialog, kSeedField);
     if (seed.empty() || seed == kNoPasswordOrSeed) return {};
-    const ScrambledLimit limit =
-        ScrambledSplitLimit(seed, state.list.totalBytes, state.pieceSizeKB * 1000);
+    const std::int64_t pieceBytes = state.pieceSizeKB * 1000;
+    const ScrambledLimit limit = ScrambledSplitLimit(seed, state.list.totalBytes, pieceBytes);
     if (!limit.exceeded) return {};
-    if (limit.smallestKB == 0)
-        return FillNumbers("この初期ファイル名では %d 個まで", {limit.allowed});
-    return FillNumbers("この初期ファイル名では %d 個まで ： 最小の分割サイズ %dKB",
-                       {limit.allowed, limit.smallestKB});
+    std::string text =
+        FillNumbers("分割後のファイル数 %d ： 名前は %d 個まで",
+                    {SplitPieceCount(state.list.totalBytes, pieceBytes), limit.allowed});
+    if (limit.smallestKB > 0) {
+        text += '\n';
+        text += FillNumbers("最小の分割サイズ %dKB", {limit.smallestKB});
+    }
+    return text;
 }
 
 void ShowPreview(WindowSystem& ui, SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     const bool anyListed = ui.ListCount(dialog, kSplitFileList) > 0;
-    std::string preview = SizePreviewText(state.list.totalBytes, state.pieceSizeKB, anyListed);
-    if (const std::string limit = anyListed ? ScrambledLimitLine(ui, state) : std::string();
-        !limit.empty()) {
-        preview += '\n';
-        preview += limit;
-    }
+    std::string preview = anyListed ? ScrambledLimitPreview(ui, state) : std::string();
+    if (preview.empty())
+        preview = SizePreviewText(state.list.totalBytes, state.pieceSizeKB, anyListed);
     ui.SetText(dialog, kSplitStatusText, preview);
 }
 

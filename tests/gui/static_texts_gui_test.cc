@@ -108,7 +108,12 @@ TEST_P(StaticTextsGuiTest, NavigatorPagesShowWhole) {
 
 TEST_P(StaticTextsGuiTest, SizePreviewOfATerabyteShowsWhole) {
     const std::string preview = SizePreviewText(999999999999, 1);
-    ExpectTextsFit(kSplitDialog, {preview, "圧縮処理中・・・"}, kSplitStatusText);
+    // A seed's limit in the preview's place: a terabyte in floppy pieces
+    // against the most names any seed gives (3,959).
+    const std::string limited =
+        FillNumbers("分割後のファイル数 %d ： 名前は %d 個まで", {694445, 3959}) + "\n" +
+        FillNumbers("最小の分割サイズ %dKB", {252589});
+    ExpectTextsFit(kSplitDialog, {preview, limited, "圧縮処理中・・・"}, kSplitStatusText);
 }
 
 // The figures under a job's status, for a terabyte in floppy pieces: a

@@ -308,13 +308,13 @@ TEST_F(SplitDialogTest, AScrambledSeedThatRunsOutSaysItsLimit) {
         ui.Click(d, kScrambleButton);
         ui.Type(d, kSeedField, "data");
         ui.LeaveField(d, kSeedField);
-        EXPECT_EQ(Status(d), counts + "\nこの初期ファイル名では 29 個まで ： 最小の分割サイズ 2KB");
+        EXPECT_EQ(Status(d), "分割後のファイル数 31 ： 名前は 29 個まで\n最小の分割サイズ 2KB");
         ui.Type(d, kSeedField, "Ab01");  // 3,915 names
         ui.LeaveField(d, kSeedField);
         EXPECT_EQ(Status(d), counts);
         ui.Type(d, kSeedField, "a/b");  // no name at all, so no size fits
         ui.LeaveField(d, kSeedField);
-        EXPECT_EQ(Status(d), counts + "\nこの初期ファイル名では 0 個まで");
+        EXPECT_EQ(Status(d), "分割後のファイル数 31 ： 名前は 0 個まで");
         ui.Type(d, kSeedField, "data");
         ui.Click(d, kSplitStartButton);
         EXPECT_TRUE(FinishJob());
