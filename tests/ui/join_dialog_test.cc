@@ -96,7 +96,7 @@ TEST_F(JoinDialogTest, OnlyADroppedInfoSetOrAutoBatIsTaken) {
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     // The caution says what the join checks now, not that the password
     // goes unchecked.
-    const std::string& caution = ui.MessageBoxes()[0].text;
+    const std::string caution = ui.MessageBoxes()[0].text;
     for (const char* fact :
          {"info.sha256", "SHA-256", "パスワードが合っているかを確かめます", "回復ボリューム",
           "ほかのソフトを使わずに", "作りかけのファイルを残さず", "分割ファイルはすべて残します",
