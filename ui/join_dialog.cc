@@ -47,6 +47,10 @@ constexpr std::string_view kCaution =
 constexpr std::string_view kChooseOutputFolder =
     "このフォルダには書き込めません。\n結合したファイルを保存するフォルダを選んでください。";
 
+constexpr std::string_view kJoinedNameTaken =
+    "結合したファイルと同じ名前のファイルがあります。\n結合したファイルを保存する別のフォルダを選ん"
+    "でください。";
+
 // The folder for the joined file when the set's own folder cannot take
 // it: the user's choice, with its final '/'. Empty when it can, nothing
 // when the user cancelled.
@@ -65,6 +69,26 @@ std::optional<std::string> OutputFolderFor(WindowSystem& ui, AppState& app, Wind
     return folder;
 }
 
+// A name the user already has in the output folder is never overwritten:
+// the user picks another folder, until one does not hold it. False when
+// the user cancelled.
+bool FolderTakesJoinedName(WindowSystem& ui, AppState& app, const JoinDialogState& state,
+                           JobChoices& choices) {
+    const std::string& name = state.setJoinedName;
+    if (name.empty()) return true;
+    for (;;) {
+        const std::string folder =
+            choices.outputDir.empty() ? DirectoryPart(choices.setFile) : choices.outputDir;
+        if (!app.files->Stat(folder + name).exists()) return true;
+        ShowMessage(ui, state.dialog,
+                    TextWithDetail(kJoinedNameTaken, FailureDetail{folder + name, EEXIST}));
+        std::optional<std::string> chosen = ui.ChooseFolder(state.dialog);
+        if (!chosen || chosen->empty()) return false;
+        if (chosen->back() != '/') chosen->push_back('/');
+        choices.outputDir = *chosen;
+    }
+}
+
 // A path field holds a whole path, however long the file system allows.
 constexpr std::size_t kPathFieldRead = kPathCapacity - 1;
 
@@ -72,6 +96,11 @@ void TakeSetFile(WindowSystem& ui, AppState& app, JoinDialogState& state, const 
     ui.SetText(state.dialog, kSetPathField, path);
     state.loadedPath = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
     state.loadedOk = LoadSetForJoin(ui, app, state, path);
+}
+
+void BrowseOutputFolder(WindowSystem& ui, JoinDialogState& state) {
+    const std::optional<std::string> folder = ui.ChooseFolder(state.dialog);
+    if (folder && !folder->empty()) ui.SetText(state.dialog, kJoinOutputField, *folder);
 }
 
 void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
@@ -134,6 +163,9 @@ void JoinDialogCommand(WindowSystem& ui, AppState& app, JoinDialogState& state, 
         case kBrowseButton:
             PressBrowse(ui, app, state);
             break;
+        case kJoinOutputBrowseButton:
+            BrowseOutputFolder(ui, state);
+            break;
         case kJoinStartButton:
             StartJoin(ui, app, state);
             break;
@@ -183,6 +215,7 @@ bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
     }
     ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
     state.setPieces = set.pieces;
+    state.setJoinedName = set.joinedName;
     state.setPieceBytes = set.pieceBytes;
     return true;
 }
@@ -209,10 +242,19 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     choices.setFile = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
     choices.password = ui.GetText(state.dialog, kJoinPasswordField);
     const WindowHandle dialog = state.dialog;
-    const std::optional<std::string> outputDir =
-        OutputFolderFor(ui, app, dialog, DirectoryPart(choices.setFile));
-    if (!outputDir) return 1;  // no folder chosen: nothing starts
-    choices.outputDir = *outputDir;
+    // A folder typed or chosen is the user's own: the join reports what
+    // keeps it from writing there. The set's folder may be a disc.
+    std::string typedFolder = ui.GetText(dialog, kJoinOutputField, kPathFieldRead);
+    if (!typedFolder.empty()) {
+        if (typedFolder.back() != '/') typedFolder.push_back('/');
+        choices.outputDir = typedFolder;
+    } else {
+        const std::optional<std::string> outputDir =
+            OutputFolderFor(ui, app, dialog, DirectoryPart(choices.setFile));
+        if (!outputDir) return 1;  // no folder chosen: nothing starts
+        choices.outputDir = *outputDir;
+    }
+    if (!FolderTakesJoinedName(ui, app, state, choices)) return 1;
     // The total is counted again at the start: a job already running keeps
     // measuring against the total it started with.
     if (StartDialogJob(ui, app, dialog, choices, kJoinStatusText, [&ui, dialog](int result) {

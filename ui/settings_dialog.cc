@@ -130,6 +130,15 @@ void PressCancel(WindowSystem& ui, AppState& app, WindowHandle dialog) {
                           dialog, detail);
 }
 
+// The chosen folder goes into the field with its final '/', as a typed
+// floppy root is written; OK saves it with the rest.
+void BrowseFloppyRoot(WindowSystem& ui, WindowHandle dialog) {
+    std::optional<std::string> folder = ui.ChooseFolder(dialog);
+    if (!folder || folder->empty()) return;
+    if (folder->back() != '/') folder->push_back('/');
+    ui.SetText(dialog, kFloppyRootField, *folder);
+}
+
 void TurnPage(WindowSystem& ui, AppState& app, WindowHandle dialog, bool forward) {
     int& page = app.settingsPage;
     page =
@@ -187,6 +196,9 @@ void SettingsDialogCommand(WindowSystem& ui, AppState& app, WindowHandle dialog,
     switch (command) {
         case kKeySwitchButton:
             PressKeySwitch(ui, app, dialog);
+            break;
+        case kFloppyRootBrowseButton:
+            BrowseFloppyRoot(ui, dialog);
             break;
         case kSettingsOkButton:
             PressOk(ui, app, dialog);

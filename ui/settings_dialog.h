@@ -15,6 +15,7 @@ inline constexpr int kCompressSwitchButton = 1019;
 inline constexpr int kSettingsKeyField = 1012;
 inline constexpr int kKeySwitchButton = 1013;
 inline constexpr int kFloppyRootField = 1018;
+inline constexpr int kFloppyRootBrowseButton = 1024;
 inline constexpr int kRecoveryVolumesField = 1023;
 inline constexpr int kSettingsOkButton = 1014;
 inline constexpr int kSettingsCancelButton = 1015;

@@ -1,5 +1,7 @@
 #include "ui/split_dialog.h"
 
+#include <optional>
+
 #include "common/media_presets.h"
 #include "common/translation.h"
 #include "job_start.h"
@@ -93,10 +95,40 @@ void FlipScramble(WindowSystem& ui, SplitDialogState& state) {
     }
 }
 
+void ShowDestination(WindowSystem& ui, const SplitDialogState& state) {
+    std::string text;
+    if (state.destination == Destination::kFloppyRoot)
+        text = kFloppyText;
+    else if (!state.otherFolder.empty())
+        text = state.otherFolder;  // the path, as the user's own, untranslated
+    else
+        text = kSameFolderText;
+    ui.SetText(state.list.dialog, kDestinationButton, text);
+}
+
+// The button goes round the files' own folder, the floppy and the folder
+// chosen with the browse button (once one has been).
 void FlipDestination(WindowSystem& ui, SplitDialogState& state) {
-    const bool floppy = state.destination == Destination::kWorkDir;
-    state.destination = floppy ? Destination::kFloppyRoot : Destination::kWorkDir;
-    ui.SetText(state.list.dialog, kDestinationButton, floppy ? kFloppyText : kSameFolderText);
+    if (state.destination == Destination::kFloppyRoot) {
+        state.destination = Destination::kWorkDir;
+        if (state.otherFolder.empty()) state.otherFolder = state.chosenFolder;
+    } else if (state.otherFolder.empty()) {
+        state.destination = Destination::kFloppyRoot;
+    } else {
+        state.chosenFolder = state.otherFolder;
+        state.otherFolder.clear();
+    }
+    ShowDestination(ui, state);
+}
+
+void BrowseDestination(WindowSystem& ui, SplitDialogState& state) {
+    std::optional<std::string> folder = ui.ChooseFolder(state.list.dialog);
+    if (!folder || folder->empty()) return;
+    if (folder->back() != '/') folder->push_back('/');
+    state.destination = Destination::kWorkDir;
+    state.otherFolder = *folder;
+    state.chosenFolder = *folder;
+    ShowDestination(ui, state);
 }
 
 void TurnPage(WindowSystem& ui, SplitDialogState& state, bool forward) {
@@ -178,6 +210,8 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     state.noPassword = true;
     state.numberedNames = true;
     state.destination = Destination::kWorkDir;
+    state.otherFolder.clear();
+    state.chosenFolder.clear();
     state.pieceSizeKB = 0;
     state.list.totalBytes = 0;
     state.splitPage = 1;
@@ -225,6 +259,9 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
         case kDestinationButton:
             FlipDestination(ui, state);
             break;
+        case kDestinationBrowseButton:
+            BrowseDestination(ui, state);
+            break;
         case kSplitBackButton:
             TurnPage(ui, state, false);
             break;
@@ -269,6 +306,7 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     const std::int64_t sizeKB = LeadingNumber(sizeText);
     choices.pieceSize = sizeKB * 1000;
     choices.destination = state.destination;
+    if (state.destination == Destination::kWorkDir) choices.outputDir = state.otherFolder;
     choices.noPassword = state.noPassword;
     if (!state.noPassword) choices.password = ui.GetText(dialog, kSplitPasswordField);
     choices.numberedNames = state.numberedNames;

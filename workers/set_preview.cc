@@ -18,6 +18,7 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     const std::string folder = DirectoryPart(setFilePath);
     if (IsNumberedPartSet(setFilePath)) {
         const PartSetScan parts = ScanPartSet(files, folder, BaseName(setFilePath));
+        preview.joinedName = parts.joinedName;
         preview.totalBytes = parts.bytes;
         preview.pieces = static_cast<std::int64_t>(parts.names.size());
         if (!parts.sizes.empty()) preview.pieceBytes = parts.sizes.front();
@@ -29,6 +30,7 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     if (set.status != SetReadStatus::kRead && set.status != SetReadStatus::kMalformed)
         return preview;
     preview.noPassword = set.record.noPassword;
+    preview.joinedName = set.record.fileName;
     if (onMedia) {
         preview.totalBytes =
             std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record));

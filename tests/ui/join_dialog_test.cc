@@ -183,6 +183,60 @@ TEST_F(JoinDialogTest, ASetFolderThatCannotBeWrittenJoinsIntoAChosenFolder) {
             dir.path() + ": Read-only file system");
 }
 
+// The output folder field, typed or browsed, takes the joined file, even
+// from a set folder that cannot be written. A folder that already holds
+// the name keeps its file: the user picks another, or cancels.
+TEST_F(JoinDialogTest, TheOutputFolderFieldTakesTheJoinedFile) {
+    WriteSet(dir.path(), true, true, "no");
+    WriteBytes(dir / "data1", std::string(300, 'a'));
+    FaultyFileSystem readOnly(files);
+    readOnly.Arm({FaultOp::kWriteAccess, dir.path(), 1, 0, EROFS});
+    app.files = &readOnly;
+    TempFolder taken;
+    WriteBytes(taken / "original.bin", "mine");
+    TempFolder other;
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        state.dialog = d;
+        ui.AnswerNextChooseFolder(taken.path());
+        ui.Click(d, kJoinOutputBrowseButton);
+        EXPECT_EQ(ui.GetText(d, kJoinOutputField, 1000), taken.path());
+        ui.Click(d, kJoinStartButton);  // the chooser cancelled
+        EXPECT_FALSE(JobIsRunning());
+        ui.AnswerNextChooseFolder(other.path().substr(0, other.path().size() - 1));
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ui.ChooseFolderRequests(), 3);
+    EXPECT_EQ(ReadBytes(taken / "original.bin"), "mine");
+    EXPECT_EQ(ReadBytes(other / "original.bin"), std::string(300, 'a'));
+    EXPECT_FALSE(FileExists(dir / "original.bin"));
+    const std::vector<RecordedMessageBox> boxes = ui.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text,
+              "結合したファイルと同じ名前のファイルがあります。\n"
+              "結合したファイルを保存する別のフォルダを選んでください。\n" +
+                  taken.path() + "original.bin: File exists");
+}
+
+// With the field empty, a name taken beside the set is asked about too.
+TEST_F(JoinDialogTest, ANameTakenBesideTheSetAsksForAnotherFolder) {
+    WriteSet(dir.path(), true, true, "no");
+    WriteBytes(dir / "data1", std::string(300, 'a'));
+    WriteBytes(dir / "original.bin", "mine");
+    TempFolder other;
+    ui.AnswerNextChooseFolder(other.path());
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ReadBytes(dir / "original.bin"), "mine");
+    EXPECT_EQ(ReadBytes(other / "original.bin"), std::string(300, 'a'));
+}
+
 // A set with recovery volumes on a read-only disc, a piece lost: the join
 // into the chosen folder rebuilds it there and writes nothing beside the set.
 TEST_F(JoinDialogTest, ALostPieceOfAReadOnlySetIsRebuiltInTheChosenFolder) {

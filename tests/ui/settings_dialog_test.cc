@@ -184,6 +184,19 @@ TEST_F(SettingsDialogTest, FloppyRootTakesALongPathWithSpaces) {
     Run([&](WindowHandle d) { EXPECT_EQ(ui.GetText(d, kFloppyRootField, SIZE_MAX), root); });
 }
 
+TEST_F(SettingsDialogTest, TheFloppyRootIsBrowsedForAndSavedByOk) {
+    Run([&](WindowHandle d) {
+        ui.Type(d, kSettingsKeyField, "nothing");
+        ui.Click(d, kFloppyRootBrowseButton);  // cancelled: the field stays
+        EXPECT_EQ(ui.GetText(d, kFloppyRootField, SIZE_MAX), app.settings.floppyRoot);
+        ui.AnswerNextChooseFolder("/media/usb stick");
+        ui.Click(d, kFloppyRootBrowseButton);
+        EXPECT_EQ(ui.GetText(d, kFloppyRootField, SIZE_MAX), "/media/usb stick/");
+        ui.Click(d, kSettingsOkButton);
+    });
+    EXPECT_EQ(app.settings.floppyRoot, "/media/usb stick/");
+}
+
 TEST_F(SettingsDialogTest, OddSwitchValueShowsOnAndTurnsOnAtTheFirstPress) {
     app.settings.compressAlways = Switch::kUnstated;
     app.settings.guideNotices = Switch::kOff;

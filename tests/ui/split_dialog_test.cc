@@ -255,6 +255,45 @@ TEST_F(SplitDialogTest, SwitchesAndNavigator) {
     });
 }
 
+// The browse button's folder is the third place the destination button
+// goes round to, and the pieces go there, none beside the file.
+TEST_F(SplitDialogTest, AChosenFolderTakesThePieces) {
+    const std::string data = PatternBytes(2500);
+    WriteBytes(dir / "f", data);
+    TempFolder chosen;
+    const std::string folder = chosen.path().substr(0, chosen.path().size() - 1);
+    app.settings.compressAlways = Switch::kOff;
+    Run([&](WindowHandle d) {
+        ui.Click(d, kDestinationBrowseButton);  // cancelled: nothing changes
+        EXPECT_EQ(ui.GetText(d, kDestinationButton), kSameFolderText);
+        ui.AnswerNextChooseFolder(folder);
+        ui.Click(d, kDestinationBrowseButton);
+        EXPECT_EQ(ui.GetText(d, kDestinationButton, 1000), folder + "/");
+        const std::string round[] = {std::string(kSameFolderText), std::string(kFloppyText),
+                                     folder + "/"};
+        for (const std::string& place : round) {
+            ui.Click(d, kDestinationButton);
+            EXPECT_EQ(ui.GetText(d, kDestinationButton, 1000), place);
+        }
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    EXPECT_EQ(
+        ReadBytes(chosen / "data1") + ReadBytes(chosen / "data2") + ReadBytes(chosen / "data3"),
+        data);
+    EXPECT_TRUE(FileExists(chosen / "info.set"));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"f"});
+    // Every opening starts at the file's own folder.
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kDestinationButton), kSameFolderText);
+        ui.Click(d, kDestinationButton);
+        EXPECT_EQ(ui.GetText(d, kDestinationButton), kFloppyText);
+    });
+}
+
 TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
     EXPECT_EQ(LeadingNumber("1440"), 1440);
     EXPECT_EQ(LeadingNumber("  12kb"), 12);

@@ -17,6 +17,9 @@ inline constexpr int kSetPathField = 1001;
 inline constexpr int kBrowseButton = 1002;
 inline constexpr int kCautionButton = 1011;
 inline constexpr int kJoinPasswordField = 1007;
+// The folder for the joined file; empty for the set's own folder.
+inline constexpr int kJoinOutputField = 1003;
+inline constexpr int kJoinOutputBrowseButton = 1004;
 inline constexpr int kJoinStartButton = 1009;
 inline constexpr int kJoinCancelButton = 1010;
 inline constexpr int kJoinStatusText = 1018;
@@ -35,6 +38,7 @@ struct JoinDialogState {
     bool loadedOk = false;  // whether that read succeeded
     // The set as last read, and the running job's clock, for the figures
     // under its status.
+    std::string setJoinedName;
     std::int64_t setPieces = 0;
     std::int64_t setPieceBytes = 0;
     std::int64_t jobPieces = 0;

@@ -4,6 +4,7 @@
 // progress.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/progress_figures.h"
@@ -17,6 +18,7 @@ inline constexpr int kSplitRemoveButton = 1011;
 inline constexpr int kPieceSizeField = 1003;
 inline constexpr int kMediaButton = 1004;
 inline constexpr int kDestinationButton = 1030;
+inline constexpr int kDestinationBrowseButton = 1012;
 inline constexpr int kPasswordButton = 1006;
 inline constexpr int kSplitPasswordField = 1007;
 inline constexpr int kScrambleButton = 1008;
@@ -37,6 +39,11 @@ struct SplitDialogState {
     bool noPassword = true;
     bool numberedNames = true;
     Destination destination = Destination::kWorkDir;
+    // The folder chosen for the pieces, with its final '/': the third
+    // destination when not empty and the floppy is not chosen.
+    std::string otherFolder;
+    // The last folder chosen, kept while the button shows another place.
+    std::string chosenFolder;
     // The running job's piece size and clock, for the figures under its
     // status.
     std::int64_t jobPieceBytes = 0;
