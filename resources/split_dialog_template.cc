@@ -31,7 +31,9 @@ constexpr ControlTemplate kControls[] = {
     {1010, ControlKind::kButton, kStyleNone, "キャンセル(&C)", 255, 141, 72, 15},
     {1031, ControlKind::kProgressBar, kStyleBorder, "", 3, 159, 324, 9},
     {kNoControl, ControlKind::kGroupBox, kStyleNone, "ナビゲーター", 234, 3, 93, 132},
-    {1022, ControlKind::kLabel, kStyleSunken, "", 240, 15, 81, 96},
+    {1022, ControlKind::kLabel, kStyleSunken, "", 240, 15, 81, 81},
+    {kNoControl, ControlKind::kLabel, kLabel, "回復数", 240, 99, 36, 12},
+    {1013, ControlKind::kEdit, kField | kStyleRight, "", 279, 99, 42, 12},
     {1020, ControlKind::kButton, kStyleNone, "戻る", 240, 117, 33, 15},
     {1021, ControlKind::kButton, kStyleNone, "進む", 288, 117, 33, 15},
 };

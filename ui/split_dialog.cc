@@ -1,12 +1,15 @@
 #include "ui/split_dialog.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/media_presets.h"
+#include "common/settings_record.h"
 #include "common/translation.h"
 #include "job_start.h"
 #include "message_boxes.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_text.h"
 #include "split_texts.h"
 #include "workers/job_door.h"
 #include "workers/split_preview.h"
@@ -131,6 +134,32 @@ void BrowseDestination(WindowSystem& ui, SplitDialogState& state) {
     ShowDestination(ui, state);
 }
 
+// This split's recovery volumes from their field: a count from 0 to the
+// pieces holding data, which is known before the start only where no
+// archive is made. Nothing when the field is refused, said in a box.
+std::optional<std::int64_t> ReadRecoveryField(WindowSystem& ui, AppState& app,
+                                              const SplitDialogState& state,
+                                              const JobChoices& choices) {
+    const WindowHandle dialog = state.list.dialog;
+    const std::string text = ui.GetText(dialog, kSplitRecoveryField, kRecoveryVolumesWidth + 1);
+    const std::optional<std::int64_t> count =
+        text.empty() ? std::optional<std::int64_t>(0) : ParseRecoveryVolumes(text);
+    if (!count) {
+        ShowMessage(ui, dialog, kBadSplitRecoveryVolumes);
+        return std::nullopt;
+    }
+    const bool archived = choices.files.size() > 1 || SwitchIsOn(app.settings.compressAlways);
+    if (*count == 0 || archived || choices.pieceSize <= 0) return count;
+    const std::int64_t total = state.list.totalBytes;
+    const std::int64_t pieces = std::max<std::int64_t>(
+        1, total / choices.pieceSize + (total % choices.pieceSize != 0 ? 1 : 0));
+    if (*count > pieces) {
+        ShowMessage(ui, dialog, FillNumbers(kRecoveryOverPieces, {pieces}));
+        return std::nullopt;
+    }
+    return count;
+}
+
 void TurnPage(WindowSystem& ui, SplitDialogState& state, bool forward) {
     int& page = state.splitPage;
     page = forward ? (page == kSplitPages ? 1 : page + 1) : (page == 1 ? kSplitPages : page - 1);
@@ -219,6 +248,7 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ui.SetText(dialog, kSplitPasswordField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSeedField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSplitNavigatorText, kSplitOpeningGuide);
+    ui.SetText(dialog, kSplitRecoveryField, std::to_string(app.settings.recoveryVolumes));
     if (app.launch.state == kLaunchDropped) {
         if (app.launch.dropped.empty()) app.launch.dropped.push_back(app.launch.path);
         for (const std::string& path : app.launch.dropped)
@@ -312,9 +342,14 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     choices.numberedNames = state.numberedNames;
     if (!state.numberedNames) choices.seed = ui.GetText(dialog, kSeedField);
     choices.files = ListedPaths(ui, state.list);
-    // The settings' recovery volumes, for a floppy split too, where each
+    // The recovery volumes as the field gives them for this split (the
+    // settings' count unless changed), for a floppy split too, where each
     // volume goes onto a disk of its own after the last piece.
-    choices.recovery.value = app.settings.recoveryVolumes;
+    if (!choices.files.empty()) {
+        const std::optional<std::int64_t> volumes = ReadRecoveryField(ui, app, state, choices);
+        if (!volumes) return 1;
+        choices.recovery.value = *volumes;
+    }
     const JobStart start =
         StartDialogJob(ui, app, dialog, choices, kSplitStatusText,
                        [&ui, dialog](int result) { SplitEnded(ui, dialog, result); });

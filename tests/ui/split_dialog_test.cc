@@ -294,6 +294,44 @@ TEST_F(SplitDialogTest, AChosenFolderTakesThePieces) {
     });
 }
 
+// The field opens with the settings' count and changes it for this split
+// alone; a count the pieces cannot use is refused before anything starts.
+TEST_F(SplitDialogTest, TheRecoveryFieldGivesThisSplitsVolumes) {
+    WriteBytes(dir / "f", PatternBytes(2500));  // 3 pieces of 1 KB
+    app.settings.compressAlways = Switch::kOff;
+    app.settings.recoveryVolumes = 7;
+    Run([&](WindowHandle d) {
+        EXPECT_EQ(ui.GetText(d, kSplitRecoveryField), "7");
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        const struct {
+            const char* typed;
+            std::string box;
+        } refused[] = {
+            {"7", "回復ファイルの数は、分割後のファイル数 3 以下にして下さい。"},
+            {"4", "回復ファイルの数は、分割後のファイル数 3 以下にして下さい。"},
+            {"x", "回復ファイルの数は 0 から 32768 までの数字で記入して下さい。"},
+            {"-1", "回復ファイルの数は 0 から 32768 までの数字で記入して下さい。"},
+        };
+        for (const auto& c : refused) {
+            ui.Type(d, kSplitRecoveryField, c.typed);
+            ui.Click(d, kSplitStartButton);
+            EXPECT_FALSE(JobIsRunning()) << c.typed;
+            ASSERT_FALSE(ui.MessageBoxes().empty());
+            EXPECT_EQ(ui.MessageBoxes().back().text, c.box) << c.typed;
+        }
+        ui.Type(d, kSplitRecoveryField, "2");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_TRUE(FileExists(dir / "info.par2"));
+    EXPECT_TRUE(FileExists(dir / "info.vol00+01.par2"));
+    EXPECT_TRUE(FileExists(dir / "info.vol01+01.par2"));
+    EXPECT_FALSE(FileExists(dir / "info.vol02+01.par2"));
+    EXPECT_EQ(app.settings.recoveryVolumes, 7) << "the settings keep their own count";
+    Run([&](WindowHandle d) { EXPECT_EQ(ui.GetText(d, kSplitRecoveryField), "7"); });
+}
+
 TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
     EXPECT_EQ(LeadingNumber("1440"), 1440);
     EXPECT_EQ(LeadingNumber("  12kb"), 12);

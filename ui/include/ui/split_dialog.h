@@ -28,6 +28,8 @@ inline constexpr int kSplitStartButton = 1009;
 inline constexpr int kSplitCancelButton = 1010;
 inline constexpr int kSplitProgressBar = 1031;
 inline constexpr int kSplitNavigatorText = 1022;
+// This split's recovery volumes, the settings' count at every opening.
+inline constexpr int kSplitRecoveryField = 1013;
 inline constexpr int kSplitBackButton = 1020;
 inline constexpr int kSplitForwardButton = 1021;
 
