@@ -1,5 +1,6 @@
 #include "split_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +100,24 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
             return kExitUsage;
         } else {
             pieceBytes = 1;
+        }
+    }
+    // More volumes than pieces holding data would mend nothing more: said
+    // before anything is written, where the pieces are known (one file cut
+    // as it is; an archive's size comes only with it).
+    if (!options.recovery.percent && options.recovery.value > 0 && pieceBytes > 0 && !piped &&
+        options.files.size() <= 1 && !SwitchIsOn(settings.compressAlways)) {
+        const FileInfo source = files.Stat(options.file);
+        if (source.exists() && source.isRegular) {
+            const std::int64_t pieces = std::max<std::int64_t>(
+                1, source.size / pieceBytes + (source.size % pieceBytes == 0 ? 0 : 1));
+            if (options.recovery.value > pieces) {
+                console.Message("cleavix-cli: --recovery " +
+                                std::to_string(options.recovery.value) +
+                                " asks for more volumes than the " + std::to_string(pieces) +
+                                " pieces of '" + options.file + "'");
+                return kExitUsage;
+            }
         }
     }
     JobProgress progress;

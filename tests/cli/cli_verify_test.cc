@@ -206,6 +206,21 @@ TEST_F(CliVerifyRecoveryTest, JoinStatusSaysWhetherTheSetCanBeRebuilt) {
     EXPECT_EQ(Run({"join", "--keep", job_ / "none.set"}).exitCode, 1);
 }
 
+// A count over the pieces is refused, naming them, and writes nothing; the
+// pieces' own count and a share are taken.
+TEST_F(CliRunTest, RecoveryOverThePiecesIsRefused) {
+    WriteCliSettings(scratch_.path(), kDirectSplitSettings);
+    WriteBytes(job_ / "f", PatternBytes(2500, 6));  // 3 pieces of 1 KB
+    const CliRun over = Run({"split", "--size", "1", "--recovery", "4", job_ / "f"});
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_NE(over.err.find("--recovery 4 asks for more volumes than the 3 pieces"),
+              std::string::npos)
+        << over.err;
+    EXPECT_FALSE(FileExists(job_ / "data1"));
+    EXPECT_EQ(Run({"split", "--size", "1", "--recovery", "3", job_ / "f"}).exitCode, 0);
+    EXPECT_TRUE(FileExists(job_ / "info.vol02+01.par2"));
+}
+
 TEST(CliRecoveryArgs, CountOrShare) {
     for (const char* bad : {"x", "-1", "101%", "32769", "%", "5%%"}) {
         const ParseResult parsed = ParseArgs({"split", "--size", "1", "--recovery", bad, "f"});
