@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/progress_text.h"
 #include "common/translation.h"
 
 namespace cleavix::cli {
@@ -14,47 +15,13 @@ namespace {
 constexpr int kMaxBarCells = 30;
 constexpr int kMinBarCells = 10;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-// Below this the rate says more about the start than about the job.
-constexpr double kMinSecondsForRate = 0.5;
-
 // The time left after the label, as "1:05" or "2:03:04".
 constexpr const char* kTimeLeft = "残り %s";
-
-std::string Megabytes(std::int64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64 ".%01d", bytes / 1000000,
-                  static_cast<int>(bytes % 1000000 / 100000));
-    return text;
-}
-
-std::string Clock(std::int64_t seconds) {
-    char text[32];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%" PRId64 ":%02d:%02d", seconds / 3600,
-                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    else
-        std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds / 60),
-                      static_cast<int>(seconds % 60));
-    return text;
-}
-
-// Columns on a terminal: the program's texts are ASCII or Japanese, whose
-// three-byte characters take two columns each.
-int Columns(std::string_view text) {
-    int columns = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        columns += length >= 3 ? 2 : 1;
-        i += length;
-    }
-    return columns;
-}
 
 std::string TimeLeftText(std::int64_t seconds) {
     std::string text = Translate(kTimeLeft);
     const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, Clock(seconds));
+    if (at != std::string::npos) text.replace(at, 2, ProgressClock(seconds));
     return text;
 }
 
@@ -70,9 +37,9 @@ std::string ProgressLine(const ProgressState& state, int columns) {
 
     // The parts after the bar, in the order in which they are given up.
     std::vector<std::string> parts;
-    parts.push_back(total > 0 ? Megabytes(done) + "/" + Megabytes(total) + " MB"
-                              : Megabytes(done) + " MB");
-    if (rateKnown) parts.push_back(Megabytes(static_cast<std::int64_t>(rate)) + " MB/s");
+    parts.push_back(total > 0 ? ProgressMegabytes(done) + "/" + ProgressMegabytes(total) + " MB"
+                              : ProgressMegabytes(done) + " MB");
+    if (rateKnown) parts.push_back(ProgressMegabytes(static_cast<std::int64_t>(rate)) + " MB/s");
     if (rateKnown && total > 0)
         parts.push_back(TimeLeftText(
             static_cast<std::int64_t>(static_cast<double>(total - done) / rate + 0.999)));
@@ -83,7 +50,7 @@ std::string ProgressLine(const ProgressState& state, int columns) {
         // double keeps the digits that a percentage needs.
         const int percent = static_cast<int>(static_cast<long double>(done) * 100 / total);
         int tail = 0;
-        for (const std::string& p : parts) tail += 1 + Columns(p);
+        for (const std::string& p : parts) tail += 1 + ProgressColumns(p);
         // The bar takes what the figures leave, up to its full length; where
         // that is too little for a bar, the figures alone.
         const int cells = std::min(kMaxBarCells, room - 7 - tail);  // "[", "] ", "100%"
@@ -103,7 +70,7 @@ std::string ProgressLine(const ProgressState& state, int columns) {
     }
     std::string line = head;
     for (const std::string& p : parts) {
-        if (Columns(line) + (line.empty() ? 0 : 1) + Columns(p) > room) break;
+        if (ProgressColumns(line) + (line.empty() ? 0 : 1) + ProgressColumns(p) > room) break;
         line += (line.empty() ? "" : " ") + p;
     }
     return line;

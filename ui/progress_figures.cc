@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/progress_text.h"
 #include "common/translation.h"
 #include "ui/ui_job_owner.h"
 #include "workers/split_preview.h"
@@ -13,40 +14,6 @@
 
 namespace cleavix {
 namespace {
-
-// Below this the rate says more about the start than about the job.
-constexpr double kMinSecondsForRate = 0.5;
-
-std::string Megabytes(std::int64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64 ".%01d", bytes / 1000000,
-                  static_cast<int>(bytes % 1000000 / 100000));
-    return text;
-}
-
-std::string Clock(std::int64_t seconds) {
-    char text[32];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%" PRId64 ":%02d:%02d", seconds / 3600,
-                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    else
-        std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds / 60),
-                      static_cast<int>(seconds % 60));
-    return text;
-}
-
-// Columns as the tool counts them: Japanese characters (three bytes in
-// UTF-8) take two.
-int Columns(std::string_view text) {
-    int columns = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        columns += length >= 3 ? 2 : 1;
-        i += length;
-    }
-    return columns;
-}
 
 // A translated pattern with its one "%s" filled in.
 std::string FillText(const char* pattern, const std::string& value) {
@@ -67,11 +34,11 @@ std::string ProgressFiguresText(const ProgressFigures& figures) {
 
     std::vector<std::string> parts;
     if (total > 0) parts.push_back(std::to_string(ProgressPercent(done, total)) + "%");
-    if (rateKnown) parts.push_back(Megabytes(static_cast<std::int64_t>(rate)) + " MB/s");
+    if (rateKnown) parts.push_back(ProgressMegabytes(static_cast<std::int64_t>(rate)) + " MB/s");
     if (rateKnown && total > 0)
-        parts.push_back(FillText(
-            "残り %s",
-            Clock(static_cast<std::int64_t>(static_cast<double>(total - done) / rate + 0.999))));
+        parts.push_back(
+            FillText("残り %s", ProgressClock(static_cast<std::int64_t>(
+                                    static_cast<double>(total - done) / rate + 0.999))));
     if (figures.pieceBytes > 0 && figures.pieces > 0) {
         const std::int64_t piece = std::min(done / figures.pieceBytes + 1, figures.pieces);
         parts.push_back(FillNumbers("%d/%d 個目", {piece, figures.pieces}));
@@ -80,14 +47,16 @@ std::string ProgressFiguresText(const ProgressFigures& figures) {
     // gives them up, so that the line never wraps onto a third.
     std::string text;
     for (const std::string& part : parts) {
-        if (Columns(text) + (text.empty() ? 0 : 1) + Columns(part) > kProgressFiguresColumns) break;
+        if (ProgressColumns(text) + (text.empty() ? 0 : 1) + ProgressColumns(part) >
+            kProgressFiguresColumns)
+            break;
         text += (text.empty() ? "" : " ") + part;
     }
     return text;
 }
 
 std::string ElapsedText(double seconds) {
-    return FillText("経過 %s", Clock(static_cast<std::int64_t>(std::max(seconds, 0.0))));
+    return FillText("経過 %s", ProgressClock(static_cast<std::int64_t>(std::max(seconds, 0.0))));
 }
 
 void ShowProgressFigures(WindowSystem& ui, WindowHandle dialog, int statusControl,
