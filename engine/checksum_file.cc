@@ -16,6 +16,7 @@ constexpr std::string_view kPieceSizeLine = "# piece-size ";
 constexpr std::string_view kJoinedSizeLine = "# joined-size ";
 constexpr std::string_view kJoinedNameLine = "# joined-name ";
 constexpr std::string_view kSourceTimeLine = "# source-time ";
+constexpr std::string_view kAgePlainNameLine = "# age-plain-name ";
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::string_view kLimitsLine = "# argon2id13 ";
 constexpr std::string_view kSaltLine = "# salt ";
@@ -166,18 +167,49 @@ class Parser {
         return true;
     }
 
-    // Version 2 only, right after the sizes: the joined file's name, then
-    // the source's time unless the split read a pipe.
+    // Version 2 and later, right after the sizes: the joined file's name,
+    // then the source's time unless the split read a pipe, then in version
+    // 3 the deciphered name.
     bool ReadOwner() {
+        if (!ReadJoinedName()) return false;
+        if (lines_.Rest().substr(0, kSourceTimeLine.size()) == kSourceTimeLine && !ReadSourceTime())
+            return false;
+        if (version_ < kChecksumFormatVersion) return true;
+        std::string_view value;
+        if (!Header(kAgePlainNameLine, &value)) return false;
+        std::optional<std::string> name = EscapedName(value);
+        if (!name) return false;
+        result_.record.agePlainName = std::move(*name);
+        return true;
+    }
+
+    // A name as the writer escapes it, fit to name a file in the folder.
+    std::optional<std::string> EscapedName(std::string_view value) {
+        std::optional<std::string> name = Unescaped(value);
+        // Escaped always, so its own form must be the one the writer makes.
+        if (!name || Escaped(*name) != value) {
+            Fail(ChecksumError::kBadHeader);
+            return std::nullopt;
+        }
+        if (!IsAcceptableName(*name)) {
+            Fail(ChecksumError::kBadName);
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    bool ReadJoinedName() {
         if (version_ == kChecksumFormatWithoutName) return true;
         std::string_view value;
         if (!Header(kJoinedNameLine, &value)) return false;
-        std::optional<std::string> name = Unescaped(value);
-        // Escaped always, so its own form must be the one the writer makes.
-        if (!name || Escaped(*name) != value) return Fail(ChecksumError::kBadHeader);
-        if (!IsAcceptableName(*name)) return Fail(ChecksumError::kBadName);
+        std::optional<std::string> name = EscapedName(value);
+        if (!name) return false;
         result_.record.joinedName = std::move(*name);
-        if (lines_.Rest().substr(0, kSourceTimeLine.size()) != kSourceTimeLine) return true;
+        return true;
+    }
+
+    bool ReadSourceTime() {
+        std::string_view value;
         if (!Header(kSourceTimeLine, &value)) return false;
         const std::size_t space = value.find(' ');
         if (space == std::string_view::npos) return Fail(ChecksumError::kBadHeader);
@@ -315,7 +347,10 @@ std::string BuildChecksumText(const ChecksumRecord& record) {
         text.append(prefix).append(value).append("\n");
     };
     const bool named = record.joinedName.has_value();
-    line(kVersionLine, std::to_string(named ? kChecksumFormatVersion : kChecksumFormatWithoutName));
+    const bool age = named && record.agePlainName.has_value();
+    line(kVersionLine, std::to_string(age     ? kChecksumFormatVersion
+                                      : named ? kChecksumFormatNamed
+                                              : kChecksumFormatWithoutName));
     line(kPiecesLine, std::to_string(record.pieces.size()));
     line(kPieceSizeLine, std::to_string(record.pieceSize));
     line(kJoinedSizeLine, std::to_string(record.joinedSize));
@@ -331,6 +366,7 @@ std::string BuildChecksumText(const ChecksumRecord& record) {
             }
             line(kSourceTimeLine, std::to_string(seconds) + " " + std::to_string(nanoseconds));
         }
+        if (age) line(kAgePlainNameLine, Escaped(*record.agePlainName));
     }
     if (record.password) {
         const PasswordCheck& p = *record.password;

@@ -141,6 +141,30 @@ TEST(ChecksumTextTest, ReadsBackTheNameAndAnyTime) {
     EXPECT_FALSE(older.record.sourceModifiedNs);
 }
 
+// An age stream names the file it deciphers into, in version 3 only, so
+// that no other set becomes unreadable to a copy that knows version 2.
+TEST(ChecksumTextTest, NamesTheDecipheredFileOfAnAgeStreamInVersionThree) {
+    for (const bool withTime : {true, false}) {
+        ChecksumRecord written = Owned(false);
+        written.joinedName = "report.pdf.age";
+        written.agePlainName = "new\nline report.pdf";
+        if (!withTime) written.sourceModifiedNs.reset();
+        const std::string text = BuildChecksumText(written);
+        EXPECT_EQ(text.substr(0, text.find('\n')), "# cleavix checksums 3");
+        EXPECT_NE(text.find("# age-plain-name new\\nline report.pdf\n"), std::string::npos);
+        const ChecksumParse parsed = ParseChecksumText(text);
+        ASSERT_TRUE(parsed.ok()) << static_cast<int>(parsed.error) << " at " << parsed.line;
+        EXPECT_EQ(parsed.record.agePlainName, written.agePlainName);
+        EXPECT_EQ(parsed.record.sourceModifiedNs, written.sourceModifiedNs);
+        EXPECT_EQ(parsed.record.joinedName, written.joinedName);
+    }
+    // Without a joined name there is nowhere for it: version 1 as before.
+    ChecksumRecord unnamed = ThreePieces(false);
+    unnamed.agePlainName = "report.pdf";
+    EXPECT_EQ(BuildChecksumText(unnamed), BuildChecksumText(ThreePieces(false)));
+    EXPECT_EQ(ParseChecksumText(BuildChecksumText(Owned(false))).record.agePlainName, std::nullopt);
+}
+
 TEST(PieceLayoutTest, FollowsTheSplitRule) {
     EXPECT_EQ(PieceLayout(1000, 2500).count(), 3);
     EXPECT_EQ(PieceLayout(1000, 3000).count(), 4);  // and the last is empty
@@ -190,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"not ours", "# cleavix checksums 1", "# made by hand",
                    ChecksumError::kNotChecksumFile, 1},
-        DamageCase{"later version", "checksums 1", "checksums 3",
+        DamageCase{"later version", "checksums 1", "checksums 4",
                    ChecksumError::kUnsupportedVersion, 1},
         DamageCase{"cut inside the last line", "  data3\n", "  dat", ChecksumError::kTruncated, 10},
         DamageCase{"cut after a whole line", kLastDigest + "  data3\n", "",
@@ -251,6 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"no name in version 2", kNameLine, "", ChecksumError::kBadHeader, 5},
         DamageCase{"name in version 1", "checksums 2", "checksums 1", ChecksumError::kBadLine, 5},
+        DamageCase{"deciphered name in version 2", kTimeLine,
+                   kTimeLine + "# age-plain-name report\n", ChecksumError::kBadLine, 7},
+        DamageCase{"version 3 without the deciphered name", "checksums 2", "checksums 3",
+                   ChecksumError::kBadHeader, 7},
         DamageCase{"time before the name", kNameLine + kTimeLine, kTimeLine + kNameLine,
                    ChecksumError::kBadHeader, 5},
         DamageCase{"time after the password", kTimeLine + "# argon2id13 2 67108864\n",
@@ -271,6 +299,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"before any 64-bit time", "1700000000 5", "-9223372037 145224191",
                    ChecksumError::kBadHeader, 6}),
     [](const auto& info) { return RowName(info.param.what); });
+
+TEST(ChecksumTextTest, RefusesADecipheredNameOutsideTheFolder) {
+    ChecksumRecord written = Owned(false);
+    written.agePlainName = "report.pdf";
+    std::string text = BuildChecksumText(written);
+    text.replace(text.find("plain-name report"), 17, "plain-name ../report");
+    const ChecksumParse parsed = ParseChecksumText(text);
+    EXPECT_EQ(parsed.error, ChecksumError::kBadName);
+    EXPECT_EQ(parsed.line, 7);
+}
 
 TEST(ChecksumTextTest, RefusesTextCutShortOrTooLong) {
     const std::string text = BuildChecksumText(ThreePieces(true));

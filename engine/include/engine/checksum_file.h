@@ -14,6 +14,9 @@
 //   # source-time 1700000000 5000     (not after a split from a pipe: the
 //                                     source's modification time, seconds
 //                                     and nanoseconds)
+//   # age-plain-name report.pdf       (version 3, an age-encrypted stream
+//                                     only: the name the joined file takes
+//                                     once deciphered, escaped likewise)
 //   # argon2id13 2 67108864          (encrypted sets only: ops and memory limits,
 //   # salt <32 hex digits>            the salt and the password check)
 //   # password-check <64 hex digits>
@@ -41,7 +44,11 @@ namespace cleavix {
 inline constexpr const char* kChecksumFileName = "info.sha256";
 // Version 2 says whose file it is (the joined file's name) and when the
 // source was last changed; version 1 has neither line and is still read.
-inline constexpr int kChecksumFormatVersion = 2;
+// Version 3 adds the deciphered name of an age-encrypted stream and is
+// written only for such a set, so that every other set stays readable by
+// the copies that know version 2 at most.
+inline constexpr int kChecksumFormatVersion = 3;
+inline constexpr int kChecksumFormatNamed = 2;
 inline constexpr int kChecksumFormatWithoutName = 1;
 // A reader takes at most this much: a million numbered pieces' lines fit.
 inline constexpr std::int64_t kChecksumTextLimit = 1 << 27;
@@ -60,6 +67,10 @@ struct ChecksumRecord {
     // The source's modification time, in nanoseconds since the epoch;
     // written only beside a name.
     std::optional<std::int64_t> sourceModifiedNs;
+    // When the stored stream is an age file (joinedName then ends in
+    // ".age"): the name of the file it deciphers into. Written only beside
+    // a joined name.
+    std::optional<std::string> agePlainName;
     std::optional<PasswordCheck> password;  // an encrypted set's check
     std::vector<PieceDigest> pieces;        // in piece order
     // The recovery volumes, then their index, when the split left them.
