@@ -29,6 +29,12 @@ struct JobProgress {
 // Where a split puts its pieces and its set file.
 enum class Destination { kWorkDir, kFloppyRoot };
 
+// How a split with a password enciphers its pieces: as one age file
+// (age-encryption.org/v1) cut into pieces, which any age tool opens once
+// the pieces are joined, or with the keystream that the program's older
+// copies decipher themselves.
+enum class Cipher { kAge, kKeystream };
+
 // How many recovery volumes a split writes: a count, or a share of the
 // pieces in percent.
 struct RecoveryAmount {
@@ -52,7 +58,12 @@ struct JobRequest {
     std::string keyText;
     // The first scrambled piece name; a split with numberedNames ignores it.
     std::string nameSeed;
-    bool noPassword = true;     // pieces are stored plain
+    bool noPassword = true;  // pieces are stored plain
+    // Split with a password: how the pieces are enciphered.
+    Cipher cipher = Cipher::kKeystream;
+    // Join of an age-encrypted set: leave the joined file as the age file
+    // it is (its name ends in ".age"), deciphering nothing.
+    bool keepEncrypted = false;
     bool numberedNames = true;  // pieces are named "data1", "data2", ...
     Destination destination = Destination::kWorkDir;
     // Split to the work folder: where the pieces, the checksum file and the
