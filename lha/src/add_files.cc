@@ -38,25 +38,40 @@ bool Stop(const std::atomic<bool>* cancelled) {
 }
 
 // A file written straight into the archive may take minutes: its reads
-// fail once a stop is asked for, which ends the entry where it stands.
+// fail once a stop is asked for, which ends the entry where it stands, and
+// each read raises the progress counter (taken back when the file is read
+// again from its start, to be stored as it is).
 class WatchedInput : public InputStream {
   public:
-    WatchedInput(InputStream& in, const std::atomic<bool>* cancelled)
-        : in_(in), cancelled_(cancelled) {}
+    WatchedInput(InputStream& in, const std::atomic<bool>* cancelled,
+                 std::atomic<std::int64_t>* progress)
+        : in_(in), cancelled_(cancelled), progress_(progress) {}
     int64_t Read(void* buffer, size_t size) override {
         if (Stop(cancelled_)) {
             stopped_ = true;
             return -1;
         }
-        return in_.Read(buffer, size);
+        const int64_t n = in_.Read(buffer, size);
+        if (n > 0) Count(n);
+        return n;
     }
-    int Rewind() override { return in_.Rewind(); }
+    int Rewind() override {
+        Count(-counted_);
+        return in_.Rewind();
+    }
     int64_t SizeHint() const override { return in_.SizeHint(); }
     bool stopped() const { return stopped_; }
 
   private:
+    void Count(int64_t n) {
+        counted_ += n;
+        if (progress_ != nullptr) progress_->fetch_add(n, std::memory_order_relaxed);
+    }
+
     InputStream& in_;
     const std::atomic<bool>* cancelled_;
+    std::atomic<std::int64_t>* progress_;
+    int64_t counted_ = 0;
     bool stopped_ = false;
 };
 
@@ -65,9 +80,10 @@ class WatchedInput : public InputStream {
 // opened is told and passed over). Entries compressed ahead are small, so a
 // stop is looked at between them.
 Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
-                    const FileInfo& self, int threads, const std::atomic<bool>* cancelled,
-                    Counts* counts, Outcome* outcome) {
-    EntryPool pool(inputs, self, threads);
+                    const FileInfo& self, const AddOptions& options, Counts* counts,
+                    Outcome* outcome) {
+    const std::atomic<bool>* cancelled = options.cancelled;
+    EntryPool pool(inputs, self, ThreadsFor(options, inputs));
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (Stop(cancelled)) return Status::kCancelled;
         const AddInput& in = inputs[i];
@@ -80,13 +96,17 @@ Status WriteEntries(ArchiveWriter& writer, const std::vector<AddInput>& inputs,
             e.opened = OpenAddInput(in, self, &fd);
             if (e.opened.ok()) {
                 FileInput input(fd);
-                WatchedInput watched(input, cancelled);
+                WatchedInput watched(input, cancelled, options.progress);
                 s = writer.AddEntry(in.entry, &watched);
                 if (watched.stopped()) return Status::kCancelled;
             }
         } else if (e.opened.ok()) {
             s = e.status;
             if (s == Status::kOk) s = writer.AddEncoded(e.bytes.data(), e.bytes.size());
+            // Compressed ahead in one go: its bytes count once it is in.
+            if (s == Status::kOk && options.progress != nullptr)
+                options.progress->fetch_add(static_cast<std::int64_t>(in.size),
+                                            std::memory_order_relaxed);
         }
         if (!e.opened.ok()) {
             outcome->Merge(e.opened);
@@ -112,8 +132,7 @@ Status WriteFrom(int fd, const ArchiveEnd& end, const std::vector<AddInput>& inp
     (void)CurrentOs().Duplicate(fd, &copy);
     FileOutput out(copy, end.offset);
     ArchiveWriter writer(out);
-    Status s = WriteEntries(writer, inputs, self, ThreadsFor(options, inputs), options.cancelled,
-                            counts, outcome);
+    Status s = WriteEntries(writer, inputs, self, options, counts, outcome);
     *finalEnd = out.Position();
     if (out.Close() != 0 && s == Status::kOk) s = Status::kWriteError;
     return s;
@@ -252,8 +271,8 @@ Outcome AddFiles(const std::string& archive, const std::vector<std::string>& fil
 Outcome AddFiles(const std::string& archive, const std::vector<std::string>& files,
                  const AddOptions& options, Counts* counts) {
     std::vector<AddInput> inputs;
-    Outcome outcome =
-        ExpandAddInputs(files, options.recursive, options.method, &inputs, &counts->failed);
+    Outcome outcome = ExpandAddInputs(files, options.recursive, options.method, &inputs,
+                                      &counts->failed, &counts->skipped);
     return options.inPlace ? AddInPlace(archive, inputs, options, counts, std::move(outcome))
                            : AddBeside(archive, inputs, options, counts, std::move(outcome));
 }

@@ -46,12 +46,18 @@ NewEntry MakeEntry(const std::string& folder, const std::string& name, const Fil
 struct Walker {
     const char* method;
     uint64_t* failed;
+    uint64_t* skipped;
     Outcome* outcome;
     std::vector<AddInput>* out;
 
     void Fail(const std::string& path, const char* why) {
         outcome->Fail(path, why);
         ++*failed;
+    }
+
+    void Skip(const std::string& path, const char* why) {
+        outcome->Tell(path, why);
+        ++*skipped;
     }
 
     void FailSystem(const std::string& path, int error) {
@@ -73,7 +79,7 @@ struct Walker {
             if (const int error = os.StatAt(kCurrentFolder, child, false, &st)) {
                 FailSystem(child, error);
             } else if (st.link) {
-                Fail(child, "symbolic link, not added");
+                Skip(child, "symbolic link, not added");
             } else if (st.folder) {
                 out->push_back({child, MakeEntry(stored, n, st, method), 0});
                 AddFolder(child, stored.empty() ? n : stored + "/" + n, depth + 1);
@@ -81,7 +87,7 @@ struct Walker {
                 out->push_back(
                     {child, MakeEntry(stored, n, st, method), static_cast<uint64_t>(st.size)});
             } else {
-                Fail(child, "not a regular file");
+                Skip(child, "not a regular file, not added");
             }
         }
     }
@@ -90,10 +96,10 @@ struct Walker {
 }  // namespace
 
 Outcome ExpandAddInputs(const std::vector<std::string>& args, bool recursive, const char* method,
-                        std::vector<AddInput>* inputs, uint64_t* failed) {
+                        std::vector<AddInput>* inputs, uint64_t* failed, uint64_t* skipped) {
     Outcome outcome;
     std::vector<AddInput>& out = *inputs;
-    Walker walker{method, failed, &outcome, inputs};
+    Walker walker{method, failed, skipped, &outcome, inputs};
     for (const std::string& arg : args) {
         const std::string path = TrimSlashes(arg);
         FileInfo st;

@@ -17,9 +17,12 @@ struct AddInput {
 
 // Each file under its base name; with `recursive`, each folder as a folder
 // entry followed by everything in it (in name order, stored under the
-// folder's own name), symbolic links inside it left out, into *inputs.
-// What cannot be added is told in the outcome and counted in *failed.
+// folder's own name), into *inputs. Symbolic links inside a folder are not
+// followed and, like FIFOs, sockets and devices there, are told in the
+// outcome as left out and counted in *skipped: a link's target may lie
+// anywhere, and the extraction makes no links. What cannot be added is told
+// in the outcome and counted in *failed.
 Outcome ExpandAddInputs(const std::vector<std::string>& args, bool recursive, const char* method,
-                        std::vector<AddInput>* inputs, uint64_t* failed);
+                        std::vector<AddInput>* inputs, uint64_t* failed, uint64_t* skipped);
 
 }  // namespace cleavix::lha

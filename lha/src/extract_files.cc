@@ -70,6 +70,28 @@ class NullOutput : public OutputStream {
     int Write(const void*, size_t) override { return 0; }
 };
 
+// An entry's data read from the archive, counted into the progress as it
+// goes: at most the entry's own bytes, however far the buffer reads ahead.
+class CountedInput : public InputStream {
+  public:
+    CountedInput(InputStream& in, uint64_t size, std::atomic<std::int64_t>* progress)
+        : in_(in), left_(size), progress_(progress) {}
+    int64_t Read(void* buffer, size_t size) override {
+        const int64_t n = in_.Read(buffer, size);
+        if (n > 0 && left_ > 0) {
+            const uint64_t counted = std::min<uint64_t>(static_cast<uint64_t>(n), left_);
+            left_ -= counted;
+            progress_->fetch_add(static_cast<std::int64_t>(counted), std::memory_order_relaxed);
+        }
+        return n;
+    }
+
+  private:
+    InputStream& in_;
+    uint64_t left_;
+    std::atomic<std::int64_t>* progress_;
+};
+
 // A folder made by this extraction, whose stored mode and time are set once
 // everything inside it is written.
 struct MadeFolder {
@@ -154,10 +176,13 @@ class Extraction {
         }
         const uint64_t offset = reader.DataOffset(), size = reader.EntryEnd() - offset;
         const int archive = archive_;
+        std::atomic<std::int64_t>* progress = options_.progress;
         crew_.Run(
             [=] {
                 ArchiveAt at(archive, offset);
-                InputBuffer in(at, std::min<uint64_t>(InputBuffer::kDefaultSize, size + 1));
+                CountedInput counted(at, size, progress);
+                InputStream& source = progress != nullptr ? static_cast<InputStream&>(counted) : at;
+                InputBuffer in(source, std::min<uint64_t>(InputBuffer::kDefaultSize, size + 1));
                 const EntryDecode decode = [&](OutputStream& out) {
                     uint64_t left = 0;
                     return DecodeEntry(e, in, size, out, &left);

@@ -15,6 +15,10 @@ void Outcome::Note(Status status, int error, const std::string& file) {
 
 Outcome& Outcome::Fail(const std::string& what, const std::string& why, int error) {
     Note(Status::kOk, error, what);
+    return Tell(what, why);
+}
+
+Outcome& Outcome::Tell(const std::string& what, const std::string& why) {
     report_ += what;
     report_ += ": ";
     report_ += why;

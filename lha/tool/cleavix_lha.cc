@@ -49,8 +49,10 @@ const char* UsageText() {
            "  cleavix-lha p ARCHIVE [NAME...]\n"
            "  cleavix-lha --help | -h | --version\n"
            "\n"
-           "  a   add each FILE under its base name, creating ARCHIVE if needed\n"
-           "      -r            add folders with everything in them\n"
+           "  a   add each FILE under its base name, creating ARCHIVE if needed; a\n"
+           "      folder goes in with everything in it (symbolic links and special\n"
+           "      files inside it are left out and named)\n"
+           "      -r            the same (folders are always added with their tree)\n"
            "      -lh5-         8 KiB window (the default)\n"
            "      -lh6-, -lh7-  32 KiB and 64 KiB windows: smaller, read by fewer programs\n"
            "  x   extract with the stored folders into FOLDER (default: here)\n"
@@ -73,9 +75,17 @@ unsigned long long N(uint64_t n) {
     return static_cast<unsigned long long>(n);
 }
 
+// A folder named to `a` goes in with its tree, as lha users expect; -r
+// stays accepted for the command lines written for it.
+AddOptions ToolAddOptions() {
+    AddOptions options;
+    options.recursive = true;
+    return options;
+}
+
 struct Command {
     std::string name;
-    AddOptions add;
+    AddOptions add = ToolAddOptions();
     std::string archive;
     std::vector<std::string> rest;
 };
@@ -113,6 +123,7 @@ int Run(const Command& c) {
     if (k == "a") {
         outcome = AddFiles(c.archive, c.rest, c.add, &counts);
         std::printf("%llu added", N(counts.done));
+        if (counts.skipped) std::printf(", %llu left out", N(counts.skipped));
     } else if (k == "x" || k == "e") {
         ExtractOptions options;
         options.withFolders = k == "x";

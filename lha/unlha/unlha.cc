@@ -1,11 +1,15 @@
 // libunlha32: the archiver entry point that the workers load at run time.
-// It understands the two commands they send:
-//   a "ARCHIVE" "FILE"          add FILE under its base name (3 when the
-//                               archive itself could not be written)
+// It understands the commands they send:
+//   a "ARCHIVE" "FILE"          add FILE under its base name, a folder with
+//                               everything in it (3 when the archive itself
+//                               could not be written)
 //   e "ARCHIVE" "FOLDER/" *.*   extract every file into FOLDER
+//   x "ARCHIVE" "FOLDER/" *.*   the same with the stored folders
 // and refuses anything else. UnlhaSetCancelFlag names a flag that stops an
-// add of the calling thread (4) once it is set.
+// add of the calling thread (4) once it is set; UnlhaSetProgressCounter a
+// counter that its adds and extractions raise by the bytes they have done.
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@ constexpr int kAddCancelled = 4;        // an add stopped through the cancel fla
 
 // Each thread runs its own commands, so each names its own flag.
 thread_local const std::atomic<bool>* tCancelFlag = nullptr;
+thread_local std::atomic<std::int64_t>* tProgress = nullptr;
 
 // The workers show the report inside the program's own message, so it
 // speaks the program's language: each failure as the entry's name on one
@@ -44,6 +49,8 @@ constexpr ReasonText kReasons[] = {
     {"name or size too large", "名前かサイズが大きすぎます。"},
     {"file changed while it was read", "読み込み中にファイルが変更されました。"},
     {"symbolic link entry refused", "シンボリックリンクは展開しません。"},
+    {"symbolic link, not added", "シンボリックリンクは書庫に入れませんでした。"},
+    {"not a regular file, not added", "通常のファイルではないため、書庫に入れませんでした。"},
     {"absolute path refused", "絶対パスのファイルは展開しません。"},
     {"unusable name refused", "使えない名前のファイルは展開しません。"},
     {"path with \"..\" refused", "『..』を含むパスのファイルは展開しません。"},
@@ -111,16 +118,22 @@ int Run(const char* command, std::string* report) {
         // own private folder, which goes whole when the step fails: a copy
         // of the growing archive for each file would only cost time.
         options.inPlace = true;
+        // A folder goes in with its tree, as it was chosen.
+        options.recursive = true;
+        options.progress = tProgress;
         const Outcome added = AddFiles(archive, {w[2]}, options, &counts);
         *report = InProgramsWords(added.report());
         if (added.ok()) return 0;
         if (counts.cancelled) return kAddCancelled;
         return counts.archiveWriteFailed ? kArchiveWriteFailed : kFailed;
     }
-    if (w.size() == 4 && w[0] == "e" && !w[1].empty() && !w[2].empty() && w[3] == "*.*") {
+    if (w.size() == 4 && (w[0] == "e" || w[0] == "x") && !w[1].empty() && !w[2].empty() &&
+        w[3] == "*.*") {
         std::string archive = ResolveArchive(w[1], true);
         ExtractOptions options;
         options.strict = true;
+        options.withFolders = w[0] == "x";
+        options.progress = tProgress;
         const Outcome extracted = ExtractArchive(archive, w[2], options, &counts);
         *report = InProgramsWords(extracted.report());
         return extracted.ok() ? 0 : kFailed;
@@ -152,4 +165,11 @@ extern "C" __attribute__((visibility("default"))) int Unlha(void* window, const 
 extern "C" __attribute__((visibility("default"))) void UnlhaSetCancelFlag(
     const std::atomic<bool>* flag) {
     tCancelFlag = flag;
+}
+
+// The counter that the adds and extractions of the calling thread raise from
+// now on; null for none. The caller keeps it alive until it names another.
+extern "C" __attribute__((visibility("default"))) void UnlhaSetProgressCounter(
+    std::atomic<std::int64_t>* counter) {
+    tProgress = counter;
 }

@@ -102,9 +102,9 @@ TEST(ToolCommands, EachCommandOnATree) {
              for (const auto& e : entries) names += e.name + ";";
              EXPECT_EQ(names, "tree/;tree/a.txt;tree/empty/;top file;");
          }},
-        // A run of adds without -r: a folder is refused, the file still goes in.
-        {"a x.lzh tree 'top file'", 1,
-         [](const Tree&, const std::string& out) { EXPECT_TRUE(Has(out, "1 added")) << out; }},
+        // Without -r a folder still goes in with its tree, as lha users expect.
+        {"a x.lzh tree 'top file'", 0,
+         [](const Tree&, const std::string& out) { EXPECT_TRUE(Has(out, "6 added")) << out; }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.args);

@@ -168,10 +168,10 @@ TEST_F(UnlhaTest, ReportNeverPassesTheBuffer) {
 }
 
 TEST_F(UnlhaTest, ExportsOnlyTheEntryPoints) {
-    EXPECT_EQ(
-        test::Run(std::string("test \"$(nm -D --defined-only '") + UNLHA_LIBRARY +
-                  "' | awk '{print $3}' | sort | tr '\\n' ' ')\" = 'Unlha UnlhaSetCancelFlag '"),
-        0);
+    EXPECT_EQ(test::Run(std::string("test \"$(nm -D --defined-only '") + UNLHA_LIBRARY +
+                        "' | awk '{print $3}' | sort | tr '\\n' ' ')\" = "
+                        "'Unlha UnlhaSetCancelFlag UnlhaSetProgressCounter '"),
+              0);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 namespace cleavix::lha {
 
 struct Counts {
-    uint64_t done = 0;         // entries added, extracted or tested whole (folders made)
-    uint64_t failed = 0;       // entries refused or broken
-    uint64_t skipped = 0;      // directory entries of a flat extraction (not recreated)
+    uint64_t done = 0;    // entries added, extracted or tested whole (folders made)
+    uint64_t failed = 0;  // entries refused or broken
+    // Directory entries of a flat extraction (not recreated); what an add
+    // leaves out of a folder on purpose (symbolic links, FIFOs, devices).
+    uint64_t skipped = 0;
     uint64_t unsupported = 0;  // of the failed, those of a method or header we cannot read
     // An add stopped because the archive itself refused bytes (a full disk,
     // for one), not because of a file given to it.
@@ -36,6 +38,10 @@ struct ExtractOptions {
     // Files decoded side by side; 0: one per usable processor (at most 8).
     // The files, the report and the counts are the same for every number.
     int threads = 0;
+    // When given, raised (from any thread) by the archive's bytes of each
+    // entry as they are decoded: a whole extraction adds the entries'
+    // compressed sizes. Entries read through a pipe are not counted.
+    std::atomic<std::int64_t>* progress = nullptr;
 };
 
 struct AddOptions {
@@ -50,10 +56,15 @@ struct AddOptions {
     // growing archive (each append beside copies what is there), but a
     // process killed meanwhile leaves an archive that cannot be appended to.
     bool inPlace = false;
+    // When given, raised (from any thread) by each byte of a file as it goes
+    // into the archive: a whole add adds the files' sizes.
+    std::atomic<std::int64_t>* progress = nullptr;
 };
 
 // Adds each file under its base name (and, with `recursive`, each folder
-// under its own name with everything in it). An existing archive is
+// under its own name with everything in it; symbolic links, FIFOs, sockets
+// and devices inside a folder are told and counted as skipped, not added,
+// which is no failure). An existing archive is
 // appended to (it must be a whole LHA archive, or nothing is changed); a
 // missing one is created. A file that cannot be opened is reported and
 // passed over; any other failure leaves the archive exactly as it was. The

@@ -31,6 +31,9 @@ class [[nodiscard]] Outcome {
     Outcome& Fail(const std::string& what, Status status, int error = 0);
     // A call of the system that failed, told with the system's text.
     Outcome& FailSystem(const std::string& what, int error, Status status = Status::kIoError);
+    // A line worth telling that is no failure ("WHAT: WHY"): something
+    // left out on purpose.
+    Outcome& Tell(const std::string& what, const std::string& why);
     // A failure with nothing more to tell (the counts say it).
     Outcome& MarkFailed() {
         failed_ = true;
