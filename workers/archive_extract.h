@@ -6,11 +6,14 @@
 namespace cleavix {
 
 // Extracts "data_lha.lzh" where the join made it (the output folder, or
-// workDir, the set file's folder) into that folder,
-// with the status "解凍処理中・・・". The archiver writes only into that
-// folder, never through a symbolic link and never over a file that is
-// there. The archive is deleted only once every entry came out whole, so
-// nothing is lost when one could not. 0 on success; 1 after the message.
+// workDir, the set file's folder) into that folder, with its stored folders
+// and the status "解凍処理中・・・"; the progress counts the archive's bytes.
+// The archiver writes into a private folder there, never through a symbolic
+// link; what it made takes its names in the folder only once every entry
+// came out whole and none of those names is taken, never replacing
+// anything, and goes otherwise. The archive is deleted only then, so nothing
+// is lost when an entry could not come out. 0 on success; 1 after the
+// message.
 [[nodiscard]] int ExtractJoinedArchive(WorkerJob& job);
 
 }  // namespace cleavix

@@ -23,6 +23,10 @@ bool HasArchiveFolderName(const std::string& name) {
            name.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Deep enough for any real tree; a deeper one is a loop of bind mounts,
+// which the archiver refuses too.
+constexpr int kMaxDepth = 64;
+
 // Makes the private folder and takes its lock.
 IoStatus MakeLockedFolder(FileSystem& fs, const std::string& prefix, PackedArchive* packed) {
     IoStatus status;
@@ -44,7 +48,43 @@ IoStatus MakeLockedFolder(FileSystem& fs, const std::string& prefix, PackedArchi
     return status;
 }
 
+std::int64_t TreeBytes(FileSystem& fs, const std::string& folder, int depth) {
+    std::vector<std::string> names;
+    if (depth > kMaxDepth || !fs.ListFolder(folder, &names).ok()) return 0;
+    std::int64_t total = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        const FileInfo info = fs.Lstat(path);
+        if (info.isSymlink) continue;
+        if (info.isDirectory) total += TreeBytes(fs, path + "/", depth + 1);
+        if (info.isRegular) total += info.size;
+    }
+    return total;
+}
+
+// A folder's path without the final '/' that names it as one: the archiver
+// stores what follows the last '/'.
+std::string WithoutFinalSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 }  // namespace
+
+IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent, PackedArchive* made) {
+    RemoveAbandonedArchiveFolders(fs, parent);
+    return MakeLockedFolder(fs, parent + kPrivateFolderPrefix, made);
+}
+
+std::int64_t PackedBytes(FileSystem& fs, const std::vector<std::string>& paths) {
+    std::int64_t total = 0;
+    for (const std::string& path : paths) {
+        const FileInfo info = fs.Stat(path);
+        if (info.isRegular) total += info.size;
+        if (info.isDirectory) total += TreeBytes(fs, WithoutFinalSlash(path) + "/", 0);
+    }
+    return total;
+}
 
 void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder) {
     std::vector<std::string> names;
@@ -62,28 +102,30 @@ void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder) {
     }
 }
 
-PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
-                           Archiver& archiver, PackedArchive* packed,
-                           const std::atomic<bool>* cancelled) {
+PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chosen,
+                           Archiver& archiver, PackedArchive* packed, const PackWatch& watch) {
     *packed = PackedArchive{};
-    if (files.empty()) return PackResult::kCannotRead;
-    // The archiver refuses what is no regular file, but only once the
-    // private folder stands: a FIFO or a device among the chosen files is
-    // refused before anything is made.
-    for (const std::string& file : files)
-        if (!fs.Stat(file).isRegular) return PackResult::kCannotRead;
+    if (chosen.empty()) return PackResult::kCannotRead;
+    // The archiver refuses what is neither a regular file nor a folder, but
+    // only once the private folder stands: a FIFO or a device among the
+    // chosen files is refused before anything is made.
+    std::vector<std::string> files;
+    for (const std::string& file : chosen) {
+        const FileInfo info = fs.Stat(file);
+        if (!info.isRegular && !info.isDirectory) return PackResult::kCannotRead;
+        files.push_back(info.isDirectory ? WithoutFinalSlash(file) : file);
+    }
     const std::string parent = DirectoryPart(files.front());
-    RemoveAbandonedArchiveFolders(fs, parent);
-    if (!MakeLockedFolder(fs, parent + kPrivateFolderPrefix, packed).ok())
-        return PackResult::kCannotCreate;
+    if (!MakePrivateArchiveFolder(fs, parent, packed).ok()) return PackResult::kCannotCreate;
     packed->path = packed->folder + kArchiveName;
     const std::string stem = packed->folder + kArchiveStem;
     if (!FitsCommand(stem)) return PackResult::kCannotCreate;
 
     const std::vector<std::string> names = StoredNames(files);
-    archiver.WatchCancel(cancelled);
+    archiver.WatchCancel(watch.cancelled);
+    archiver.CountProgress(watch.progress);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (cancelled != nullptr && cancelled->load()) return PackResult::kCancelled;
+        if (watch.cancelled != nullptr && watch.cancelled->load()) return PackResult::kCancelled;
         std::string source = files[i];
         if (names[i] != BaseName(files[i])) {
             source = packed->folder + names[i];
@@ -92,10 +134,16 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files
         if (!FitsCommand(source)) return PackResult::kCannotRead;
         // A file left out would be missing after the join while the split
         // reported success, so one failed add fails the whole step.
-        const int added = archiver.Run(AddCommand(stem, source));
+        std::string report;
+        const int added = archiver.Run(AddCommand(stem, source), &report);
         if (added == kArchiveNotWritten) return PackResult::kCannotWrite;
         if (added == kArchiveStopped) return PackResult::kCancelled;
         if (added != 0) return PackResult::kCannotRead;
+        // What a folder's add left out on purpose; the report is cut to
+        // its buffer, so only whole lines count.
+        const std::size_t whole = report.rfind('\n');
+        if (watch.leftOut != nullptr && whole != std::string::npos)
+            *watch.leftOut += report.substr(0, whole + 1);
     }
     return PackResult::kPacked;
 }

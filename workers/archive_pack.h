@@ -7,6 +7,7 @@
 // records and the join recreates.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@ struct PackedArchive {
     std::unique_ptr<FolderLock> lock;
 };
 
+// Makes a private folder of that naming in `parent` (ending with '/') and
+// takes its lock, once the folders of killed steps there are gone; sets
+// `made->folder`. The join's extraction unpacks into one too.
+[[nodiscard]] IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent,
+                                                PackedArchive* made);
+
+// The bytes the archive step reads from the chosen paths: each regular
+// file's size, and for a folder those of every regular file in its tree
+// (symbolic links inside it are not followed, as the archiver leaves them
+// out).
+std::int64_t PackedBytes(FileSystem& fs, const std::vector<std::string>& paths);
+
 enum class [[nodiscard]] PackResult{
     kPacked,        // every chosen file went into the archive
     kCannotCreate,  // the private folder or a link could not be made
@@ -35,17 +48,25 @@ enum class [[nodiscard]] PackResult{
     kCancelled,     // the user stopped the job while the files were packed
 };
 
-// Adds every file of `files`, in order, under the names of StoredNames(),
-// once the folders that killed processes left beside the first file are
-// gone. A
-// file is given to the archiver under a link of the wanted name in the
-// private folder when its own name cannot be kept. Once `cancelled` (when
-// given) is set, no further file is added and the add under way stops.
-// Whatever the result, `packed` names the folder, for DiscardArchive to
-// remove.
+// What the archive step watches and tells besides its result.
+struct PackWatch {
+    // Once set, no further file is added and the add under way stops.
+    const std::atomic<bool>* cancelled = nullptr;
+    // Raised by each byte of a file put in (PackedBytes in all).
+    std::atomic<std::int64_t>* progress = nullptr;
+    // Receives the archiver's lines for what it left out of a folder on
+    // purpose (symbolic links, special files), each name then its reason.
+    std::string* leftOut = nullptr;
+};
+
+// Adds every file or folder of `files`, in order, under the names of
+// StoredNames(), once the folders that killed processes left beside the
+// first file are gone; a folder goes in with its tree. A file or folder is
+// given to the archiver under a link of the wanted name in the private
+// folder when its own name cannot be kept. Whatever the result, `packed`
+// names the folder, for DiscardArchive to remove.
 PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
-                           Archiver& archiver, PackedArchive* packed,
-                           const std::atomic<bool>* cancelled = nullptr);
+                           Archiver& archiver, PackedArchive* packed, const PackWatch& watch = {});
 
 // Removes the private folder with everything in it, and lets go of it.
 void DiscardArchive(FileSystem& fs, PackedArchive& packed);

@@ -27,6 +27,7 @@ ArchiverLoad Archiver::Load(const LibrarySearch& where) {
         return ArchiverLoad::kEntryMissing;
     }
     watchCancel_ = reinterpret_cast<CancelEntry>(library_.Symbol(kArchiverCancelEntry));
+    countProgress_ = reinterpret_cast<ProgressEntry>(library_.Symbol(kArchiverProgressEntry));
     return ArchiverLoad::kLoaded;
 }
 
@@ -43,10 +44,17 @@ void Archiver::WatchCancel(const std::atomic<bool>* flag) {
     if (watchCancel_ != nullptr) watchCancel_(flag);
 }
 
+void Archiver::CountProgress(std::atomic<std::int64_t>* counter) {
+    if (countProgress_ != nullptr) countProgress_(counter);
+}
+
 void Archiver::Release() {
-    // The library may stay loaded for another user: it forgets the flag.
+    // The library may stay loaded for another user: it forgets the flag
+    // and the counter.
     WatchCancel(nullptr);
+    CountProgress(nullptr);
     watchCancel_ = nullptr;
+    countProgress_ = nullptr;
     entry_ = nullptr;
     library_.Release();
 }
@@ -56,7 +64,7 @@ std::string AddCommand(std::string_view archiveStemPath, std::string_view file) 
 }
 
 std::string ExtractCommand(std::string_view archiveStemPath, std::string_view folder) {
-    return "e " + Quoted(archiveStemPath) + " " + Quoted(folder) + " *.*";
+    return "x " + Quoted(archiveStemPath) + " " + Quoted(folder) + " *.*";
 }
 
 bool FitsCommand(std::string_view path) {

@@ -4,6 +4,7 @@
 // before the step ends.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ inline constexpr int kArchiveStopped = 4;
 // The optional entry point that names that flag; an archiver without it
 // runs each command to its end.
 inline constexpr const char* kArchiverCancelEntry = "UnlhaSetCancelFlag";
+// The optional entry point that names the counter an add or an extraction
+// raises by the bytes it has done; without it the step counts nothing.
+inline constexpr const char* kArchiverProgressEntry = "UnlhaSetProgressCounter";
 
 // The archive's one name: the add command is given the path without ".lzh"
 // and creates exactly this file, and everything after names it so.
@@ -43,20 +47,28 @@ class Archiver {
     // The flag whose setting stops a running add of this thread (kArchiveStopped),
     // where the archiver can watch one; it must outlive the Release.
     void WatchCancel(const std::atomic<bool>* flag);
+    // The counter that this thread's adds raise by each byte of a file put
+    // in, and its extractions by each byte of the archive decoded; it must
+    // outlive the Release.
+    void CountProgress(std::atomic<std::int64_t>* counter);
     void Release();
 
   private:
     using Entry = int (*)(void* window, const char* command, char* output,
                           unsigned long outputSize);
     using CancelEntry = void (*)(const std::atomic<bool>* flag);
+    using ProgressEntry = void (*)(std::atomic<std::int64_t>* counter);
     LoadedLibrary library_;
     Entry entry_ = nullptr;
     CancelEntry watchCancel_ = nullptr;
+    ProgressEntry countProgress_ = nullptr;
 };
 
-// "a "ARCHIVE" "FILE"": add one file, creating ARCHIVE + ".lzh" if needed.
+// "a "ARCHIVE" "FILE"": add one file, or one folder with its tree, creating
+// ARCHIVE + ".lzh" if needed.
 std::string AddCommand(std::string_view archiveStemPath, std::string_view file);
-// "e "ARCHIVE" "FOLDER/" *.*": extract every file into FOLDER.
+// "x "ARCHIVE" "FOLDER/" *.*": extract every entry into FOLDER, with the
+// stored folders.
 std::string ExtractCommand(std::string_view archiveStemPath, std::string_view folder);
 
 // Loads the archiver for a step and, when it cannot be had, shows the

@@ -1,5 +1,6 @@
 #include "workers/job_door.h"
 
+#include "archive_pack.h"
 #include "common/path_helpers.h"
 #include "workers/job_runner.h"
 #include "workers/secret_wipe.h"
@@ -10,15 +11,11 @@
 namespace cleavix {
 namespace {
 
-// The bytes a split reads: its regular files' sizes; unknown for a stream.
+// The bytes a split reads: its regular files' sizes, a folder's tree
+// counted whole; unknown for a stream.
 std::int64_t SourcesTotal(FileSystem& files, const JobChoices& choices, const JobRequest& request) {
     if (choices.sourceStream != nullptr) return 0;
-    std::int64_t total = 0;
-    for (const std::string& path : request.files) {
-        const FileInfo info = files.Stat(path);
-        if (info.exists() && info.isRegular) total += info.size;
-    }
-    return total;
+    return PackedBytes(files, request.files);
 }
 
 JobRequest JoinRequest(const JobChoices& choices) {

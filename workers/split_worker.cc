@@ -47,9 +47,19 @@ int ArchiveAndSplit(WorkerJob& job) {
     // A missing entry point is reported in a box without an owner here.
     if (!LoadForStep(archiver, job.archiverSearch, Notices(job), NoticeOwner::kNone)) return 1;
     PackedArchive packed;
-    const PackResult packResult =
-        PackChosenFiles(*job.files, files, archiver, &packed, &job.progress->cancelled);
+    // The bar counts the chosen files' bytes as they go in: the door's
+    // total is theirs, folders' trees included.
+    std::string leftOut;
+    PackWatch watch;
+    watch.cancelled = &job.progress->cancelled;
+    watch.progress = &job.progress->bytesDone;
+    watch.leftOut = &leftOut;
+    const PackResult packResult = PackChosenFiles(*job.files, files, archiver, &packed, watch);
     archiver.Release();
+    if (packResult == PackResult::kPacked && !leftOut.empty()) {
+        leftOut.pop_back();  // the last line's end
+        ShowNotice(Notices(job), job.settings, std::string(kArchiveLeftOut) + "\n" + leftOut);
+    }
 
     int result = 1;
     if (packResult == PackResult::kPacked) {
@@ -82,8 +92,10 @@ int ArchiveAndSplit(WorkerJob& job) {
 void SplitWorker(WorkerJob& job) {
     const std::size_t files = job.request.files.size();
     int result = 1;
+    // A folder is cut only as the archive of its tree.
+    const bool oneFile = files == 1 && !job.files->Stat(job.request.files.front()).isDirectory;
     // A pipe is split as it comes: there is no file to pack.
-    if (job.sourceStream != nullptr || (files == 1 && !SwitchIsOn(job.settings.compressAlways))) {
+    if (job.sourceStream != nullptr || (oneFile && !SwitchIsOn(job.settings.compressAlways))) {
         result = SplitOneFile(job);
     } else if (files != 0) {
         result = ArchiveAndSplit(job);

@@ -30,6 +30,7 @@ class ArchiveRoundTripTest : public ::testing::Test {
         WriteBytes(temp / "b/y", "");
         job.files = &posix;
         job.owner = &owner;
+        job.progress = &progress;
         job.archiverSearch = {{CLEAVIX_ARCHIVER_DIR}};
         job.request.workDir = temp / "set/";
     }
@@ -50,6 +51,7 @@ class ArchiveRoundTripTest : public ::testing::Test {
     TempFolder temp;
     PosixFileSystem posix;
     RecordingOwner owner;
+    JobProgress progress;
     WorkerJob job;
 };
 
@@ -139,6 +141,63 @@ TEST_F(ArchiveRoundTripTest, FailedExtractionSaysWhyInTheProgramsLanguage) {
               std::string::npos)
         << english;
     EXPECT_EQ(english.find("上書き"), std::string::npos) << english;
+}
+
+// A folder goes in with its tree, and both steps count their bytes to
+// their totals: the files' bytes going in, the archive's coming out.
+TEST_F(ArchiveRoundTripTest, AFolderComesBackWithItsTreeAndTheCountsReachTheirTotals) {
+    fs::create_directories(temp / "a/tree/sub");
+    fs::create_directories(temp / "a/tree/empty");
+    WriteBytes(temp / "a/tree/sub/z.bin", PatternBytes(90000, 3));
+    fs::create_symlink("sub/z.bin", temp / "a/tree/link");
+    const std::vector<std::string> chosen = {temp / "a/tree/", temp / "a/x.txt"};
+    EXPECT_EQ(PackedBytes(posix, chosen), 90000 + 70000);
+
+    Archiver archiver;
+    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::kLoaded);
+    PackedArchive packed;
+    PackWatch watch;
+    std::string leftOut;
+    watch.progress = &progress.bytesDone;
+    watch.leftOut = &leftOut;
+    ASSERT_EQ(PackChosenFiles(posix, chosen, archiver, &packed, watch), PackResult::kPacked);
+    archiver.Release();
+    EXPECT_EQ(progress.bytesDone.load(), 90000 + 70000);
+    EXPECT_EQ(leftOut, temp / "a/tree/link\nシンボリックリンクは書庫に入れませんでした。\n");
+    fs::copy_file(packed.path, temp / "set/data_lha.lzh");
+    DiscardArchive(posix, packed);
+
+    const std::int64_t archiveBytes =
+        static_cast<std::int64_t>(fs::file_size(temp / "set/data_lha.lzh"));
+    EXPECT_EQ(ExtractJoinedArchive(job), 0);
+    EXPECT_EQ(progress.totalBytes.load(), archiveBytes);
+    EXPECT_EQ(progress.bytesDone.load(), archiveBytes);
+    EXPECT_EQ(NamesIn(temp / "set/"), (std::vector<std::string>{"tree", "x.txt"}));
+    EXPECT_EQ(NamesIn(temp / "set/tree/"), (std::vector<std::string>{"empty", "sub"}));
+    EXPECT_EQ(ReadBytes(temp / "set/tree/sub/z.bin"), PatternBytes(90000, 3));
+}
+
+// An entry that cannot come out whole takes everything the extraction made
+// with it: no file, no folder and no private folder stays.
+TEST_F(ArchiveRoundTripTest, AFailedExtractionLeavesNothingItMade) {
+    fs::create_directories(temp / "a/tree/sub");
+    WriteBytes(temp / "a/tree/sub/first.txt", "first");
+    WriteBytes(temp / "a/tree/sub/second.bin", PatternBytes(40000, 4));
+    Archiver archiver;
+    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::kLoaded);
+    PackedArchive packed;
+    ASSERT_EQ(PackChosenFiles(posix, {temp / "a/tree"}, archiver, &packed), PackResult::kPacked);
+    archiver.Release();
+    std::string bytes = ReadBytes(packed.path);
+    DiscardArchive(posix, packed);
+    bytes[bytes.size() - 100] ^= 0x20;  // inside the last file's data
+    WriteBytes(temp / "set/data_lha.lzh", bytes);
+
+    EXPECT_EQ(ExtractJoinedArchive(job), 1);
+    EXPECT_EQ(NamesIn(temp / "set/"), std::vector<std::string>{"data_lha.lzh"});
+    ASSERT_EQ(owner.notices.notices().size(), 1u);
+    EXPECT_NE(owner.notices.notices()[0].text.find("tree/sub/second.bin"), std::string::npos)
+        << owner.notices.notices()[0].text;
 }
 
 struct MissingCase {

@@ -197,7 +197,8 @@ TEST_F(CliWorkersTest, ExtractionThatMeetsAFileKeepsTheArchive) {
     EXPECT_TRUE(Has(join.err, kExtractFailed));
     EXPECT_EQ(ReadBytes(temp / "out/x.txt"), "already here");
     EXPECT_TRUE(FileExists(temp / "out/data_lha.lzh"));
-    EXPECT_EQ(ReadBytes(temp / "out/one.bin"), PatternBytes(123457, 1));
+    // Nothing of the archive comes out unless all of it can.
+    EXPECT_FALSE(FileExists(temp / "out/one.bin"));
 }
 
 TEST_F(CliWorkersTest, FailedSplitOfTheArchiveRemovesItAndKeepsTheFiles) {

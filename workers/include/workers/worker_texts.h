@@ -16,6 +16,8 @@ inline constexpr const char* kJoinFailed =
 // An extraction that did not bring back every file whole; the archive stays.
 inline constexpr const char* kExtractFailed =
     "解凍処理中にエラーが起きました。\n再度やり直してください。";
+// Before the lines (a name, then why) of what a folder's add left out.
+inline constexpr const char* kArchiveLeftOut = "次のものは書庫に入れませんでした。";
 inline constexpr const char* kArchiverMissing =
     "UNLHA32.DLLがありません。\nUNLHA32.DLLについてはヘルプを参照して下さい。";
 inline constexpr const char* kArchiverEntryMissing =
