@@ -91,10 +91,16 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
             return kExitUsage;
         }
         const FileInfo source = files.Stat(options.file);
-        // A FILE that is not there, or a folder, is the job's to report.
+        // A FILE that is not there is the job's to report.
         if (source.exists() && source.isRegular) {
             pieceBytes = PieceBytesForParts(source.size, *options.parts);
-        } else if (source.exists() && !source.isDirectory) {
+        } else if (source.isDirectory) {
+            console.Message(
+                "cleavix-cli: --parts cuts a single FILE as it is, and a folder is packed "
+                "first (an archive's size is known only once it is packed); give --size: '" +
+                options.file + "'");
+            return kExitUsage;
+        } else if (source.exists()) {
             console.Message("cleavix-cli: --parts needs the size of a regular file: '" +
                             options.file + "'");
             return kExitUsage;
@@ -149,25 +155,14 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     StandardInputSource standardInput(progress.cancelled);
     if (piped) choices.sourceStream = &standardInput;
 
-    // A folder opens for reading but yields no data; splitting it would
-    // leave one empty piece and report success.
+    // Found before the pieces are written rather than after them. A folder
+    // among the sources is packed with its tree by the archive step.
     std::string setFolder;
-    auto noFolderAmongSources = [&](const JobRequest& request) {
+    auto checkBeforeStart = [&](const JobRequest& request) {
         setFolder = request.outputDir.empty() ? request.workDir : request.outputDir;
-        // Found before the pieces are written rather than after them.
         if (options.script && files.Lstat(setFolder + kShellScriptFileName).exists()) {
             ShowError(notices, settings, kMsgCannotCreate,
                       FailureDetail{setFolder + kShellScriptFileName, EEXIST});
-            ShowError(notices, settings, kSplitFailed);
-            return false;
-        }
-        for (const std::string& path : piped ? std::vector<std::string>{} : request.files) {
-            if (!files.Stat(path).isDirectory) continue;
-            // The status line that the job would have shown before it found
-            // the folder, as it does before any other source it cannot open.
-            const bool packs = request.files.size() > 1 || SwitchIsOn(settings.compressAlways);
-            if (!options.quiet) console.Message(packs ? kStatusCompressing : kStatusSplitting);
-            ShowError(notices, settings, kMsgCannotOpen, FailureDetail{path, EISDIR});
             ShowError(notices, settings, kSplitFailed);
             return false;
         }
@@ -175,7 +170,7 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     };
     const JobSurroundings with{settings, LoadInstalledFallbackKey(files), &files, &progress};
     const TerminalJobEnd end =
-        RunTerminalJob(choices, with, {console, notices, options.quiet, {}, noFolderAmongSources});
+        RunTerminalJob(choices, with, {console, notices, options.quiet, {}, checkBeforeStart});
     const int status = JobExitStatus(end.result, end.signal);
     // The pieces of a floppy split are on the disks taken out.
     if (!options.floppy && (options.verbose || options.json)) {

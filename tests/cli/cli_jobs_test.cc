@@ -148,13 +148,12 @@ TEST_F(CliJobTest, NoChecksumWritesOnlyThePiecesAndTheSetFile) {
 }
 
 TEST_F(CliJobTest, FailedJobsExitOneWithTheProgramsMessages) {
-    // A source that is missing, or a folder, which is no file to split: the
-    // status line, the message, the detail, the split's failure.
+    // A source that is missing: the status line, the message, the detail,
+    // the split's failure.
     const struct {
         std::string source;
         std::string reason;
-    } sources[] = {{job_ / "missing.bin", "No such file or directory"},
-                   {job_.path(), "Is a directory"}};
+    } sources[] = {{job_ / "missing.bin", "No such file or directory"}};
     for (const auto& c : sources) {
         const CliRun run = Run({"split", "--size", "1", c.source});
         EXPECT_EQ(run.exitCode, 1);

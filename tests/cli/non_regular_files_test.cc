@@ -15,6 +15,7 @@
 #include "engine/messages.h"
 #include "platform/file_system.h"
 #include "tests/cli/run_cli.h"
+#include "workers/worker_texts.h"
 
 namespace cleavix::cli {
 namespace {
@@ -65,10 +66,20 @@ class NonRegularFileTest : public CliRunTest,
                            public ::testing::WithParamInterface<std::tuple<Place, Special>> {
   protected:
     Expected Prepare(Place place, Special kind) {
+        // A folder to split is packed with its tree, not refused.
+        const bool packed = kind == Special::Folder &&
+                            (place == Place::SplitSource || place == Place::ArchivedFile);
         switch (place) {
             case Place::SplitSource:
                 WriteCliSettings(scratch_.path(), kDirectSplitSettings);
                 MakeSpecial(kind, job_ / "src");
+                if (packed)
+                    return {{"split", "--size", "50", job_ / "src"},
+                            "",
+                            kStatusCompressing,
+                            0,
+                            job_.path(),
+                            {"data1", "info.set", "info.sha256", "src"}};
                 return {{"split", "--size", "50", job_ / "src"},
                         "",
                         kMsgCannotOpen,
@@ -79,6 +90,13 @@ class NonRegularFileTest : public CliRunTest,
                 // Two files go through the archive step.
                 WriteBytes(job_ / "a.txt", "a");
                 MakeSpecial(kind, job_ / "src");
+                if (packed)
+                    return {{"split", "--size", "50", job_ / "a.txt", job_ / "src"},
+                            "",
+                            kStatusCompressing,
+                            0,
+                            job_.path(),
+                            {"a.txt", "data1", "info.set", "info.sha256", "src"}};
                 return {{"split", "--size", "50", job_ / "a.txt", job_ / "src"},
                         "",
                         kMsgCannotOpen,
