@@ -109,8 +109,10 @@ void ProgressBar::Draw(bool complete) {
     state.total = progress_.totalBytes.load(std::memory_order_relaxed);
     state.done = complete && state.total > 0 ? state.total
                                              : progress_.bytesDone.load(std::memory_order_relaxed);
-    state.elapsedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const auto now = std::chrono::steady_clock::now();
+    if (state.done < lastDone_) start_ = now;  // a new step's count
+    lastDone_ = state.done;
+    state.elapsedSeconds = std::chrono::duration<double>(now - start_).count();
     std::string line = ProgressLine(state, columns_);
     if (line == lastLine_) return;
     console_.DrawBar(line);

@@ -49,7 +49,10 @@ class ProgressBar {
     Console& console_;
     const JobProgress& progress_;
     const int columns_;
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    // When the current step's bytes began: the archive step's count, then
+    // the split's or the extraction's, each starts again from 0.
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::int64_t lastDone_ = 0;
     std::string lastLine_;
     std::mutex mutex_;
     std::condition_variable wake_;

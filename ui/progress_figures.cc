@@ -65,17 +65,24 @@ void ShowProgressFigures(WindowSystem& ui, WindowHandle dialog, int statusContro
     const auto now = std::chrono::steady_clock::now();
     const std::string status = ui.GetText(dialog, statusControl, 1000);
     const std::string_view step = std::string_view(status).substr(0, status.find('\n'));
-    std::string figures;
-    if (step == kStatusCompressing || step == kStatusExtracting) {
-        // The archive step counts no bytes: its time so far, and the rate
-        // of the split after it starts when its bytes do.
-        figures = ElapsedText(std::chrono::duration<double>(now - clock.jobStart).count());
+    // Each step counts its own bytes from 0: its rate starts with it.
+    if (step != clock.step) {
+        clock.step = std::string(step);
         clock.bytesStart = now;
+    }
+    const bool archiveStep = step == kStatusCompressing || step == kStatusExtracting;
+    ProgressFigures f;
+    f.done = progress.bytesDone.load(std::memory_order_relaxed);
+    f.total = progress.totalBytes.load(std::memory_order_relaxed);
+    f.elapsedSeconds = std::chrono::duration<double>(now - clock.bytesStart).count();
+    std::string figures;
+    if (archiveStep && f.total <= 0) {
+        // An archiver that counts no bytes: the step's time so far.
+        figures = ElapsedText(std::chrono::duration<double>(now - clock.jobStart).count());
+    } else if (archiveStep) {
+        // The files' bytes going in, or the archive's coming out: no pieces.
+        figures = ProgressFiguresText(f);
     } else {
-        ProgressFigures f;
-        f.done = progress.bytesDone.load(std::memory_order_relaxed);
-        f.total = progress.totalBytes.load(std::memory_order_relaxed);
-        f.elapsedSeconds = std::chrono::duration<double>(now - clock.bytesStart).count();
         f.pieceBytes = pieceBytes;
         // A split's count follows its total, which becomes the archive's
         // once the files are packed.

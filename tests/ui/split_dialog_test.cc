@@ -410,8 +410,8 @@ TEST_F(SplitDialogTest, AScrambledSeedThatRunsOutSaysItsLimit) {
 }
 
 // The tick puts the figures under the job's status: 3,000 bytes in pieces
-// of 1 KB make 4 (the last empty); the archive step, which counts no bytes,
-// shows its time.
+// of 1 KB make 4 (the last empty); the archive step shows its bytes' share
+// without pieces.
 TEST_F(SplitDialogTest, TheProgressTickShowsTheFiguresUnderTheStatus) {
     app.settings.compressAlways = Switch::kOff;
     Run([&](WindowHandle d) {
@@ -428,8 +428,9 @@ TEST_F(SplitDialogTest, TheProgressTickShowsTheFiguresUnderTheStatus) {
             << status;
         ui.SetText(d, kSplitStatusText, kStatusCompressing);
         ASSERT_TRUE(ui.FireTimer(d, kProgressTimer));
-        EXPECT_EQ(Status(d).rfind(std::string(kStatusCompressing) + "\n経過 0:", 0), 0u)
+        EXPECT_EQ(Status(d).rfind(std::string(kStatusCompressing) + "\n" + percent, 0), 0u)
             << Status(d);
+        EXPECT_EQ(Status(d).find("個目"), std::string::npos) << Status(d);
         EXPECT_TRUE(FinishJob());
     });
 }

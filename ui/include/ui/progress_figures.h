@@ -33,19 +33,24 @@ inline constexpr int kProgressFiguresColumns = 40;
 // the line would be longer than kProgressFiguresColumns.
 std::string ProgressFiguresText(const ProgressFigures& figures);
 
-// For a step whose bytes are not counted (packing, unpacking): the time
-// it has taken so far, "経過 1:05".
+// For a step whose bytes are not counted (packing or unpacking with an
+// archiver that counts none): the time it has taken so far, "経過 1:05".
 std::string ElapsedText(double seconds);
 
 // The status line's first line (the job's own status) with the figures on
 // the second; the figures replace any the line had.
 std::string StatusWithFigures(std::string_view status, std::string_view figures);
 
-// When the job began, and when its counted bytes began to move.
+// When the job began, and when the bytes of its current step (the status
+// line's first line) began to move.
 struct FiguresClock {
     std::chrono::steady_clock::time_point jobStart;
     std::chrono::steady_clock::time_point bytesStart;
-    void Start() { jobStart = bytesStart = std::chrono::steady_clock::now(); }
+    std::string step;
+    void Start() {
+        jobStart = bytesStart = std::chrono::steady_clock::now();
+        step.clear();
+    }
 };
 
 // The progress tick's second half: the figures under the job's status in
