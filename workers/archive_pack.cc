@@ -72,7 +72,6 @@ std::string WithoutFinalSlash(std::string path) {
 }  // namespace
 
 IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent, PackedArchive* made) {
-    RemoveAbandonedArchiveFolders(fs, parent);
     return MakeLockedFolder(fs, parent + kPrivateFolderPrefix, made);
 }
 
@@ -116,6 +115,7 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chose
         files.push_back(info.isDirectory ? WithoutFinalSlash(file) : file);
     }
     const std::string parent = DirectoryPart(files.front());
+    RemoveAbandonedArchiveFolders(fs, parent);
     if (!MakePrivateArchiveFolder(fs, parent, packed).ok()) return PackResult::kCannotCreate;
     packed->path = packed->folder + kArchiveName;
     const std::string stem = packed->folder + kArchiveStem;

@@ -29,8 +29,9 @@ struct PackedArchive {
 };
 
 // Makes a private folder of that naming in `parent` (ending with '/') and
-// takes its lock, once the folders of killed steps there are gone; sets
-// `made->folder`. The join's extraction unpacks into one too.
+// takes its lock; sets `made->folder`. The join's extraction unpacks into
+// one too. Nothing else in `parent` is touched: only the split, in the
+// first file's folder, clears the folders that killed steps left.
 [[nodiscard]] IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent,
                                                 PackedArchive* made);
 

@@ -71,6 +71,18 @@ TEST_F(ArchiveRoundTripTest, EveryFileComesBackAndTheArchiveGoes) {
     EXPECT_EQ(ReadBytes(temp / "set/x (2).txt"), "from b");
 }
 
+// The output folder is the user's: a folder there named as the step's
+// private ones, which no one holds, is not the join's to clear.
+TEST_F(ArchiveRoundTripTest, TheUsersFolderOfThePrivateNamingStays) {
+    PackIntoSetFolder();
+    fs::create_directories(temp / "set/.cleavix-backup");
+    WriteBytes(temp / "set/.cleavix-backup/mine", "mine");
+    EXPECT_EQ(ExtractJoinedArchive(job), 0);
+    EXPECT_EQ(ReadBytes(temp / "set/.cleavix-backup/mine"), "mine");
+    EXPECT_EQ(NamesIn(temp / "set/"),
+              (std::vector<std::string>{".cleavix-backup", "x (2).txt", "x.txt", "y"}));
+}
+
 TEST_F(ArchiveRoundTripTest, AnEntryThatMeetsAFileFailsAndTheArchiveStays) {
     PackIntoSetFolder();
     WriteBytes(temp / "set/y", "already here");

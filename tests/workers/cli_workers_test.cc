@@ -301,10 +301,12 @@ int RunAndStop(const std::vector<std::string>& args, const std::string& scratch,
 
 // A stop while the archiver is still packing a file ends the split at once:
 // the file is a sparse one far larger than could be packed in the time the
-// test waits, so only a stop inside the add lets the tool end in time.
+// test waits, so only a stop inside the add lets the tool end in time. The
+// same inside a folder, whose tree goes in with one add.
 TEST_F(CliWorkersTest, AStopWhilePackingRemovesThePartialArchive) {
-    const std::string huge = temp / "a/huge";
-    {
+    fs::create_directories(temp / "a/tree");
+    WriteBytes(temp / "a/tree/small", "small");
+    for (const std::string& huge : {temp / "a/huge", temp / "a/tree/huge"}) {
         const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
@@ -316,14 +318,19 @@ TEST_F(CliWorkersTest, AStopWhilePackingRemovesThePartialArchive) {
                 return true;
         return false;
     };
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        const std::string err = scratch + ".stderr";
-        EXPECT_EQ(RunAndStop({"split", "--size", "100MB", huge, temp / "a/x.txt"}, scratch, err,
-                             packing, signal),
-                  128 + signal);
-        EXPECT_TRUE(Has(ReadBytes(err), kMsgSplitInterrupted)) << ReadBytes(err);
-        EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"huge", "one.bin", "x.txt"}));
+    const std::vector<std::vector<std::string>> sources = {{temp / "a/huge", temp / "a/x.txt"},
+                                                           {temp / "a/tree"}};
+    for (const auto& chosen : sources) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(chosen.front() + " " + std::to_string(signal));
+            const std::string err = scratch + ".stderr";
+            std::vector<std::string> args = {"split", "--size", "100MB"};
+            args.insert(args.end(), chosen.begin(), chosen.end());
+            EXPECT_EQ(RunAndStop(args, scratch, err, packing, signal), 128 + signal);
+            EXPECT_TRUE(Has(ReadBytes(err), kMsgSplitInterrupted)) << ReadBytes(err);
+            EXPECT_EQ(NamesIn(temp / "a/"),
+                      (std::vector<std::string>{"huge", "one.bin", "tree", "x.txt"}));
+        }
     }
 }
 
