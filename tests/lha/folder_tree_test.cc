@@ -120,7 +120,7 @@ TEST(FolderTree, LhasaExtractsTheTree) {
 }
 
 // Folder entries made to escape: none writes outside the destination,
-// whatever comes after them.
+// whatever comes after them; each is refused, or lands beneath it.
 TEST(FolderTree, HostileFolderEntriesNeverWriteOutside) {
     using test::RawEntry;
     auto folder = [](const std::string& path, uint16_t mode = 040755) {
@@ -137,6 +137,10 @@ TEST(FolderTree, HostileFolderEntriesNeverWriteOutside) {
         e.data = test::TextOf("escaped");
         return e;
     };
+    RawEntry rootedLevel0;
+    rootedLevel0.level = 0;
+    rootedLevel0.method = "-lhd-";
+    rootedLevel0.name = "\\evil\\";
     RawEntry link = folder("", 0120777);
     link.name = "sub|../../elsewhere";
     const struct {
@@ -154,6 +158,8 @@ TEST(FolderTree, HostileFolderEntriesNeverWriteOutside) {
          {folder("C:\xff"
                  "evil\xff")},
          "absolute path refused"},
+        // A root is dropped, as other readers drop it: the folder lands beneath.
+        {"a level-0 folder entry from the root", {rootedLevel0}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,9 +172,15 @@ TEST(FolderTree, HostileFolderEntriesNeverWriteOutside) {
         options.withFolders = true;
         Counts counts;
         std::string report;
-        EXPECT_FALSE(
-            test::Told(ExtractArchive(dir.path() + "a.lzh", out, options, &counts), &report));
-        EXPECT_NE(report.find(c.why), std::string::npos) << report;
+        const bool ok =
+            test::Told(ExtractArchive(dir.path() + "a.lzh", out, options, &counts), &report);
+        if (c.why != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(report.find(c.why), std::string::npos) << report;
+        } else {
+            EXPECT_TRUE(ok) << report;
+            EXPECT_EQ(test::Run("test -d '" + out + "evil'"), 0);
+        }
         EXPECT_EQ(test::Run("test -z \"$(ls -A '" + elsewhere + "')\""), 0);
         EXPECT_EQ(test::Run("test -z \"$(find '" + dir.path() + "' -name f.txt -not -path '" + out +
                             "*')\""),
