@@ -15,11 +15,11 @@ namespace cleavix {
 
 namespace {
 
-// The archiver's reason for an entry that meets a name already taken, as the
-// extraction gives it for an entry inside a folder.
+// The archiver's words for an entry whose name is taken, so that the
+// message reads alike wherever the name was met.
 constexpr const char* kNameTaken = "同じ名前のファイルがあるため、上書きしませんでした。";
-// So many names taken are told, and the rest counted on: a box of hundreds
-// of lines helps nobody.
+// At most so many taken names are told: a box of hundreds of lines helps
+// nobody.
 constexpr std::size_t kNamesTold = 8;
 
 NoticeSink& Notices(WorkerJob& job) {
@@ -99,7 +99,7 @@ int ExtractJoinedArchive(WorkerJob& job) {
     if (result == 0 && !MoveOut(fs, stage.folder, folder, &report)) result = 1;
     if (!stage.folder.empty()) {
         // Whatever stays in it is the step's own; a folder that cannot be
-        // removed is private and goes with the next extraction here.
+        // removed is private, and a later split from this folder clears it.
         (void)fs.RemoveTree(stage.folder);
         stage.lock.reset();
     }
