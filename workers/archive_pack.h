@@ -60,13 +60,13 @@ struct PackWatch {
     std::string* leftOut = nullptr;
 };
 
-// Adds every file or folder of `files`, in order, under the names of
+// Adds every file or folder of `chosen`, in order, under the names of
 // StoredNames(), once the folders that killed processes left beside the
 // first file are gone; a folder goes in with its tree. A file or folder is
 // given to the archiver under a link of the wanted name in the private
 // folder when its own name cannot be kept. Whatever the result, `packed`
 // names the folder, for DiscardArchive to remove.
-PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& files,
+PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chosen,
                            Archiver& archiver, PackedArchive* packed, const PackWatch& watch = {});
 
 // Removes the private folder with everything in it, and lets go of it.
