@@ -69,6 +69,24 @@ std::string WithoutFinalSlash(std::string path) {
     return path;
 }
 
+// Where the private folder goes: beside the first file, unless a chosen
+// folder holds that place, whose tree would then take in the archive being
+// written; then beside the outermost such folder.
+std::string PrivateFolderParent(FileSystem& fs, const std::vector<std::string>& files) {
+    std::string parent = DirectoryPart(files.front());
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const std::string& file : files) {
+            const std::string inside = file + "/";
+            if (parent.compare(0, inside.size(), inside) != 0 || !fs.Stat(file).isDirectory)
+                continue;
+            parent = DirectoryPart(file);
+            moved = true;
+        }
+    }
+    return parent;
+}
+
 }  // namespace
 
 IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent, PackedArchive* made) {
@@ -114,7 +132,7 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chose
         if (!info.isRegular && !info.isDirectory) return PackResult::kCannotRead;
         files.push_back(info.isDirectory ? WithoutFinalSlash(file) : file);
     }
-    const std::string parent = DirectoryPart(files.front());
+    const std::string parent = PrivateFolderParent(fs, files);
     RemoveAbandonedArchiveFolders(fs, parent);
     if (!MakePrivateArchiveFolder(fs, parent, packed).ok()) return PackResult::kCannotCreate;
     packed->path = packed->folder + kArchiveName;

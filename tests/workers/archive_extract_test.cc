@@ -189,6 +189,23 @@ TEST_F(ArchiveRoundTripTest, AFolderComesBackWithItsTreeAndTheCountsReachTheirTo
     EXPECT_EQ(ReadBytes(temp / "set/tree/sub/z.bin"), PatternBytes(90000, 3));
 }
 
+// A folder chosen with a file inside it: the archive is built beside the
+// folder, so the tree never takes in the archive being written.
+TEST_F(ArchiveRoundTripTest, AFolderHoldingTheFirstFileKeepsTheArchiveOutOfItsTree) {
+    Archiver archiver;
+    ASSERT_EQ(archiver.Load(job.archiverSearch), ArchiverLoad::kLoaded);
+    PackedArchive packed;
+    ASSERT_EQ(PackChosenFiles(posix, {temp / "b/y", temp / "b"}, archiver, &packed),
+              PackResult::kPacked);
+    archiver.Release();
+    EXPECT_EQ(packed.folder.rfind(temp / ".cleavix-", 0), 0u) << packed.folder;
+    fs::copy_file(packed.path, temp / "set/data_lha.lzh");
+    DiscardArchive(posix, packed);
+    EXPECT_EQ(ExtractJoinedArchive(job), 0);
+    EXPECT_EQ(NamesIn(temp / "set/"), (std::vector<std::string>{"b", "y"}));
+    EXPECT_EQ(NamesIn(temp / "set/b/"), (std::vector<std::string>{"x.txt", "y"}));
+}
+
 // An entry that cannot come out whole takes everything the extraction made
 // with it: no file, no folder and no private folder stays.
 TEST_F(ArchiveRoundTripTest, AFailedExtractionLeavesNothingItMade) {
