@@ -274,6 +274,19 @@ bool QtWindowSystem::IsReadOnly(WindowHandle window, int control) {
     });
 }
 
+void QtWindowSystem::SetEnabled(WindowHandle window, int control, bool enabled) {
+    OnUi([&] {
+        if (QWidget* widget = ControlWidget(window, control)) widget->setEnabled(enabled);
+    });
+}
+
+bool QtWindowSystem::IsEnabled(WindowHandle window, int control) {
+    return OnUi([&] {
+        QWidget* widget = ControlWidget(window, control);
+        return widget && widget->isEnabled();
+    });
+}
+
 int QtWindowSystem::ListAdd(WindowHandle window, int control, std::string_view text) {
     return OnUi([&] {
         auto* list = ControlAs<QListWidget>(window, control);
@@ -437,6 +450,7 @@ std::optional<std::string> QtWindowSystem::OpenFileDialog(WindowHandle owner,
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
+        if (!dialogFolder_.isEmpty()) dialog.setDirectory(dialogFolder_);
         dialog.setNameFilter(QtFilter(filter));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
@@ -452,6 +466,7 @@ std::vector<std::string> QtWindowSystem::OpenFilesDialog(WindowHandle owner,
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (!dialogFolder_.isEmpty()) dialog.setDirectory(dialogFolder_);
         dialog.setNameFilter(QtFilter(filter));
         std::vector<std::string> paths;
         if (dialog.exec() != QDialog::Accepted) return paths;
@@ -460,12 +475,17 @@ std::vector<std::string> QtWindowSystem::OpenFilesDialog(WindowHandle owner,
     });
 }
 
+void QtWindowSystem::SetDialogFolder(std::string_view folder) {
+    OnUi(
+        [&] { dialogFolder_ = QString::fromUtf8(folder.data(), static_cast<int>(folder.size())); });
+}
+
 std::optional<std::string> QtWindowSystem::ChooseFolder(WindowHandle owner) {
     return OnUi([&]() -> std::optional<std::string> {
         // Qt's own dialog, as for files, so that it speaks the program's
         // language.
         const QString folder = QFileDialog::getExistingDirectory(
-            Widget(owner), QString(), QString(),
+            Widget(owner), QString(), dialogFolder_,
             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (folder.isEmpty()) return std::nullopt;
         return folder.toStdString();

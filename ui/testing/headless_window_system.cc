@@ -163,6 +163,17 @@ bool HeadlessWindowSystem::IsReadOnly(WindowHandle window, int control) {
     return c && c->readOnly;
 }
 
+void HeadlessWindowSystem::SetEnabled(WindowHandle window, int control, bool enabled) {
+    std::lock_guard lock(mutex_);
+    if (HeadlessControl* c = FindControl(window, control)) c->enabled = enabled;
+}
+
+bool HeadlessWindowSystem::IsEnabled(WindowHandle window, int control) {
+    std::lock_guard lock(mutex_);
+    HeadlessControl* c = FindControl(window, control);
+    return c && c->enabled;
+}
+
 int HeadlessWindowSystem::ListAdd(WindowHandle window, int control, std::string_view text) {
     std::lock_guard lock(mutex_);
     HeadlessControl* c = FindControl(window, control);
@@ -270,6 +281,16 @@ std::optional<std::string> HeadlessWindowSystem::OpenFileDialog(WindowHandle,
     std::lock_guard lock(mutex_);
     openFileRequests_.push_back(filter);
     return TakeFront(openFileAnswers_).value_or(std::nullopt);
+}
+
+void HeadlessWindowSystem::SetDialogFolder(std::string_view folder) {
+    std::lock_guard lock(mutex_);
+    dialogFolder_ = std::string(folder);
+}
+
+std::string HeadlessWindowSystem::DialogFolder() const {
+    std::lock_guard lock(mutex_);
+    return dialogFolder_;
 }
 
 std::optional<std::string> HeadlessWindowSystem::ChooseFolder(WindowHandle) {
@@ -404,6 +425,11 @@ void HeadlessWindowSystem::SetOpenerStarts(bool starts) {
 }
 
 void HeadlessWindowSystem::Click(WindowHandle window, int control) {
+    {
+        std::lock_guard lock(mutex_);
+        const HeadlessControl* c = FindControl(window, control);
+        if (c && !c->enabled) return;
+    }
     Command(window, control);
 }
 

@@ -89,6 +89,9 @@ class WindowSystem {
                                 std::size_t maxBytes = kTextReadLimit) = 0;
     virtual void SetReadOnly(WindowHandle window, int control, bool readOnly) = 0;
     virtual bool IsReadOnly(WindowHandle window, int control) = 0;
+    // A disabled control is greyed and takes no click nor keyboard.
+    virtual void SetEnabled(WindowHandle window, int control, bool enabled) = 0;
+    virtual bool IsEnabled(WindowHandle window, int control) = 0;
 
     // A sorted list box (ListOrderLess). Indexes count from 0; -1 is none.
     virtual int ListAdd(WindowHandle window, int control, std::string_view text) = 0;
@@ -121,6 +124,10 @@ class WindowSystem {
     // The desktop's folder chooser; the chosen folder, or nothing when
     // cancelled.
     virtual std::optional<std::string> ChooseFolder(WindowHandle owner) = 0;
+
+    // The folder the open-file dialogs and the folder chooser open in from
+    // now on; empty for the backend's own choice.
+    virtual void SetDialogFolder(std::string_view folder) = 0;
 
     // Shows popup `subMenu` of menu `menuId` at the mouse cursor; the item
     // chosen reaches owner's `command` event before this returns.

@@ -33,6 +33,8 @@ class QtWindowSystem : public WindowSystem {
                         std::size_t maxBytes = kTextReadLimit) override;
     void SetReadOnly(WindowHandle window, int control, bool readOnly) override;
     bool IsReadOnly(WindowHandle window, int control) override;
+    void SetEnabled(WindowHandle window, int control, bool enabled) override;
+    bool IsEnabled(WindowHandle window, int control) override;
     int ListAdd(WindowHandle window, int control, std::string_view text) override;
     int ListFind(WindowHandle window, int control, std::string_view text) override;
     void ListDelete(WindowHandle window, int control, int index) override;
@@ -48,6 +50,7 @@ class QtWindowSystem : public WindowSystem {
     std::optional<std::string> OpenFileDialog(WindowHandle owner,
                                               const FileFilter& filter) override;
     std::vector<std::string> OpenFilesDialog(WindowHandle owner, const FileFilter& filter) override;
+    void SetDialogFolder(std::string_view folder) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     void OpenDocument(std::string_view target, std::function<void()> failed) override;
     void RunOnUiThread(const std::function<void()>& call) override;
@@ -80,6 +83,7 @@ class QtWindowSystem : public WindowSystem {
     int openBoxes_ = 0;
     std::vector<QEventLoop*> boxClosed_;
     std::optional<int> quitCode_;
+    QString dialogFolder_;  // where the file dialogs open; empty: Qt's choice
 };
 
 }  // namespace cleavix

@@ -25,6 +25,7 @@ struct HeadlessControl {
     ControlKind kind = ControlKind::kLabel;
     std::string text;
     bool readOnly = false;
+    bool enabled = true;
     std::vector<std::string> items;  // list boxes, in display order
     int selection = -1;
     int progress = 0;
@@ -64,6 +65,8 @@ class HeadlessWindowSystem : public WindowSystem {
                         std::size_t maxBytes = kTextReadLimit) override;
     void SetReadOnly(WindowHandle window, int control, bool readOnly) override;
     bool IsReadOnly(WindowHandle window, int control) override;
+    void SetEnabled(WindowHandle window, int control, bool enabled) override;
+    bool IsEnabled(WindowHandle window, int control) override;
     int ListAdd(WindowHandle window, int control, std::string_view text) override;
     int ListFind(WindowHandle window, int control, std::string_view text) override;
     void ListDelete(WindowHandle window, int control, int index) override;
@@ -79,6 +82,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::optional<std::string> OpenFileDialog(WindowHandle owner,
                                               const FileFilter& filter) override;
     std::vector<std::string> OpenFilesDialog(WindowHandle owner, const FileFilter& filter) override;
+    void SetDialogFolder(std::string_view folder) override;
     void PopupMenu(WindowHandle owner, int menuId, int subMenu) override;
     void OpenDocument(std::string_view target, std::function<void()> failed) override;
     void RunOnUiThread(const std::function<void()>& call) override;
@@ -101,8 +105,8 @@ class HeadlessWindowSystem : public WindowSystem {
     void OnMessageBox(std::function<void(const RecordedMessageBox&)> hook);
 
     // --- acting as the user, on the test's thread ---
-    void Click(WindowHandle window, int control);
-    void Command(WindowHandle window, int command);                      // a menu command
+    void Click(WindowHandle window, int control);    // nothing on a disabled control
+    void Command(WindowHandle window, int command);  // a menu command
     bool Type(WindowHandle window, int control, std::string_view text);  // false: read-only
     void Select(WindowHandle window, int control, int index);
     void Drop(WindowHandle window, std::vector<std::string> paths);
@@ -129,6 +133,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::vector<std::pair<int, int>> PopupRequests() const;  // (menu, submenu)
     std::vector<FileFilter> OpenFileRequests() const;
     int ChooseFolderRequests() const;
+    std::string DialogFolder() const;                  // where the file dialogs would open
     HeadlessWindow Window(WindowHandle window) const;  // a copy; empty when unknown
     bool TimerArmed(WindowHandle window, int timer) const;
     int TimerPeriod(WindowHandle window, int timer) const;  // 0 when not armed
@@ -153,6 +158,7 @@ class HeadlessWindowSystem : public WindowSystem {
     std::deque<std::vector<std::string>> openFilesAnswers_;
     std::deque<std::optional<std::string>> folderAnswers_;
     int folderRequests_ = 0;
+    std::string dialogFolder_;
     std::deque<int> popupAnswers_;
     bool openerStarts_ = true;
     std::function<void(const RecordedMessageBox&)> boxHook_;
