@@ -26,7 +26,8 @@ JobStart StartDialogJob(WindowSystem& ui, AppState& app, WindowHandle dialog, Jo
         return ui.MessageBox(dialog, kCaption, question, MessageButtons::kYesNo) ==
                MessageAnswer::kYes;
     };
-    talk.admit = [&](const JobRequest&) -> JobOwner* {
+    talk.admit = [&](const JobRequest& request) -> JobOwner* {
+        if (app.requestAdmitted) app.requestAdmitted(request);
         auto onEnded = [&ui, &app, dialog, ended](int result) {
             if (ended) ended(result);
             // The user stopped the job: what it left has been told, and the

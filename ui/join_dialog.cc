@@ -8,6 +8,7 @@
 #include "job_start.h"
 #include "launch.h"
 #include "message_boxes.h"
+#include "remembered_choices.h"
 #include "resources/resource_ids.h"
 #include "ui/progress_timer.h"
 #include "workers/set_preview.h"
@@ -106,7 +107,9 @@ void BrowseOutputFolder(WindowSystem& ui, JoinDialogState& state) {
 void PressBrowse(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     // The self-join batch names its set as well as a set file does.
     const auto path = ui.OpenFileDialog(state.dialog, {"info ファイル(*.set)", "*.set auto.bat"});
-    if (path) TakeSetFile(ui, app, state, *path);
+    if (!path) return;
+    RememberFolderOf(ui, app, *path);
+    TakeSetFile(ui, app, state, *path);
 }
 
 // A join that succeeded closes its dialog; after a failure (a wrong
@@ -151,6 +154,11 @@ void RunJoinDialog(WindowSystem& ui, AppState& app, WindowHandle owner) {
 void OpenJoinDialog(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     state.joinPage = 1;
     ui.SetText(state.dialog, kJoinNavigatorText, kJoinOpeningGuide);
+    // The output folder the last join was given, while it is still a folder.
+    LoadRememberedChoices(ui, app);
+    const std::string& kept = app.choices.joinOutputFolder;
+    if (!kept.empty() && app.files->Stat(kept).isDirectory)
+        ui.SetText(state.dialog, kJoinOutputField, kept);
     if (app.launch.state != kLaunchNone) {
         const std::string path = app.launch.path;
         app.launch.state = kLaunchNone;
@@ -262,6 +270,10 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
         }).status != JobStartStatus::kStarted) {
         return 1;
     }
+    // The folder typed or browsed for is the one offered next time; one
+    // asked for because the set's own could not be written is not.
+    app.choices.joinOutputFolder = typedFolder;
+    KeepRememberedChoices(app);
     ui.SetText(dialog, kJoinStatusText, kStatusJoining);
     // A set loaded during the job changes none of its figures.
     state.jobPieces = state.setPieces;

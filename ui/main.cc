@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     app.dataDir = cleavix::DataFolder(files, programFolder);
     app.homePage = CLEAVIX_HOME_PAGE;
     app.files = &files;
+    app.choicesPath = cleavix::DeskChoicesPath();
     app.fallbackKey = cleavix::LoadFallbackKey(files, app.dataDir);
     app.openSplit = [&app](cleavix::WindowSystem& ui, cleavix::WindowHandle owner) {
         cleavix::RunSplitDialog(ui, app, owner);

@@ -8,6 +8,7 @@
 #include "common/translation.h"
 #include "job_start.h"
 #include "message_boxes.h"
+#include "remembered_choices.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_text.h"
 #include "split_texts.h"
@@ -62,10 +63,11 @@ void RefreshPreview(WindowSystem& ui, AppState& app, SplitDialogState& state) {
 
 void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     bool added = false;
-    for (const std::string& path :
-         ui.OpenFilesDialog(state.list.dialog, {"全てのファイル(*.*)", "*.*"})) {
+    const std::vector<std::string> chosen =
+        ui.OpenFilesDialog(state.list.dialog, {"全てのファイル(*.*)", "*.*"});
+    for (const std::string& path : chosen)
         added = AddFile(ui, *app.files, state.list, path) || added;
-    }
+    if (!chosen.empty()) RememberFolderOf(ui, app, chosen.front());
     if (added) ShowPreview(ui, state);
 }
 
@@ -76,15 +78,28 @@ void PressRemove(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ShowPreview(ui, state);
 }
 
-void FlipPassword(WindowSystem& ui, SplitDialogState& state) {
+void ShowPasswordSwitch(WindowSystem& ui, const SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
+    ui.SetText(dialog, kPasswordButton, state.noPassword ? kPasswordOff : kPasswordOn);
+    // The cipher means something only for a password.
+    ui.SetEnabled(dialog, kCipherButton, !state.noPassword);
+}
+
+void ShowCipher(WindowSystem& ui, const SplitDialogState& state) {
+    ui.SetText(state.list.dialog, kCipherButton,
+               state.cipher == Cipher::kAge ? kCipherAgeText : kCipherKeystreamText);
+}
+
+void FlipPassword(WindowSystem& ui, SplitDialogState& state) {
     state.noPassword = !state.noPassword;
-    if (state.noPassword) {
-        ui.SetText(dialog, kPasswordButton, kPasswordOff);
-        ui.SetText(dialog, kSplitPasswordField, kNoPasswordOrSeed);
-    } else {
-        ui.SetText(dialog, kPasswordButton, kPasswordOn);
-    }
+    if (state.noPassword) ui.SetText(state.list.dialog, kSplitPasswordField, kNoPasswordOrSeed);
+    ShowPasswordSwitch(ui, state);
+}
+
+void FlipCipher(WindowSystem& ui, SplitDialogState& state) {
+    if (state.noPassword) return;
+    state.cipher = state.cipher == Cipher::kAge ? Cipher::kKeystream : Cipher::kAge;
+    ShowCipher(ui, state);
 }
 
 void FlipScramble(WindowSystem& ui, SplitDialogState& state) {
@@ -124,7 +139,7 @@ void FlipDestination(WindowSystem& ui, SplitDialogState& state) {
     ShowDestination(ui, state);
 }
 
-void BrowseDestination(WindowSystem& ui, SplitDialogState& state) {
+void BrowseDestination(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     std::optional<std::string> folder = ui.ChooseFolder(state.list.dialog);
     if (!folder || folder->empty()) return;
     if (folder->back() != '/') folder->push_back('/');
@@ -132,6 +147,7 @@ void BrowseDestination(WindowSystem& ui, SplitDialogState& state) {
     state.otherFolder = *folder;
     state.chosenFolder = *folder;
     ShowDestination(ui, state);
+    RememberFolderOf(ui, app, *folder);
 }
 
 // This split's recovery volumes from their field: a count from 0 to the
@@ -158,6 +174,59 @@ std::optional<std::int64_t> ReadRecoveryField(WindowSystem& ui, AppState& app,
         return std::nullopt;
     }
     return count;
+}
+
+// The dialog opens with the choices the last split started with: its size,
+// its place for the pieces (a chosen folder only while it is one), its
+// switches and cipher, and its recovery volumes (else the settings' count).
+// The password and the seed are never kept: their fields open empty when
+// their switch is on, to be typed again.
+void ApplyRememberedChoices(WindowSystem& ui, AppState& app, SplitDialogState& state) {
+    const WindowHandle dialog = state.list.dialog;
+    const DeskChoices& kept = app.choices;
+    if (kept.pieceSizeKB > 0) {
+        state.pieceSizeKB = kept.pieceSizeKB;
+        ui.SetText(dialog, kPieceSizeField, std::to_string(kept.pieceSizeKB));
+    }
+    if (!kept.piecesFolder.empty() && app.files->Stat(kept.piecesFolder).isDirectory)
+        state.chosenFolder = kept.piecesFolder;
+    if (kept.destination == PieceDestination::kFloppyRoot)
+        state.destination = Destination::kFloppyRoot;
+    else if (kept.destination == PieceDestination::kChosenFolder)
+        state.otherFolder = state.chosenFolder;
+    ShowDestination(ui, state);
+    state.cipher = kept.cipher;
+    ShowCipher(ui, state);
+    if (kept.encrypt) {
+        state.noPassword = false;
+        ui.SetText(dialog, kSplitPasswordField, "");
+    }
+    ShowPasswordSwitch(ui, state);
+    if (kept.scrambledNames) {
+        state.numberedNames = false;
+        ui.SetText(dialog, kScrambleButton, kNamesOn);
+        ui.SetText(dialog, kSeedField, "");
+    }
+    ui.SetText(dialog, kSplitRecoveryField,
+               std::to_string(kept.recoveryVolumes.value_or(app.settings.recoveryVolumes)));
+}
+
+// What a split started with, for the next opening.
+void KeepSplitChoices(AppState& app, const SplitDialogState& state, const JobChoices& choices) {
+    DeskChoices& kept = app.choices;
+    kept.pieceSizeKB = state.pieceSizeKB;
+    if (state.destination == Destination::kFloppyRoot)
+        kept.destination = PieceDestination::kFloppyRoot;
+    else if (!state.otherFolder.empty())
+        kept.destination = PieceDestination::kChosenFolder;
+    else
+        kept.destination = PieceDestination::kSourceFolder;
+    kept.piecesFolder = state.otherFolder.empty() ? state.chosenFolder : state.otherFolder;
+    kept.encrypt = !state.noPassword;
+    kept.scrambledNames = !state.numberedNames;
+    kept.cipher = state.cipher;
+    kept.recoveryVolumes = choices.recovery.value;
+    KeepRememberedChoices(app);
 }
 
 void TurnPage(WindowSystem& ui, SplitDialogState& state, bool forward) {
@@ -238,6 +307,7 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     state.noPassword = true;
     state.numberedNames = true;
+    state.cipher = Cipher::kAge;
     state.destination = Destination::kWorkDir;
     state.otherFolder.clear();
     state.chosenFolder.clear();
@@ -248,7 +318,8 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     ui.SetText(dialog, kSplitPasswordField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSeedField, kNoPasswordOrSeed);
     ui.SetText(dialog, kSplitNavigatorText, kSplitOpeningGuide);
-    ui.SetText(dialog, kSplitRecoveryField, std::to_string(app.settings.recoveryVolumes));
+    LoadRememberedChoices(ui, app);
+    ApplyRememberedChoices(ui, app, state);
     if (app.launch.state == kLaunchDropped) {
         if (app.launch.dropped.empty()) app.launch.dropped.push_back(app.launch.path);
         for (const std::string& path : app.launch.dropped)
@@ -282,6 +353,9 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
         case kPasswordButton:
             FlipPassword(ui, state);
             break;
+        case kCipherButton:
+            FlipCipher(ui, state);
+            break;
         case kScrambleButton:
             FlipScramble(ui, state);
             RefreshPreview(ui, app, state);
@@ -290,7 +364,7 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
             FlipDestination(ui, state);
             break;
         case kDestinationBrowseButton:
-            BrowseDestination(ui, state);
+            BrowseDestination(ui, app, state);
             break;
         case kSplitBackButton:
             TurnPage(ui, state, false);
@@ -338,6 +412,7 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     choices.destination = state.destination;
     if (state.destination == Destination::kWorkDir) choices.outputDir = state.otherFolder;
     choices.noPassword = state.noPassword;
+    choices.cipher = state.cipher;
     if (!state.noPassword) choices.password = ui.GetText(dialog, kSplitPasswordField);
     choices.numberedNames = state.numberedNames;
     if (!state.numberedNames) choices.seed = ui.GetText(dialog, kSeedField);
@@ -373,6 +448,7 @@ int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {
             break;
     }
     RecountTotal(ui, *app.files, state.list);
+    KeepSplitChoices(app, state, choices);
     state.jobPieceBytes = choices.pieceSize;
     state.jobClock.Start();
     ui.SetProgress(dialog, kSplitProgressBar, 0);

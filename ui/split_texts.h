@@ -23,7 +23,8 @@ inline constexpr std::string_view kSplitPagesBack[kSplitPages] = {
     "■ファイルの保存先■\n分割したファイルを保存する保存先を指定して下さい。\n"
     "選択肢は３つで、分割するファイルと同じ場所\n"
     "フロッピーディスク、『参照』で選んだフォルダのどれかを選べます。",
-    "■パスワード■\n分割時に暗号化するのなら\nパスワードをONにして、パスワードを入力して下さい。",
+    "■パスワード■\n分割時に暗号化するのなら\nパスワードをONにして、パスワードを入力して下さい。\n"
+    "方式は『標準 (age)』が安全です。『互換』は古いCleavix用です。",
     "■初期ファイル名■\n分割済みファイルのファイル名をグチャグチャにしたいのなら\n"
     "ファイル名作成をONにして、元となる初期ファイル名を入力して下さい。",
     "■自己結合■\nパスワード・ファイル名作成をOFFにすると\n"
@@ -44,6 +45,10 @@ inline constexpr std::string_view kSameFolderText = "分割するファイルと
 inline constexpr std::string_view kFloppyText = "フロッピーディスク";
 inline constexpr std::string_view kPasswordOff = "パスワード/OFF";
 inline constexpr std::string_view kPasswordOn = "パスワード/ON";
+// The cipher of an encrypted split: age, which any age tool opens once the
+// pieces are joined, or the keystream that older copies decipher themselves.
+inline constexpr std::string_view kCipherAgeText = "標準 (age)";
+inline constexpr std::string_view kCipherKeystreamText = "互換";
 inline constexpr std::string_view kNamesOff = "ファイル名作成/OFF";
 inline constexpr std::string_view kNamesOn = "ファイル名作成/ON";
 

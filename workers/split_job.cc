@@ -30,6 +30,7 @@ SplitJobPlan PlanSplitJob(const JobChoices& choices,
     request.pieceSize = pieceBytes;
     request.noPassword = choices.noPassword;
     request.keyText = choices.noPassword ? kNoPasswordOrSeed : choices.password;
+    request.cipher = choices.cipher;
     request.numberedNames = choices.numberedNames;
     request.nameSeed = choices.numberedNames ? kNoPasswordOrSeed : choices.seed;
     request.destination = choices.destination;

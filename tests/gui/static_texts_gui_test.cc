@@ -149,6 +149,7 @@ TEST_P(StaticTextsGuiTest, SwitchedButtonTextsShowWhole) {
         {kDestinationButton, "フロッピーディスク"},
         {kPasswordButton, "パスワード/ON"},
         {kScrambleButton, "ファイル名作成/ON"},
+        {kCipherButton, "互換"},
     };
     for (const auto& s : switched) {
         auto* button = qobject_cast<QPushButton*>(dialog.Control(s.control));

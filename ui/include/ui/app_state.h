@@ -12,6 +12,7 @@
 #include "common/job_record.h"
 #include "common/settings_record.h"
 #include "platform/file_system.h"
+#include "settings/desk_choices.h"
 #include "settings/settings_file.h"
 #include "ui/launch_request.h"
 #include "ui/ui_job_owner.h"
@@ -53,6 +54,14 @@ struct AppState {
     // The owner of the job that runs or ran last; it lives until the next
     // job starts, since a worker may outlive its dialog.
     std::unique_ptr<UiJobOwner> jobOwner;
+    // The desktop's last choices and where they are kept (empty: nowhere,
+    // as in most tests); each job dialog reads them as it opens and keeps
+    // them as its job starts.
+    std::string choicesPath;
+    DeskChoices choices;
+    // Shown each job's request as it is admitted, before the worker starts;
+    // the program leaves it empty, the tests read what a dialog asked for.
+    std::function<void(const JobRequest&)> requestAdmitted;
     // The user closed the main window during a job: end once the job has.
     bool quitWhenJobEnds = false;
     // Dialogs and message boxes that the main window has open in front of

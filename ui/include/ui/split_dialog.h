@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/job_record.h"
 #include "ui/progress_figures.h"
 #include "ui/progress_timer.h"
 #include "ui/split_list.h"
@@ -21,6 +22,8 @@ inline constexpr int kDestinationButton = 1030;
 inline constexpr int kDestinationBrowseButton = 1012;
 inline constexpr int kPasswordButton = 1006;
 inline constexpr int kSplitPasswordField = 1007;
+// How a password enciphers the pieces; open only while the password is on.
+inline constexpr int kCipherButton = 1014;
 inline constexpr int kScrambleButton = 1008;
 inline constexpr int kSeedField = 1005;
 inline constexpr int kSplitStatusText = 1018;
@@ -37,9 +40,10 @@ struct SplitDialogState {
     SplitList list;
     std::int64_t pieceSizeKB = 0;
     int splitPage = 1;
-    // The three switches, all off at every opening.
+    // The three switches, as last chosen (off the first time).
     bool noPassword = true;
     bool numberedNames = true;
+    Cipher cipher = Cipher::kAge;
     Destination destination = Destination::kWorkDir;
     // The folder chosen for the pieces, with its final '/': the third
     // destination when not empty and the floppy is not chosen.

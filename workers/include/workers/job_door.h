@@ -41,6 +41,9 @@ struct JobChoices {
     std::int64_t pieceSize = 0;  // bytes; 0 or less is no size
     Destination destination = Destination::kWorkDir;
     bool noPassword = true;
+    // How the password enciphers the pieces; the keystream until the tool
+    // chooses otherwise.
+    Cipher cipher = Cipher::kKeystream;
     bool numberedNames = true;
     std::string seed;                // taken only when scrambled names are on
     std::vector<std::string> files;  // full paths, in the file list's order
