@@ -195,14 +195,18 @@ void PrintVerifyReport(std::FILE* out, const VerifyReport& report, const std::st
 }
 
 int VerifyExitStatus(const VerifyReport& report) {
-    if (report.JoinsWhole()) return kExitSuccess;
-    if (!report.setFileRead) return kExitJobFailed;
-    // A checksum file that cannot be trusted leaves nothing to rebuild by.
-    if (report.checksum == ChecksumState::kDamaged || report.checksum == ChecksumState::kOtherSet)
-        return kExitNotRebuildable;
-    if (report.problems.empty()) return kExitJobFailed;
-    const bool enough = report.recoveryVolumes > 0 && report.VolumesShort() == 0;
-    return enough ? kExitRebuildable : kExitNotRebuildable;
+    switch (ConditionOf(report)) {
+        case SetCondition::kWhole:
+            return kExitSuccess;
+        case SetCondition::kRebuildable:
+            return kExitRebuildable;
+        case SetCondition::kNotRebuildable:
+            return kExitNotRebuildable;
+        case SetCondition::kNotJoinable:
+        case SetCondition::kSetUnreadable:
+            break;
+    }
+    return kExitJobFailed;
 }
 
 int SettleVerifyKey(const CliOptions& options, const std::string& password,

@@ -17,4 +17,15 @@ Status SettleSetKey(const std::string& password, const SettingsRecord& settings,
     return SettleKey(ctx, key);
 }
 
+SetCondition ConditionOf(const VerifyReport& report) {
+    if (report.JoinsWhole()) return SetCondition::kWhole;
+    if (!report.setFileRead) return SetCondition::kSetUnreadable;
+    // A checksum file that cannot be trusted leaves nothing to rebuild by.
+    if (report.checksum == ChecksumState::kDamaged || report.checksum == ChecksumState::kOtherSet)
+        return SetCondition::kNotRebuildable;
+    if (report.problems.empty()) return SetCondition::kNotJoinable;
+    const bool enough = report.recoveryVolumes > 0 && report.VolumesShort() == 0;
+    return enough ? SetCondition::kRebuildable : SetCondition::kNotRebuildable;
+}
+
 }  // namespace cleavix

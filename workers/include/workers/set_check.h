@@ -17,6 +17,19 @@
 
 namespace cleavix {
 
+// What a check found, as both front ends report it.
+enum class SetCondition {
+    kWhole,        // a join brings the file back
+    kRebuildable,  // pieces missing or damaged, and enough intact recovery volumes
+    // Pieces missing or damaged beyond what the volumes rebuild, or a
+    // checksum file that cannot be trusted to rebuild by.
+    kNotRebuildable,
+    kNotJoinable,    // no piece is wrong, yet a join fails (a wrong password)
+    kSetUnreadable,  // the set file could not be read
+};
+
+SetCondition ConditionOf(const VerifyReport& report);
+
 // The key a join would settle on for `password`: the settings key when that
 // is in force, else the password, else the fallback key. A failure (the
 // fallback key is needed but was not loaded) comes back for the caller to
