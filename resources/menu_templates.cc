@@ -14,10 +14,11 @@ constexpr MenuItemTemplate kOtherItems[] = {
 };
 
 constexpr MenuItemTemplate kMainItems[] = {
-    {K::kCommand, "■ 分割(&B)", 40008, {}},
-    {K::kCommand, "■ 結合(&K)", 40002, {}},
-    {K::kCommand, "■ 設定(&S)", 40005, {}},
-    {K::kPopup, "■ その他(&O)", 0, kOtherItems},
+    {K::kCommand, "■ 分割(&B)", 40008, {}},       // the split dialog
+    {K::kCommand, "■ 結合(&K)", 40002, {}},       // the join dialog
+    {K::kCommand, "■ 検証(&V)", 40003, {}},       // a set checked without joining it
+    {K::kCommand, "■ 設定(&S)", 40005, {}},       // the settings dialog
+    {K::kPopup, "■ その他(&O)", 0, kOtherItems},  // help and the about box
 };
 
 constexpr MenuItemTemplate kMoreMedia[] = {

@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "help.h"
 #include "job_start.h"
+#include "set_verification.h"
 #include "settings_dialog.h"
 
 namespace cleavix {
@@ -10,7 +11,12 @@ namespace cleavix {
 WindowEvents MainWindowEvents(WindowSystem& ui, AppState& app) {
     WindowEvents events;
     events.opened = [&](WindowHandle w) { OnMainWindowCreated(ui, app, w); };
-    events.timer = [&](WindowHandle w, int) { OnMainWindowTimer(ui, app, w); };
+    events.timer = [&](WindowHandle w, int timer) {
+        if (timer == kVerifyTimer)
+            VerifyTick(ui, app, w);
+        else
+            OnMainWindowTimer(ui, app, w);
+    };
     events.keyPressed = [&](WindowHandle w, Key key) { OnMainWindowKey(ui, app, w, key); };
     events.command = [&](WindowHandle w, int command) { OnMainWindowCommand(ui, app, w, command); };
     events.dropped = [&](WindowHandle, const std::vector<std::string>& paths) {
@@ -61,6 +67,9 @@ void OnMainWindowCommand(WindowSystem& ui, AppState& app, WindowHandle window, i
             break;
         case kSettingsCommand:
             RunSettingsDialog(ui, app, window);
+            break;
+        case kVerifyCommand:
+            StartVerify(ui, app, window);
             break;
         case kHelpCommand:
             ShowHelp(ui, app);

@@ -39,7 +39,8 @@ TEST_F(MainWindowGuiTest, StartsWithTheMissingSettingsMessageAndTheMainWindow) {
         const QMenuBar* bar = static_cast<QMainWindow*>(main)->menuBar();
         QStringList items;
         for (QAction* action : bar->actions()) items << action->text();
-        EXPECT_EQ(items, (QStringList{"■ 分割(&B)", "■ 結合(&K)", "■ 設定(&S)", "■ その他(&O)"}));
+        EXPECT_EQ(items, (QStringList{"■ 分割(&B)", "■ 結合(&K)", "■ 検証(&V)", "■ 設定(&S)",
+                                      "■ その他(&O)"}));
         main->close();
     });
     EXPECT_EQ(exitCode, 0);

@@ -45,7 +45,7 @@ TEST(TemplatesTest, ControlsLieInsideTheirDialogAndNumbersAreUnique) {
 TEST(TemplatesTest, MenusCarryTheirCommands) {
     std::vector<int> main;
     CollectCommands(FindMenuTemplate(kMainMenu)->items, main);
-    EXPECT_EQ(main, (std::vector<int>{40008, 40002, 40005, 40014, 40015}));
+    EXPECT_EQ(main, (std::vector<int>{40008, 40002, 40003, 40005, 40014, 40015}));
 
     const MenuTemplate* media = FindMenuTemplate(kMediaMenu);
     ASSERT_EQ(media->items.size(), 1u);

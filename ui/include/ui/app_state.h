@@ -35,6 +35,8 @@ SettingsStore RealSettingsStore(FileSystem& files);
 // opens nothing.
 using DialogOpener = std::function<void(WindowSystem& ui, WindowHandle owner)>;
 
+class SetVerification;
+
 struct AppState {
     LaunchRequest launch;
     JobProgress progress;
@@ -62,6 +64,9 @@ struct AppState {
     // Shown each job's request as it is admitted, before the worker starts;
     // the program leaves it empty, the tests read what a dialog asked for.
     std::function<void(const JobRequest&)> requestAdmitted;
+    // The main menu's check of a set, while it runs and until its report is
+    // shown; it ends before the program does.
+    std::shared_ptr<SetVerification> verification;
     // The user closed the main window during a job: end once the job has.
     bool quitWhenJobEnds = false;
     // Dialogs and message boxes that the main window has open in front of
