@@ -1,6 +1,7 @@
 #include "split_recovery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,29 @@ Status CheckVolumeFitsMedium(const SplitJob& job) {
     return Status::Failed(std::move(text));
 }
 
+// Beside the file (or in the folder chosen) the pieces, the volumes and
+// their index all stay on one disk: a disk that cannot hold them all is
+// said before the first piece, rather than after the pieces have filled it
+// and the volumes found no room. The folder is named on a line of its own.
+Status CheckRoomBesidePieces(const SplitJob& job, std::int64_t withData) {
+    const SpaceInfo space = job.ctx.files.FreeSpace(job.folder);
+    if (!space.ok()) return {};  // the writes will tell
+    const JobRequest& request = job.request;
+    const std::int64_t size = job.source.start.size;
+    const std::int64_t block = space.blockSize;
+    const PieceLayout layout(request.pieceSize, size);
+    std::int64_t needed = 0;
+    for (std::int64_t n = 1; n <= withData; ++n) needed += BytesOnMedium(layout.SizeOf(n), block);
+    const std::int64_t volume = RecoveryVolumeBytes(job.recovery.slice, FirstNames(job, withData));
+    needed += job.recovery.volumes * BytesOnMedium(volume, block);
+    // The index holds the volumes' description without their slice.
+    needed += BytesOnMedium(volume - job.recovery.slice, block);
+    if (needed <= space.freeBytes) return {};
+    return Status::Failed(
+        FillNumbers(kMsgNoRoomPattern, {(needed + 999) / 1000, space.freeBytes / 1000}),
+        FailureDetail{job.folder, ENOSPC});
+}
+
 }  // namespace
 
 Status PlanRecovery(SplitJob& job) {
@@ -97,8 +121,9 @@ Status PlanRecovery(SplitJob& job) {
         job.floppy ? plan.volumes * static_cast<std::int64_t>(RecoveryStride(plan.slice))
                    : plan.slice;
     if (needed > plan.memory) return Status::Failed(RecoveryMemoryMessage(needed));
+    // Each medium is measured as it comes.
     if (job.floppy) return CheckVolumeFitsMedium(job);
-    return {};
+    return CheckRoomBesidePieces(job, withData);
 }
 
 Status WriteRecovery(SplitJob& job) {

@@ -301,6 +301,38 @@ TEST_F(RecoveryTest, RefusedBeforeTheFirstPiece) {
     }
 }
 
+// Beside the source the pieces and the volumes share one disk: one that
+// cannot hold them all is said before anything is written, naming the
+// folder; exactly the room they take is enough.
+TEST_F(RecoveryTest, ADiskWithoutRoomForPiecesAndVolumesIsSaidFirst) {
+    const std::string data = PatternBytes(2500, 3);
+    TempFolder measured;
+    ASSERT_EQ(SplitWithRecovery(data, 1000, {2, false}, &measured), 0);
+    constexpr std::int64_t kBlock = 512;
+    std::int64_t taken = 0;
+    for (const std::string& name : measured.Names()) {
+        const bool piece = name.rfind("data", 0) == 0;
+        const bool volume = name.size() > 5 && name.substr(name.size() - 5) == ".par2";
+        if (piece || volume)
+            taken +=
+                BytesOnMedium(static_cast<std::int64_t>(ReadBytes(measured / name).size()), kBlock);
+    }
+    std::int64_t room = taken - 1;
+    files.FakeFreeSpace([&](const std::string&) { return SpaceInfo{0, room, kBlock, 1, 1 << 30}; });
+    TempFolder folder;
+    notices.Clear();
+    EXPECT_EQ(SplitWithRecovery(data, 1000, {2, false}, &folder), 1);
+    EXPECT_EQ(Errors(), Names{FillNumbers(kMsgNoRoomPattern, {(taken + 999) / 1000, room / 1000})});
+    ASSERT_EQ(notices.ErrorDetails().size(), 1u);
+    EXPECT_EQ(notices.ErrorDetails()[0], (FailureDetail{folder.path(), ENOSPC}));
+    EXPECT_EQ(folder.Names(), Names{"src.bin"});
+
+    room = taken;
+    TempFolder enough;
+    notices.Clear();
+    EXPECT_EQ(SplitWithRecovery(data, 1000, {2, false}, &enough), 0) << Errors().size();
+}
+
 // A volume's size follows from the packets: a 1.44 MB floppy disk of
 // 1,457,664 bytes (512-byte blocks) holds one for up to 71 full pieces of
 // 1,440,000 bytes; and the size worked out is the size written.
