@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "workers/worker_texts.h"  // kRecoveryOverPieces, also the archive step's
+
 namespace cleavix {
 
 inline constexpr std::string_view kSplitOpeningGuide =
@@ -58,9 +60,6 @@ inline constexpr std::string_view kNoFilesListed =
     "。";
 inline constexpr std::string_view kBadSplitRecoveryVolumes =
     "回復ファイルの数は 0 から 32768 までの数字で記入して下さい。";
-// More volumes than pieces would rebuild nothing more than one per piece.
-inline constexpr std::string_view kRecoveryOverPieces =
-    "回復ファイルの数は、分割後のファイル数 %d 以下にして下さい。";
 // A start while a split or join is still running: only one job runs at a time.
 inline constexpr std::string_view kJobStillRunning =
     "前の作業がまだ終わっていません。\n作業が終わってから、もう一度やり直して下さい。";

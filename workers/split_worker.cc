@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <vector>
 
 #include "archive_pack.h"
 #include "common/notices.h"
 #include "common/path_helpers.h"
+#include "common/translation.h"
 #include "engine/messages.h"
+#include "engine/piece_layout.h"
 #include "engine_bridge.h"
 #include "platform/file_system.h"
 #include "workers/worker_texts.h"
@@ -30,6 +33,19 @@ const char* PackFailureText(PackResult result) {
 
 NoticeSink& Notices(WorkerJob& job) {
     return job.owner->Notices();
+}
+
+// The pieces of an archive are known only once it is made: a count of
+// volumes over those holding data is refused then, before the first piece,
+// as the front ends refuse it up front for one file. True when refused.
+bool RefuseVolumesOverPieces(WorkerJob& job, std::int64_t archiveBytes) {
+    const RecoveryAmount& recovery = job.request.recovery;
+    if (recovery.percent || recovery.value <= 0 || job.request.pieceSize <= 0) return false;
+    const std::int64_t withData =
+        std::max<std::int64_t>(1, PieceLayout(job.request.pieceSize, archiveBytes).WithData());
+    if (recovery.value <= withData) return false;
+    ShowAlways(Notices(job), FillNumbers(kRecoveryOverPieces, {withData}));
+    return true;
 }
 
 int SplitOneFile(WorkerJob& job) {
@@ -62,7 +78,11 @@ int ArchiveAndSplit(WorkerJob& job) {
     }
 
     int result = 1;
+    bool refused = false;
     if (packResult == PackResult::kPacked) {
+        refused = RefuseVolumesOverPieces(job, job.files->Stat(packed.path).size);
+    }
+    if (packResult == PackResult::kPacked && !refused) {
         // The pieces go beside the first file, and the set file records the
         // archive's one name; only the bytes come from the private folder.
         JobRequest archived = job.request;
@@ -76,14 +96,14 @@ int ArchiveAndSplit(WorkerJob& job) {
         const FileInfo first = job.files->Stat(files.front());
         if (first.exists()) archived.pieceMode = first.mode;
         result = RunSplitEngine(job, archived, packed.path).ok() ? 0 : 1;
-    } else if (packResult != PackResult::kCancelled) {
+    } else if (packResult != PackResult::kCancelled && !refused) {
         ShowError(Notices(job), job.settings, PackFailureText(packResult));
     }
     DiscardArchive(*job.files, packed);
     // A stop while packing is told as a stop of the split, once the partial
     // archive is gone.
     if (packResult == PackResult::kCancelled) ShowAlways(Notices(job), kMsgSplitInterrupted);
-    if (result != 0) ShowError(Notices(job), job.settings, kSplitFailed);
+    if (result != 0 && !refused) ShowError(Notices(job), job.settings, kSplitFailed);
     return result;
 }
 

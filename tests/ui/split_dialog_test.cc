@@ -332,6 +332,46 @@ TEST_F(SplitDialogTest, TheRecoveryFieldGivesThisSplitsVolumes) {
     Run([&](WindowHandle d) { EXPECT_EQ(ui.GetText(d, kSplitRecoveryField), "7"); });
 }
 
+// What is known only once the job runs is refused before any piece all
+// the same, in a box over the dialog, which stays open: volumes over the
+// pieces of an archive, and a disk without room for pieces and volumes.
+TEST_F(SplitDialogTest, VolumesOverAnArchivesPiecesAndADiskTooSmallAreRefused) {
+    WriteBytes(dir / "p", std::string(30000, 'p'));
+    WriteBytes(dir / "q", std::string(30000, 'q'));  // the two pack into one piece
+    WriteBytes(dir / "f", PatternBytes(2500));
+    FaultyFileSystem faulty(files);
+    faulty.FakeFreeSpace([](const std::string&) { return SpaceInfo{0, 2000, 512, 1, 1 << 20}; });
+    app.settings.compressAlways = Switch::kOff;
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "p", dir / "q"});
+        ui.Type(d, kPieceSizeField, "100");
+        ui.Type(d, kSplitRecoveryField, "2");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  "回復ファイルの数は、分割後のファイル数 1 以下にして下さい。");
+        EXPECT_TRUE(ui.IsOpen(d));
+    });
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "p", "q"}));
+
+    ui.ClearMessageBoxes();
+    app.files = &faulty;
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Type(d, kSplitRecoveryField, "1");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        const std::string box = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(box.rfind("ディスクの空き容量が足りません。", 0), 0u) << box;
+        EXPECT_NE(box.find("\n" + dir.path() + ": "), std::string::npos) << box;
+        EXPECT_TRUE(ui.IsOpen(d));
+    });
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "p", "q"}));
+}
+
 TEST_F(SplitDialogTest, LeadingNumberReadsLikeTheClassicConversion) {
     EXPECT_EQ(LeadingNumber("1440"), 1440);
     EXPECT_EQ(LeadingNumber("  12kb"), 12);

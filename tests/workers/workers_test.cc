@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <future>
 
+#include "common/translation.h"
 #include "engine/messages.h"
 #include "platform/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
@@ -58,6 +59,24 @@ TEST_F(WorkersTest, ArchivedSplitReportsItsStagesAndTheArchivesSize) {
     EXPECT_GT(progress.totalBytes.load(), 30000);
     EXPECT_LT(progress.totalBytes.load(), 60000);
     EXPECT_EQ(ReadBytes(temp / "a/info.set").rfind("data_lha.lzh ", 0), 0u);
+}
+
+// The archive's pieces are known only once it is made: more volumes than
+// pieces holding data are refused then, with the dialog's words, before any
+// piece, and the archive goes.
+TEST_F(WorkersTest, VolumesOverTheArchivesPiecesAreRefusedOnceItIsMade) {
+    WriteBytes(temp / "a/p", std::string(30000, 'p'));  // packed into one piece
+    job.request.recovery = {2, false};
+    RunSplit();
+    EXPECT_EQ(owner.result, 1);
+    EXPECT_EQ(owner.notices.Texts(),
+              std::vector<std::string>{FillNumbers(kRecoveryOverPieces, {1})});
+    EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"p", "q"}));
+
+    job.request.recovery = {1, false};
+    RunSplit();
+    EXPECT_EQ(owner.result, 0);
+    EXPECT_TRUE(FileExists(temp / "a/info.vol00+01.par2"));
 }
 
 struct Broken {

@@ -9,6 +9,12 @@ inline constexpr const char* kStatusExtracting = "解凍処理中・・・";
 // Shown by the front end itself, just before it starts a join.
 inline constexpr const char* kStatusJoining = "結合処理中・・・";
 
+// More volumes than pieces would rebuild nothing more than one per piece.
+// The split dialog says it before the start where the pieces are known
+// then; the archive step once the archive is made.
+inline constexpr const char* kRecoveryOverPieces =
+    "回復ファイルの数は、分割後のファイル数 %d 以下にして下さい。";
+
 inline constexpr const char* kSplitFailed =
     "分割処理中にエラーが起きました。\n再度やり直してください。";
 inline constexpr const char* kJoinFailed =
