@@ -29,7 +29,9 @@ constexpr std::string_view kJoinPages[2] = {
 };
 // What the join checks and what it leaves, so that a user who has known
 // the password to go unchecked learns that a set with a checksum file has it
-// checked, and what a failure or a deletion does to the set.
+// checked, and what a failure or a deletion does to the set; and what each
+// kind of encrypted set protects, so that nobody takes the compatible
+// keystream for protection.
 constexpr std::string_view kCaution =
     "結合の前に、次のことを確かめます。\n"
     "・チェックサムファイル info.sha256 があれば、ファイルを作ったり削除したりする前に、\n"
@@ -40,6 +42,11 @@ constexpr std::string_view kCaution =
     "結合に失敗したときは、作りかけのファイルを残さず、分割ファイルはすべて残します。\n"
     "削除を選んだときに削除するのは、このセットのファイルのうち、\n"
     "内容がinfo.sha256に記録されたとおりのものだけです。\n"
+    "暗号化されたセットが守るもの：\n"
+    "・標準 (age)：中身を本物の暗号で守ります。分割ファイルをそのまま結合したものは\n"
+    "　ageの暗号ファイルで、ageに対応したどのソフトでも開けます。\n"
+    "・互換：古いCleavixでも結合できるよう軽く隠すだけで、中身を守るものではありません。\n"
+    "どちらも、分割ファイルの数と大きさ、元のファイルの長さは隠しません。\n"
     "なお、info.sha256の無いセットでは、パスワードが合っているかは確かめられません。\n"
     "十分パスワードが合っていることを確認したうえで『 結合開始 』ボタンを押してください。";
 

@@ -100,7 +100,8 @@ TEST_F(JoinDialogTest, OnlyADroppedInfoSetOrAutoBatIsTaken) {
     for (const char* fact :
          {"info.sha256", "SHA-256", "パスワードが合っているかを確かめます", "回復ボリューム",
           "ほかのソフトを使わずに", "作りかけのファイルを残さず", "分割ファイルはすべて残します",
-          "記録されたとおりのものだけ"}) {
+          "記録されたとおりのものだけ", "標準 (age)", "互換", "中身を守るものではありません",
+          "元のファイルの長さは隠しません"}) {
         EXPECT_NE(caution.find(fact), std::string::npos) << fact;
     }
     EXPECT_EQ(ui.MessageBoxes()[0].owner, ui.NewestDialog(kJoinDialog));
