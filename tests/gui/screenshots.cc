@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         app.launch.path = sample;
         cleavix::OnModal("d106", [&](QWidget* dialog) {
             cleavix::Child<QLineEdit>(dialog, 1003)->setText("1440");
+            // The password on, so its cipher button shows as it is used.
+            cleavix::Click(dialog, 1006);
+            cleavix::Child<QLineEdit>(dialog, 1007)->setText("holiday");
             QTimer::singleShot(300, dialog, [=] {
                 Save(dialog, out + "split-dialog" + suffix + ".png");
                 cleavix::Click(dialog, 1010);
