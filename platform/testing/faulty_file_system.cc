@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "common/path_helpers.h"
@@ -16,6 +17,7 @@ struct FaultyFileSystem::State {
     };
     std::vector<Slot> slots;
     std::function<SpaceInfo(const std::string&)> space;
+    std::optional<std::int64_t> sharedBlockSize;
     // A job may read on one thread and write on another; every look at the
     // slots goes through this.
     mutable std::mutex mutex;
@@ -226,6 +228,20 @@ SpaceInfo FaultyFileSystem::FreeSpace(const std::string& folder) {
         space = state_->space;
     }
     return space ? space(folder) : inner_.FreeSpace(folder);
+}
+
+void FaultyFileSystem::FakeSharedBlockSize(std::int64_t blockSize) {
+    std::lock_guard lock(state_->mutex);
+    state_->sharedBlockSize = blockSize;
+}
+
+std::int64_t FaultyFileSystem::SharedBlockSize(const std::string& from, const std::string& folder) {
+    std::optional<std::int64_t> faked;
+    {
+        std::lock_guard lock(state_->mutex);
+        faked = state_->sharedBlockSize;
+    }
+    return faked ? *faked : inner_.SharedBlockSize(from, folder);
 }
 
 bool FaultyFileSystem::Fired() const {

@@ -273,6 +273,24 @@ TEST(PosixFileSystemTest, TransferDeclinesWhatItCannotMove) {
     EXPECT_EQ(moved.count, 0);
 }
 
+// Blocks are shared only inside one file system of a kind that shares
+// them; a memory file system copies, and nothing is shared with a file
+// that is not there or across file systems.
+TEST(PosixFileSystemTest, SharedBlocksOnlyInsideAFileSystemThatSharesThem) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    WriteBytes(dir / "src", "x");
+    EXPECT_EQ(fs.SharedBlockSize(dir / "missing", dir.path()), 0);
+    EXPECT_EQ(fs.SharedBlockSize(dir / "src", "/proc/"), 0);
+    char memory[] = "/dev/shm/cleavix-test-XXXXXX";
+    const int fd = ::mkstemp(memory);
+    if (fd < 0) return;
+    ::close(fd);
+    EXPECT_EQ(fs.SharedBlockSize(memory, "/dev/shm/"), 0);
+    EXPECT_EQ(fs.SharedBlockSize(memory, dir.path()), 0);
+    ::unlink(memory);
+}
+
 // Parts of one file read and written at offsets, past 4 GiB too, leave the
 // sequential position and each other alone.
 TEST(PosixFileSystemTest, ReadsAndWritesAtOffsets) {

@@ -250,6 +250,18 @@ class FileSystem {
         (void)folder;
         return {ENOTSUP};
     }
+    // The block size in which the file system holding both the file `from`
+    // and the folder `folder` lets a copy from that file into a new one in
+    // the folder share the source's blocks instead of copying them (a
+    // reflink: btrfs and XFS do). A TransferFrom between two such files of
+    // a range that starts on those blocks then moves no data. 0 where the
+    // two lie on different file systems, on one that copies, or where it
+    // cannot be told: a TransferFrom there is a copy inside the system.
+    virtual std::int64_t SharedBlockSize(const std::string& from, const std::string& folder) {
+        (void)from;
+        (void)folder;
+        return 0;
+    }
     // Whether this user may make and remove names in the folder: a folder
     // without write permission, or on a read-only file system, says no
     // (EACCES, EROFS), the latter even to root.

@@ -40,6 +40,7 @@ class PosixFileSystem : public FileSystem {
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     IoStatus SyncFolder(const std::string& folder) override;
     SpaceInfo FreeSpace(const std::string& folder) override;
+    std::int64_t SharedBlockSize(const std::string& from, const std::string& folder) override;
     IoStatus CheckWriteAccess(const std::string& folder) override;
 
   private:

@@ -67,6 +67,9 @@ class FaultyFileSystem : public FileSystem {
     // Answers FreeSpace from `space` instead of the wrapped layer: a medium
     // of any size, without mounting one.
     void FakeFreeSpace(std::function<SpaceInfo(const std::string& folder)> space);
+    // Answers SharedBlockSize with `blockSize` instead of the wrapped layer:
+    // a file system that shares blocks between files, on any disk.
+    void FakeSharedBlockSize(std::int64_t blockSize);
 
     OpenResult<WritableFile> CreateNew(const std::string& path,
                                        unsigned mode = kDefaultFileMode) override;
@@ -96,6 +99,7 @@ class FaultyFileSystem : public FileSystem {
     OpenResult<FolderHandle> OpenFolder(const std::string& path) override;
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     SpaceInfo FreeSpace(const std::string& folder) override;
+    std::int64_t SharedBlockSize(const std::string& from, const std::string& folder) override;
     IoStatus CheckWriteAccess(const std::string& folder) override;
 
     struct State;
