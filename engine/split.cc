@@ -92,12 +92,17 @@ class Splitter {
         return std::make_unique<SplitInOrder>(job_);
     }
 
-    // Plain pieces without digests may be moved by the system itself,
-    // except where a piece may have to be written again from its start on
-    // a removable medium, which only the streamed copy can.
+    // Plain pieces without digests are moved by the system itself only
+    // where it shares the source's blocks with them (a reflink), every
+    // piece starting on a block: the copy then moves no data. Elsewhere the
+    // system copies on one thread, slower than the pieces side by side. A
+    // piece that may have to be written again from its start on a
+    // removable medium needs the streamed copy.
     bool MayTransfer() const {
-        return job_.request.pieceSize > 0 && !job_.cipher && !job_.request.writeChecksum &&
-               !job_.floppy;
+        if (job_.request.pieceSize <= 0 || job_.cipher || job_.request.writeChecksum || job_.floppy)
+            return false;
+        const std::int64_t block = job_.ctx.files.SharedBlockSize(job_.source.path, job_.folder);
+        return block > 0 && job_.request.pieceSize % block == 0;
     }
 
     // From the start of a file that can be read anywhere, the pieces are

@@ -6,8 +6,9 @@
 // hash the bytes as stored, each piece on one thread, while the next
 // blocks are read and written. A block may end one piece and begin the
 // next. Plain pieces without digests are moved by the system itself where
-// it can. The removable medium and the pipe go the same way, with steps of
-// their own at each piece (split_to_media.*, split_from_pipe.*).
+// the file system shares the source's blocks with them. The removable
+// medium and the pipe go the same way, with steps of their own at each
+// piece (split_to_media.*, split_from_pipe.*).
 
 #include <cstdint>
 #include <memory>
