@@ -90,11 +90,12 @@ class Joiner {
 
     std::unique_ptr<JoinRoute> ChooseRoute() {
         // Into a file of its own, with every piece there and its size known
-        // from the checksum file: the pieces go side by side, each at its
-        // place.
+        // (from the checksum file, or as found where the system would not
+        // share the blocks): the pieces go side by side, each at its place.
         WritableFile* file = output_.file();
-        if (plan_.sums && (!cipher_ || cipher_->precomputed()) && !plan_.joinedDigest &&
-            !plan_.checkEachPiece && file != nullptr && file->CanWriteAt()) {
+        if ((plan_.sums || JoinSpread::TakesPlainSet(ctx_, plan_)) &&
+            (!cipher_ || cipher_->precomputed()) && !plan_.joinedDigest && !plan_.checkEachPiece &&
+            file != nullptr && file->CanWriteAt()) {
             return std::make_unique<JoinSpread>(ctx_);
         }
         if (plan_.onMedia) return std::make_unique<JoinFromMedia>(ctx_);

@@ -3,7 +3,8 @@
 // read once into pool blocks; the bytes as stored go to the digest threads,
 // and (deciphered into another block, since those threads may still be
 // reading them) to the output. What goes out is what was hashed. A plain
-// set with nothing to hash is moved by the system itself where it can.
+// set with nothing to hash is moved by the system itself where it can: into
+// a stream, or into a file whose file system shares the pieces' blocks.
 
 #include <cstddef>
 #include <cstdint>

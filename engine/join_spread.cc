@@ -13,7 +13,8 @@ Status JoinSpread::Move(const JoinRouteInput& input) {
         std::clamp<std::int64_t>(ctx_.blockSize, 1, static_cast<std::int64_t>(kCrewBufferSize));
     JoinedPieces pieces({ctx_.files, input.plan.piecesFolder, *input.output.file(),
                          input.plan.record.fileName, input.cipher, ctx_.progress.bytesDone,
-                         ctx_.progress.cancelled, static_cast<std::size_t>(buffer)});
+                         ctx_.progress.cancelled, static_cast<std::size_t>(buffer),
+                         input.plan.sums.has_value()});
     // The pieces lie end to end: another splitter's set has no layout of
     // its own, only the sizes found.
     std::int64_t offset = 0;
@@ -30,6 +31,22 @@ Status JoinSpread::Move(const JoinRouteInput& input) {
         return {};
     }
     return input.output.PieceFailed(*failed);
+}
+
+bool JoinSpread::TakesPlainSet(EngineContext& ctx, const JoinPlan& plan) {
+    if (plan.onMedia) return false;
+    for (const PlannedPiece& piece : plan.pieces) {
+        if (piece.size < 0) return false;
+    }
+    if (plan.pieces.empty()) return true;
+    const std::int64_t block = ctx.files.SharedBlockSize(plan.piecesFolder + plan.pieces[0].name,
+                                                         JoinOutputFolder(ctx.request));
+    if (block <= 0) return true;
+    // Shared only where each piece starts on a block of the joined file.
+    for (std::size_t i = 0; i + 1 < plan.pieces.size(); ++i) {
+        if (plan.pieces[i].size % block != 0) return true;
+    }
+    return false;
 }
 
 std::optional<std::size_t> JoinSpread::FirstMismatch(const ChecksumRecord& sums) {

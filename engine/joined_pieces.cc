@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "engine/messages.h"
 
@@ -101,9 +102,9 @@ bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
         failed = piece;
         // Hashed as stored and written deciphered, even the part of a piece
         // that fails: a copy that stopped there would have written it so.
-        Sha256 sha;
-        sha.Update(bytes, static_cast<std::size_t>(read.count));
-        const Sha256Digest digest = sha.Final();
+        std::optional<Sha256> sha;
+        if (setup_.digests) sha.emplace().Update(bytes, static_cast<std::size_t>(read.count));
+        const Sha256Digest digest = sha ? sha->Final() : Sha256Digest{};
         if (setup_.cipher) setup_.cipher->DecryptAt(piece->offset, bytes, read.count);
         if (!read.ok()) {
             failure = {kMsgReadError, piece->name, read.error};
@@ -117,7 +118,7 @@ bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
             break;
         }
         // A digest that could not be computed proves nothing of the bytes.
-        if (!sha.ok()) {
+        if (sha && !sha->ok()) {
             failure = {kMsgReadError, piece->name, ENOMEM};
             piece->failure = std::make_unique<PieceFailure>(std::move(failure));
             break;
@@ -170,7 +171,8 @@ bool JoinedPieces::AppendInto(Piece& piece, char* buffer, std::size_t bufferSize
     ReadableFile& in = *opened.file;
     // Straight from the system into the buffer where the file allows it.
     const bool readsAt = in.CanReadAt();
-    Sha256 sha;
+    std::optional<Sha256> sha;
+    if (setup_.digests) sha.emplace();
     while (piece.written < piece.size) {
         const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(bufferSize),
                                                          piece.size - piece.written);
@@ -182,7 +184,7 @@ bool JoinedPieces::AppendInto(Piece& piece, char* buffer, std::size_t bufferSize
         }
         // Shorter than when it was looked at: changed since.
         if (read.count == 0) break;
-        sha.Update(buffer, static_cast<std::size_t>(read.count));
+        if (sha) sha->Update(buffer, static_cast<std::size_t>(read.count));
         if (setup_.cipher) {
             setup_.cipher->DecryptAt(piece.offset + piece.written, buffer, read.count);
         }
@@ -210,9 +212,10 @@ bool JoinedPieces::AppendInto(Piece& piece, char* buffer, std::size_t bufferSize
         failure = {kMsgCannotClose, piece.name, closed.error};
         return false;
     }
-    piece.digest = sha.Final();
+    if (!sha) return true;
+    piece.digest = sha->Final();
     // A digest that could not be computed proves nothing of the bytes.
-    if (!sha.ok()) {
+    if (!sha->ok()) {
         failure = {kMsgReadError, piece.name, ENOMEM};
         return false;
     }

@@ -2,7 +2,8 @@
 // The join's pieces appended on a PieceCrew: each piece is read, hashed and
 // written at its own place in the joined file by one thread, while other
 // threads do the same with the next pieces. The sizes are known before
-// (the checksum file's), so every piece's place is too.
+// (the checksum file's, or the pieces' as found), so every piece's place
+// is too.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,9 @@ struct JoinedPiecesSetup {
     std::atomic<std::int64_t>& bytesJoined;    // counted as they reach the joined file
     const std::atomic<bool>& cancelled;        // the user stopped the job
     std::size_t bufferSize = kCrewBufferSize;  // each thread's
+    // Each piece hashed as stored, for a set with a checksum file; a plain
+    // set has nothing to compare them with.
+    bool digests = true;
 };
 
 class JoinedPieces {
@@ -46,7 +50,8 @@ class JoinedPieces {
     // After Finish: how far the joined file holds its bytes in order from
     // the start without a gap: to where the failed piece stopped (or all).
     std::int64_t joinedBytes() const { return joinedBytes_; }
-    // Every piece's digest, in order (after a Finish without failure).
+    // Every piece's digest, in order (after a Finish without failure, with
+    // `digests`).
     std::vector<Sha256Digest> Digests() const;
 
   private:
