@@ -36,6 +36,17 @@ Names PieceNames(int from, int to) {
 // own rather than several in one batch.
 constexpr std::int64_t kSmallBuffer = 100;
 
+// How a job moves its pieces: hashed for the checksum file, or plain,
+// side by side or by the system's copy on a file system that shares
+// blocks between files.
+struct Way {
+    const char* what;
+    bool checksum;
+    std::int64_t sharedBlock;  // 0: the blocks are copied
+};
+constexpr Way kWays[] = {
+    {"hashed", true, 0}, {"plain", false, 0}, {"plain, shared blocks", false, kSmallBuffer}};
+
 class SpreadSplitTest : public SplitTest {
   public:
     SpreadSplitTest() { blockSize = kSmallBuffer; }
@@ -57,26 +68,30 @@ TEST_F(SpreadSplitTest, FailedPieceLeavesThePiecesBeforeIt) {
         {"write", FaultOp::kWrite, 300, EIO, {kMsgWriteError}, 5, 4300},
         {"close", FaultOp::kClose, 0, EIO, {kMsgCannotClose}, 5, 5000},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        TempFolder folder;
-        WriteBytes(folder / "src.bin", kData);
-        JobRequest job = SplitJob("src.bin", kPieceSize);
-        job.workDir = folder.path();
-        notices.Clear();
-        files.Arm({row.op, "data5", 1, row.afterBytes, row.error});
-        EXPECT_EQ(Split(job), 1);
-        EXPECT_EQ(Errors(), row.errors);
-        ASSERT_EQ(notices.ErrorDetails().size(), 1u);
-        EXPECT_EQ(notices.ErrorDetails()[0]->path, "data5");
-        Names left = PieceNames(1, row.kept);
-        left.push_back("src.bin");
-        EXPECT_EQ(folder.Names(), left);
-        for (int n = 1; n < 5; ++n) {
-            EXPECT_EQ(ReadBytes(folder / NumberedName(n)),
-                      kData.substr((n - 1) * kPieceSize, kPieceSize));
+    for (const Way& way : kWays) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(way.what) + ", " + row.what);
+            TempFolder folder;
+            WriteBytes(folder / "src.bin", kData);
+            JobRequest job = SplitJob("src.bin", kPieceSize);
+            job.workDir = folder.path();
+            job.writeChecksum = way.checksum;
+            files.FakeSharedBlockSize(way.sharedBlock);
+            notices.Clear();
+            files.Arm({row.op, "data5", 1, row.afterBytes, row.error});
+            EXPECT_EQ(Split(job), 1);
+            EXPECT_EQ(Errors(), row.errors);
+            ASSERT_EQ(notices.ErrorDetails().size(), 1u);
+            EXPECT_EQ(notices.ErrorDetails()[0]->path, "data5");
+            Names left = PieceNames(1, row.kept);
+            left.push_back("src.bin");
+            EXPECT_EQ(folder.Names(), left);
+            for (int n = 1; n < 5; ++n) {
+                EXPECT_EQ(ReadBytes(folder / NumberedName(n)),
+                          kData.substr((n - 1) * kPieceSize, kPieceSize));
+            }
+            EXPECT_EQ(progress.bytesDone.load(), row.keptWritten);
         }
-        EXPECT_EQ(progress.bytesDone.load(), row.keptWritten);
     }
 }
 
@@ -105,12 +120,13 @@ TEST_F(SplitTest, WithRecoveryAFailedPieceLeavesThePiecesBeforeIt) {
 class SpreadJoinTest : public JoinTest {
   public:
     SpreadJoinTest() { blockSize = kSmallBuffer; }
-    // A plain numbered set of kData with its checksum file.
-    void MakeSpreadSet() {
+    // A plain numbered set of kData, with its checksum file or without.
+    void MakeSpreadSet(bool checksum = true) {
         for (int n = 1; n <= kPieces; ++n) {
             WriteBytes(dir / NumberedName(n), kData.substr((n - 1) * kPieceSize, kPieceSize));
         }
         WriteBytes(dir / "info.set", "src.bin no 1 1 1");
+        if (!checksum) return;
         WriteChecksums(PieceNames(1, kPieces), kPieceSize, static_cast<std::int64_t>(kData.size()));
     }
 };
@@ -135,23 +151,28 @@ class SpreadJoinFailureTest : public SpreadJoinTest,
 // Pieces longer than a buffer go a buffer at a time; shorter ones are
 // gathered, several in one write. Whatever the threads had written when
 // one failed goes: the set is left as it was, with no joined file and no
-// temporary beside it.
+// temporary beside it, with its checksum file or without.
 TEST_P(SpreadJoinFailureTest, FailsAndLeavesTheSetAsItWas) {
     const SpreadJoinFailure& c = GetParam();
-    MakeSpreadSet();
     notices.defaultAnswer = true;
-    for (const std::int64_t block : {kSmallBuffer, std::int64_t{2500}}) {
-        SCOPED_TRACE(block);
-        blockSize = block;
-        notices.Clear();
-        files.Arm({c.op, c.path, 1, c.afterBytes});
-        EXPECT_EQ(Join(JoinJob()), 1);
-        EXPECT_EQ(Errors(), Names{c.error});
-        EXPECT_EQ(ErrorDetails(), std::vector<std::optional<FailureDetail>>{c.detail});
-        Names left = PieceNames(1, kPieces);
-        left.insert(left.end(), {"info.set", "info.sha256"});
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(dir.Names(), left) << "a failed join deletes no piece";
+    for (const Way& way : kWays) {
+        for (const std::string& name : dir.Names()) std::filesystem::remove(dir / name);
+        MakeSpreadSet(way.checksum);
+        files.FakeSharedBlockSize(way.sharedBlock);
+        for (const std::int64_t block : {kSmallBuffer, std::int64_t{2500}}) {
+            SCOPED_TRACE(std::string(way.what) + ", block " + std::to_string(block));
+            blockSize = block;
+            notices.Clear();
+            files.Arm({c.op, c.path, 1, c.afterBytes});
+            EXPECT_EQ(Join(JoinJob()), 1);
+            EXPECT_EQ(Errors(), Names{c.error});
+            EXPECT_EQ(ErrorDetails(), std::vector<std::optional<FailureDetail>>{c.detail});
+            Names left = PieceNames(1, kPieces);
+            left.push_back("info.set");
+            if (way.checksum) left.push_back("info.sha256");
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(dir.Names(), left) << "a failed join deletes no piece";
+        }
     }
 }
 
