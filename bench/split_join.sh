@@ -8,7 +8,10 @@
 #   bench/split_join.sh [BUILD_DIR] [SIZE_BYTES] [PIECE_KB] [ROUNDS]
 #
 # Defaults: build/, 1 GB, pieces of 100 MB, best of 3 rounds. The work folder
-# is $TMPDIR (or /tmp); it needs about three times SIZE_BYTES free.
+# is $TMPDIR (or /tmp); it needs about three times SIZE_BYTES free. Run it
+# under `taskset -c 0` for the targets of one processor: the split and join
+# without a checksum file against split -b and cat there, where no crew can
+# spread the work.
 set -euo pipefail
 # shellcheck source=bench/job_setup.sh
 source "$(dirname "$0")/job_setup.sh"
@@ -94,6 +97,15 @@ compare "plain / --no-checksum" split_plain split_plain_nosum 1.3
 compare "encrypted / --no-checksum" split_encrypted split_encrypted_nosum 1.3
 compare "plain join / cat" join_plain cat 1.0
 compare "plain join / no checksum" join_plain join_plain_nosum 1.3
+# Without a checksum file the bytes are only moved, side by side where
+# there are processors to spare; on one the copy alone is left.
+if [ "$(nproc)" -gt 1 ]; then
+    compare "--no-checksum / split -b" split_plain_nosum split_b 0.6
+else
+    compare "--no-checksum / split -b" split_plain_nosum split_b 1.2
+    compare "no-checksum join / cat" join_plain_nosum cat 1.1
+fi
+compare "no checksum / verified join" join_plain_nosum join_plain 1.0
 compare "encrypted join / no checksum" join_encrypted join_encrypted_nosum 1.3
 compare "encrypted / plain split" split_encrypted split_plain 1.3
 compare "encrypted / plain join" join_encrypted join_plain 1.3
