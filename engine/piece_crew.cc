@@ -38,7 +38,8 @@ bool PieceCrew::Hand() {
         if (failed_) return false;
         ++waiting_;
     }
-    batches_.Submit([this, batch = std::move(batch)]() mutable { Run(batch); });
+    const std::uint64_t order = handed_++;
+    batches_.Submit([this, order, batch = std::move(batch)]() mutable { Run(order, batch); });
     return true;
 }
 
@@ -49,12 +50,15 @@ bool PieceCrew::Finish() {
     return !failed_;
 }
 
-void PieceCrew::Run(Batch& batch) {
+void PieceCrew::Run(std::uint64_t order, Batch& batch) {
     bool begin = false;
     {
         std::lock_guard lock(mutex_);
         --waiting_;
-        begin = !failed_;  // the pieces after a failure are not begun
+        // The pieces after a failure are not begun; those before it are,
+        // even when a thread reaches them only after the failure, so that
+        // what stays is every piece up to the failed one.
+        begin = order < firstFailed_;
     }
     changed_.notify_all();
     if (!begin) return;
@@ -71,6 +75,7 @@ void PieceCrew::Run(Batch& batch) {
     {
         std::lock_guard lock(mutex_);
         failed_ = true;
+        firstFailed_ = std::min(firstFailed_, order);
     }
     changed_.notify_all();
 }

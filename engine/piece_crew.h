@@ -50,8 +50,8 @@ class PieceCrew {
 
   private:
     using Batch = std::vector<Work>;
-    // One batch on a thread of the pool.
-    void Run(Batch& batch);
+    // One batch on a thread of the pool, the `order`th handed over.
+    void Run(std::uint64_t order, Batch& batch);
     // Queues the batch being gathered.
     bool Hand();
 
@@ -62,6 +62,9 @@ class PieceCrew {
     std::condition_variable changed_;
     std::size_t waiting_ = 0;  // batches queued and not yet begun
     bool failed_ = false;
+    std::uint64_t handed_ = 0;  // batches handed over; only the adding thread counts
+    // The first batch, in the order handed over, that failed.
+    std::uint64_t firstFailed_ = UINT64_MAX;
     // Uninitialised, one per thread and made by it: every byte is read
     // into it before it is used.
     std::vector<std::unique_ptr<char[]>> buffers_;
