@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "age_split.h"
 #include "common/status.h"
 #include "engine/messages.h"
 #include "engine/set_file.h"
@@ -24,7 +25,9 @@ namespace {
 // data.
 class Splitter {
   public:
-    explicit Splitter(EngineContext& ctx) : job_(ctx), checksum_(job_) {}
+    // `age`: the split writes this age stream, whose context `ctx` is.
+    explicit Splitter(EngineContext& ctx, const AgeSplit* age = nullptr)
+        : age_(age), job_(ctx), checksum_(job_) {}
 
     // The job's one account of how it ended: every step hands its failure
     // up rather than telling the user itself, and the worker tells it.
@@ -40,6 +43,9 @@ class Splitter {
             if (Status key = SettleKey(job_.ctx, job_.key); !key.ok()) return key;
         }
         if (Status opened = OpenSplitSource(job_.ctx, &job_.source); !opened.ok()) return opened;
+        if (age_ != nullptr) {
+            if (Status sealed = age_->SealSource(job_); !sealed.ok()) return sealed;
+        }
         job_.ctx.progress.bytesDone.store(0, std::memory_order_relaxed);
         if (Status planned = Plan(); !planned.ok()) return planned;
         ordered_ = MakeOrderedRoute();
@@ -99,7 +105,8 @@ class Splitter {
     // piece that may have to be written again from its start on a
     // removable medium needs the streamed copy.
     bool MayTransfer() const {
-        if (job_.request.pieceSize <= 0 || job_.cipher || job_.request.writeChecksum || job_.floppy)
+        if (job_.request.pieceSize <= 0 || job_.cipher || job_.source.sealed ||
+            job_.request.writeChecksum || job_.floppy)
             return false;
         const std::int64_t block = job_.ctx.files.SharedBlockSize(job_.source.path, job_.folder);
         return block > 0 && job_.request.pieceSize % block == 0;
@@ -189,6 +196,7 @@ class Splitter {
         return job_.RemoveMade();
     }
 
+    const AgeSplit* age_;
     // The job outlives what is declared after it: the routes, which work
     // on it, and the checksum file, whose password check reads its key.
     SplitJob job_;
@@ -201,7 +209,9 @@ class Splitter {
 }  // namespace
 
 JobOutcome RunSplit(EngineContext& ctx) {
-    return Splitter(ctx).Run();
+    if (!SplitsIntoAgeStream(ctx)) return Splitter(ctx).Run();
+    AgeSplit age(ctx);
+    return Splitter(age.context(), &age).Run();
 }
 
 }  // namespace cleavix

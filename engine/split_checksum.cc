@@ -34,6 +34,7 @@ std::optional<std::string> SplitChecksumFile::Build(SplitRoute& route) {
     // the same piece names; and the time the joined file takes back. A
     // pipe has no time of its own.
     record.joinedName = job_.request.targetName;
+    record.agePlainName = job_.agePlainName;
     if (!job_.source.streaming) record.sourceModifiedNs = job_.source.start.modifiedNs;
     if (passwordCheck_.valid()) {
         std::optional<PasswordCheck> check = passwordCheck_.get();

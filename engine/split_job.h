@@ -72,6 +72,9 @@ struct SplitJob {
     // interruption takes away again.
     std::vector<std::string> made;
     std::optional<KeystreamCipher> cipher;
+    // The file an age stream deciphers into, for the checksum file; unset
+    // for a set of no age stream.
+    std::optional<std::string> agePlainName;
     SplitRecovery recovery;
 
     bool Cancelled() const { return ctx.progress.cancelled.load(); }

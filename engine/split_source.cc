@@ -39,7 +39,7 @@ Status OpenSplitSource(EngineContext& ctx, SplitSource* source) {
 bool SplitSourceChanged(EngineContext& ctx, const SplitSource& source, std::int64_t bytesRead) {
     if (source.streaming) return false;
     const FileInfo now = ctx.files.Stat(source.path);
-    if (!now.exists() || now.size != source.start.size ||
+    if (!now.exists() || now.size != source.plainSize.value_or(source.start.size) ||
         now.modifiedNs != source.start.modifiedNs) {
         return true;
     }

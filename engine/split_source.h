@@ -3,7 +3,9 @@
 // that a change under the split is seen at its end, or a pipe the front end
 // hands in, whose size is known only when it ends.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/status.h"
@@ -15,9 +17,14 @@ struct SplitSource {
     std::string path;
     std::string name;  // the source as the user knows it
     std::unique_ptr<ReadableFile> owned;
+    // The age stream sealed from the source, read in its place; `file`
+    // is then this, and start.size the stream's size.
+    std::unique_ptr<ReadableFile> sealed;
     ReadableFile* file = nullptr;
     bool streaming = false;  // a pipe
     FileInfo start;          // the file when it was opened
+    // The file's own size when the split cuts the age stream sealed from it.
+    std::optional<std::int64_t> plainSize;
     // The permission bits of the pieces and set files.
     unsigned pieceMode = kDefaultFileMode;
 };

@@ -200,6 +200,8 @@ TEST_F(JobDialogsGuiTest, EncryptedJoinOfAScrambledSet) {
             headless.Type(d, kPieceSizeField, "2");
             headless.Click(d, kPasswordButton);
             headless.Type(d, kSplitPasswordField, "pass word");
+            // The keystream, which the join deciphers piece by piece.
+            headless.Click(d, kCipherButton);
             headless.Click(d, kScrambleButton);
             headless.Type(d, kSeedField, "seed");
             headless.Click(d, kSplitStartButton);

@@ -285,6 +285,7 @@ TEST_F(JoinDialogTest, AFailedJoinKeepsTheDialogAndItsFields) {
         ui.Type(d, kPieceSizeField, "1");
         ui.Click(d, kPasswordButton);
         ui.Type(d, kSplitPasswordField, "right");
+        ui.Click(d, kCipherButton);  // the keystream, whose join checks the password
         ui.Click(d, kSplitStartButton);
         EXPECT_TRUE(FinishJob());
     });
@@ -377,6 +378,7 @@ TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
         ui.Type(d, kPieceSizeField, "2");
         ui.Click(d, kPasswordButton);
         ui.Type(d, kSplitPasswordField, "open sesame");
+        ui.Click(d, kCipherButton);  // the keystream, deciphered piece by piece
         ui.Click(d, kScrambleButton);
         ui.Type(d, kSeedField, "piece");
         ui.Click(d, kSplitStartButton);

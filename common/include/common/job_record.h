@@ -35,6 +35,10 @@ enum class Destination { kWorkDir, kFloppyRoot };
 // copies decipher themselves.
 enum class Cipher { kAge, kKeystream };
 
+// scrypt's work factor of an age stream (log2 of its cost): 18, age's own,
+// takes 256 MiB and about a second.
+inline constexpr int kDefaultAgeWorkFactor = 18;
+
 // How many recovery volumes a split writes: a count, or a share of the
 // pieces in percent.
 struct RecoveryAmount {
@@ -61,6 +65,9 @@ struct JobRequest {
     bool noPassword = true;  // pieces are stored plain
     // Split with a password: how the pieces are enciphered.
     Cipher cipher = Cipher::kKeystream;
+    // Split into an age stream: scrypt's work factor; lower only for tests
+    // or where the user asks for it.
+    int ageWorkFactor = kDefaultAgeWorkFactor;
     // Join of an age-encrypted set: leave the joined file as the age file
     // it is (its name ends in ".age"), deciphering nothing.
     bool keepEncrypted = false;

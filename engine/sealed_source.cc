@@ -1,0 +1,157 @@
+#include "sealed_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "age/chunk.h"
+
+namespace cleavix {
+namespace {
+
+// Chunks kept for each thread: one for each piece a thread fills side by
+// side (at most eight, for the recovery volumes), so that the pieces do
+// not push each other's chunk out between two reads.
+constexpr std::size_t kKeptChunks = 8;
+
+}  // namespace
+
+SealedSource::SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head)
+    : plain_(plain),
+      plainSize_(static_cast<std::uint64_t>(plainSize)),
+      headBytes_(std::move(head.bytes)),
+      key_(head.key),
+      layout_(headBytes_.size()),
+      sealedSize_(static_cast<std::int64_t>(layout_.SealedSize(plainSize_))) {}
+
+ReadResult SealedSource::Read(char* data, std::int64_t size) {
+    const ReadResult read =
+        Serve(position_, data, size, plain_.CanReadAt() ? Reading::kAtOffset : Reading::kInOrder);
+    position_ += read.count;
+    return read;
+}
+
+IoStatus SealedSource::Seek(std::int64_t offset) {
+    if (offset < 0) return {EINVAL};
+    position_ = offset;
+    return {};
+}
+
+ReadResult SealedSource::ReadAt(std::int64_t offset, char* data, std::int64_t size) {
+    if (!plain_.CanReadAt()) return {0, ENOTSUP};
+    return Serve(offset, data, size, Reading::kAtOffset);
+}
+
+ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t size,
+                               Reading reading) {
+    if (offset < 0) return {0, EINVAL};
+    if (const int failed = failure_.load(std::memory_order_relaxed); failed != 0)
+        return {0, failed};
+    if (offset >= sealedSize_ || size <= 0) return {0, 0};
+    size = std::min(size, sealedSize_ - offset);
+    auto* out = reinterpret_cast<std::uint8_t*>(data);
+    std::int64_t done = 0;
+    const auto headSize = static_cast<std::int64_t>(headBytes_.size());
+    if (offset < headSize) {
+        done = std::min(size, headSize - offset);
+        std::memcpy(out, headBytes_.data() + offset, static_cast<std::size_t>(done));
+    }
+    while (done < size) {
+        const auto at = static_cast<std::uint64_t>(offset + done);
+        const age::ChunkPlace place = layout_.Chunk(layout_.ChunkOfSealedOffset(at), plainSize_);
+        const std::uint64_t within = at - place.sealedBegin;
+        const std::int64_t n =
+            std::min(static_cast<std::int64_t>(place.sealedSize - within), size - done);
+        int error = 0;
+        if (within == 0 && static_cast<std::uint64_t>(n) == place.sealedSize) {
+            error = Seal(place, out + done, reading);
+        } else {
+            KeptChunk* kept = nullptr;
+            error = Kept(place, reading, &kept);
+            if (error == 0) {
+                std::memcpy(out + done, kept->sealed.data() + within, static_cast<std::size_t>(n));
+                // Taken to its end: the read that goes on starts in the next one.
+                if (within + static_cast<std::uint64_t>(n) == place.sealedSize) kept->held = false;
+            }
+        }
+        if (error != 0) {
+            if (error != kSourceEnded) failure_.store(error, std::memory_order_relaxed);
+            // The bytes before the failure first; the next read tells it.
+            if (done > 0) return {done, 0};
+            return {0, error == kSourceEnded ? 0 : error};
+        }
+        done += n;
+    }
+    return {done, 0};
+}
+
+int SealedSource::Seal(const age::ChunkPlace& place, std::uint8_t* out, Reading reading) {
+    if (int error = ReadPlain(place, out, reading); error != 0) return error;
+    // Sealed where it was read: the cipher writes each byte over the one
+    // it was made from, and the tag after them.
+    const std::span<const std::uint8_t> plain(out, place.plainSize);
+    const std::span<std::uint8_t> sealed(out, place.sealedSize);
+    return age::SealChunk(key_, place.index, place.last, plain, sealed) ? 0 : EIO;
+}
+
+int SealedSource::ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Reading reading) {
+    const auto begin = static_cast<std::int64_t>(place.plainBegin);
+    const auto want = static_cast<std::int64_t>(place.plainSize);
+    char* into = reinterpret_cast<char*>(out);
+    if (reading == Reading::kInOrder && plainPosition_ != begin) {
+        if (const IoStatus moved = plain_.Seek(begin); !moved.ok()) return moved.error;
+        plainPosition_ = begin;
+    }
+    for (std::int64_t got = 0; got < want;) {
+        const ReadResult read = reading == Reading::kAtOffset
+                                    ? plain_.ReadAt(begin + got, into + got, want - got)
+                                    : plain_.Read(into + got, want - got);
+        if (!read.ok()) return read.error;
+        if (read.count == 0) return kSourceEnded;
+        got += read.count;
+        if (reading == Reading::kInOrder) plainPosition_ += read.count;
+    }
+    return 0;
+}
+
+int SealedSource::Kept(const age::ChunkPlace& place, Reading reading, KeptChunk** kept) {
+    ThreadChunks& mine = ThisThreadChunks();
+    const std::uint64_t now = ++mine.clock;
+    for (KeptChunk& chunk : mine.chunks) {
+        if (chunk.held && chunk.index == place.index) {
+            chunk.lastUse = now;
+            *kept = &chunk;
+            return 0;
+        }
+    }
+    auto slot = std::find_if(mine.chunks.begin(), mine.chunks.end(),
+                             [](const KeptChunk& chunk) { return !chunk.held; });
+    if (slot == mine.chunks.end()) {
+        if (mine.chunks.size() < kKeptChunks) {
+            mine.chunks.emplace_back();
+            slot = mine.chunks.end() - 1;
+        } else {
+            slot = std::min_element(
+                mine.chunks.begin(), mine.chunks.end(),
+                [](const KeptChunk& a, const KeptChunk& b) { return a.lastUse < b.lastUse; });
+        }
+    }
+    slot->held = false;
+    slot->sealed.resize(place.sealedSize);
+    if (int error = Seal(place, slot->sealed.data(), reading); error != 0) return error;
+    slot->index = place.index;
+    slot->held = true;
+    slot->lastUse = now;
+    *kept = &*slot;
+    return 0;
+}
+
+SealedSource::ThreadChunks& SealedSource::ThisThreadChunks() {
+    const std::lock_guard<std::mutex> lock(threadsMutex_);
+    // A map's elements stay where they are while others are added.
+    return threads_[std::this_thread::get_id()];
+}
+
+}  // namespace cleavix

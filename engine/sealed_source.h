@@ -1,0 +1,83 @@
+#pragma once
+// A source of known size read as the age stream sealed from it
+// (docs/age.md): the head, then the source's 64 KiB chunks, each sealed
+// with its number and, for the last one, its flag. Any route that cuts a
+// file takes it as a file of size() bytes. A read seals only the chunks it
+// touches: a chunk it holds whole is read and sealed in the caller's
+// buffer, and one it takes part of is kept, a few for each thread, for the
+// read that goes on from it, so a thread reading a piece in order reads and
+// seals each chunk once.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "age/head.h"
+#include "age/stream_layout.h"
+#include "platform/file_system.h"
+
+namespace cleavix {
+
+class SealedSource : public ReadableFile {
+  public:
+    // `plain` holds `plainSize` bytes (as measured when it was opened) and
+    // outlives this view; `head` is the stream's, with its payload key.
+    SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head);
+
+    std::int64_t size() const { return sealedSize_; }
+
+    // In order, from the place Seek last set. A source that can be read at
+    // offsets is read so; otherwise it is read in order, and repositioned
+    // only where a seek moved the place.
+    ReadResult Read(char* data, std::int64_t size) override;
+    IoStatus Seek(std::int64_t offset) override;
+    bool CanReadAt() const override { return plain_.CanReadAt(); }
+    ReadResult ReadAt(std::int64_t offset, char* data, std::int64_t size) override;
+    IoStatus Close() override { return plain_.Close(); }
+
+  private:
+    // A sealed chunk a read took part of.
+    struct KeptChunk {
+        std::uint64_t index = 0;
+        bool held = false;
+        std::uint64_t lastUse = 0;
+        std::vector<std::uint8_t> sealed;
+    };
+    struct ThreadChunks {
+        std::vector<KeptChunk> chunks;
+        std::uint64_t clock = 0;
+    };
+    // How a chunk's plaintext is read: at its offset, or in order.
+    enum class Reading { kAtOffset, kInOrder };
+    // A short read: the stream ends where the source ended early.
+    static constexpr int kSourceEnded = -1;
+
+    ReadResult Serve(std::int64_t offset, char* data, std::int64_t size, Reading reading);
+    // Chunk `place`'s plaintext read into `out` and sealed there, its tag
+    // after it: 0, an errno, or kSourceEnded.
+    int Seal(const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
+    int ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
+    // Chunk `place` sealed, from this thread's kept chunks or sealed into
+    // one of them; as Seal.
+    int Kept(const age::ChunkPlace& place, Reading reading, KeptChunk** kept);
+    ThreadChunks& ThisThreadChunks();
+
+    ReadableFile& plain_;
+    const std::uint64_t plainSize_;
+    const std::vector<std::uint8_t> headBytes_;
+    const age::PayloadKey key_;
+    const age::StreamLayout layout_;
+    const std::int64_t sealedSize_;
+    std::int64_t position_ = 0;       // where Read goes on
+    std::int64_t plainPosition_ = 0;  // where the source's own Read goes on
+    // The source's first failure, told by every read after the bytes
+    // before it: a source read again after a failure is not to be trusted.
+    std::atomic<int> failure_{0};
+    std::mutex threadsMutex_;  // guards which threads have chunks
+    std::map<std::thread::id, ThreadChunks> threads_;
+};
+
+}  // namespace cleavix
