@@ -176,6 +176,36 @@ bool ApplyRecovery(CliOptions& o, std::string_view v, std::string& error) {
     return true;
 }
 
+bool ApplyCipher(CliOptions& o, std::string_view v, std::string& error) {
+    if (v == "age") {
+        o.cipher = Cipher::kAge;
+    } else if (v == "keystream") {
+        o.cipher = Cipher::kKeystream;
+    } else {
+        error = "--cipher takes age or keystream: '" + std::string(v) + "'";
+        return false;
+    }
+    return true;
+}
+
+// scrypt's cost doubles with each step: below 10 a guess costs next to
+// nothing, and past 22 age itself refuses the file.
+constexpr int kLeastWorkFactor = 10;
+constexpr int kMostWorkFactor = 22;
+
+bool ApplyWorkFactor(CliOptions& o, std::string_view v, std::string& error) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || value < kLeastWorkFactor ||
+        value > kMostWorkFactor) {
+        error = "--work-factor takes a whole number from " + std::to_string(kLeastWorkFactor) +
+                " to " + std::to_string(kMostWorkFactor) + ": '" + std::string(v) + "'";
+        return false;
+    }
+    o.workFactor = value;
+    return true;
+}
+
 // A switch or a text that the option stores as it is.
 template <auto Member, bool Value>
 bool SetFlag(CliOptions& o, std::string_view, std::string&) {
@@ -191,7 +221,7 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 24> kOptions{{
+constexpr std::array<OptionSpec, 26> kOptions{{
     {"--size", 's', V::kRequired, kSplit, "size", ApplySize},
     {"--media", 'm', V::kRequired, kSplit, "size", ApplyMedia},
     {"--parts", '\0', V::kRequired, kSplit, "size", ApplyParts},
@@ -199,6 +229,8 @@ constexpr std::array<OptionSpec, 24> kOptions{{
      SetText<&CliOptions::passwordFile>},
     {"--ask-password", '\0', V::kNone, kBoth | kVerify, "password",
      SetFlag<&CliOptions::askPassword, true>},
+    {"--cipher", '\0', V::kRequired, kSplit, "cipher", ApplyCipher},
+    {"--work-factor", '\0', V::kRequired, kSplit, "work-factor", ApplyWorkFactor},
     {"--scramble", '\0', V::kRequired, kSplit, "scramble", SetText<&CliOptions::scrambleSeed>},
     {"--floppy", '\0', V::kOptional, kSplit, "destination", ApplyFloppy},
     {"--output-dir", 'o', V::kRequired, kBoth, "destination", ApplyOutputDir},
@@ -407,6 +439,13 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
         return Refuse(std::string("--json does not apply with ") + (o.floppy      ? "--floppy"
                                                                     : o.fromMedia ? "--from-media"
                                                                                   : "--stdout"));
+    // Without a password nothing is enciphered, so a choice of how is
+    // more likely a forgotten password than a wish.
+    if ((o.cipher || o.workFactor) && !o.Encrypted())
+        return Refuse(std::string(o.cipher ? "--cipher" : "--work-factor") +
+                      " needs a password (--password-file or --ask-password)");
+    if (o.workFactor && o.cipher == Cipher::kKeystream)
+        return Refuse("--work-factor applies to the age cipher, not to --cipher keystream");
     // cat cannot undo the keystream, and the pieces of a floppy split are
     // never side by side.
     if (o.script && (o.Encrypted() || o.floppy))

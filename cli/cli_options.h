@@ -42,10 +42,14 @@ struct CliOptions {
     std::optional<std::string> outputDir;
     // --name NAME: what the set file records for data from standard input.
     std::optional<std::string> name;
-    bool fromMedia = false;          // join: the pieces lie on several media, asked for in turn
-    bool toStdout = false;           // join: the joined data go to standard output
-    bool verifyFirst = false;        // join: the whole set is checked before the join writes
-    RecoveryAmount recovery;         // --recovery N or P%
+    bool fromMedia = false;    // join: the pieces lie on several media, asked for in turn
+    bool toStdout = false;     // join: the joined data go to standard output
+    bool verifyFirst = false;  // join: the whole set is checked before the join writes
+    RecoveryAmount recovery;   // --recovery N or P%
+    // split --cipher: how a password enciphers the pieces; unset, age.
+    std::optional<Cipher> cipher;
+    // split --work-factor: scrypt's work factor for the age stream.
+    std::optional<int> workFactor;
     std::string file;                // (first) FILE of a split, SETFILE of a join or verify
     std::vector<std::string> files;  // every FILE of a split
 

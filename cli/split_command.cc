@@ -142,6 +142,8 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     choices.destination = options.floppy ? Destination::kFloppyRoot : Destination::kWorkDir;
     choices.noPassword = !options.Encrypted();
     choices.password = password;
+    choices.cipher = options.cipher.value_or(Cipher::kAge);
+    if (options.workFactor) choices.ageWorkFactor = *options.workFactor;
     choices.numberedNames = !options.scrambleSeed;
     choices.seed = options.scrambleSeed.value_or("");
     // Data from a pipe are known by the name given for them, in the

@@ -31,6 +31,7 @@ SplitJobPlan PlanSplitJob(const JobChoices& choices,
     request.noPassword = choices.noPassword;
     request.keyText = choices.noPassword ? kNoPasswordOrSeed : choices.password;
     request.cipher = choices.cipher;
+    request.ageWorkFactor = choices.ageWorkFactor;
     request.numberedNames = choices.numberedNames;
     request.nameSeed = choices.numberedNames ? kNoPasswordOrSeed : choices.seed;
     request.destination = choices.destination;

@@ -7,7 +7,8 @@ _cleavix_cli() {
     _init_completion -s || return
 
     local commands="split join verify settings --help -h --version"
-    local split_options="--size --media --password-file --ask-password --scramble --floppy
+    local split_options="--size --media --password-file --ask-password --cipher --work-factor
+        --scramble --floppy
         --output-dir --name --batch --no-batch --quiet --compress --no-compress
         --no-checksum --script --recovery --parts --verbose --json -s -m -o -q -v -r --help -h"
     local join_options="--password-file --ask-password --output-dir --delete --keep --quiet
@@ -45,7 +46,11 @@ _cleavix_cli() {
                 return
             fi
             ;;
-        --size | -s | --parts | --scramble | --name | --recovery | -r)
+        --cipher)
+            COMPREPLY=($(compgen -W "age keystream" -- "$cur"))
+            return
+            ;;
+        --size | -s | --parts | --scramble | --name | --recovery | -r | --work-factor)
             return
             ;;
         --set)

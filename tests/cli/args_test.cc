@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         "split -s 10 -m fd f", "join -s 10 s", "split -s 10 -k f", "verify -q s",
         "split -s 10 --quiet --verbose f",
         // A password on the command line itself is never taken.
-        "split --size 10 --password secret f"));
+        "split --size 10 --password secret f",
+        // How a password enciphers: only with one, by a name and a factor
+        // that exist, and the factor only for age.
+        "split --size 10 --cipher age f", "split --size 10 --work-factor 12 f",
+        "split --size 10 --ask-password --cipher aes f",
+        "split --size 10 --ask-password --cipher '' f",
+        "split --size 10 --ask-password --work-factor 9 f",
+        "split --size 10 --ask-password --work-factor 23 f",
+        "split --size 10 --ask-password --work-factor 1x f",
+        "split --size 10 --ask-password --cipher keystream --work-factor 12 f",
+        "join --ask-password --cipher age s", "verify --ask-password --work-factor 12 s"));
 
 TEST(ParseArgsTest, SplitWithEveryOption) {
     std::vector<std::string> store;
@@ -77,6 +87,21 @@ TEST(ParseArgsTest, SplitWithEveryOption) {
     EXPECT_FALSE(o.deletePieces.has_value());
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.file, "my.bin");
+}
+
+TEST(ParseArgsTest, CipherAndWorkFactor) {
+    std::vector<std::string> store;
+    ParseResult r = ParseArgs(Words("split -s 10 --ask-password f", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.options.cipher);  // the split's default, age
+    r = ParseArgs(Words(
+        "split -s 10 --ask-password --cipher keystream --cipher age --work-factor=22 f", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.cipher, Cipher::kAge);
+    EXPECT_EQ(r.options.workFactor, 22);
+    r = ParseArgs(Words("split -s 10 --password-file p --cipher keystream f", store));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.cipher, Cipher::kKeystream);
 }
 
 TEST(ParseArgsTest, SplitTakesSeveralFilesAndCompress) {

@@ -92,17 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CliRoundTripTest,
     ::testing::Values(RoundTrip{"Plain", {}, {}, "", {"data1", "data2", "data3"}},
                       RoundTrip{"Encrypted",
-                                {"--password-file", "PW"},
+                                {"--cipher", "keystream", "--password-file", "PW"},
                                 {"--password-file", "PW"},
                                 "",
                                 {"data1", "data2", "data3"}},
                       RoundTrip{"EncryptedFromStdin",
-                                {"--password-file", "-"},
+                                {"--cipher", "keystream", "--password-file", "-"},
                                 {"--password-file", "-"},
                                 "秘密\r\n",
                                 {"data1", "data2", "data3"}},
                       RoundTrip{"ScrambledEncrypted",
-                                {"--scramble", "abc", "--password-file=PW"},
+                                {"--scramble", "abc", "--cipher=keystream", "--password-file=PW"},
                                 {"--password-file=PW"},
                                 "",
                                 {}}),
@@ -137,7 +137,9 @@ TEST_F(CliJobTest, NoChecksumWritesOnlyThePiecesAndTheSetFile) {
         TempFolder folder;
         WriteBytes(folder / "f", PatternBytes(2500));
         std::vector<std::string> split{"split", "--no-checksum", "--size", "1"};
-        if (encrypted) split.insert(split.end(), {"--password-file", scratch_ / "pw"});
+        if (encrypted)
+            split.insert(split.end(),
+                         {"--cipher", "keystream", "--password-file", scratch_ / "pw"});
         split.push_back(folder / "f");
         const CliRun s = Run(split);
         ASSERT_EQ(s.exitCode, 0) << s.err;
@@ -185,8 +187,11 @@ TEST_F(CliJobTest, FailedJobsExitOneWithTheProgramsMessages) {
 TEST_F(CliJobTest, WrongOrMissingPasswordIsRefusedBeforeAnythingIsWritten) {
     const std::string original = PatternBytes(700, 3);
     WriteBytes(job_ / "f", original);
-    ASSERT_EQ(Run({"split", "--size", "1", "--password-file", "-", job_ / "f"}, "right\n").exitCode,
-              0);
+    ASSERT_EQ(
+        Run({"split", "--size", "1", "--cipher", "keystream", "--password-file", "-", job_ / "f"},
+            "right\n")
+            .exitCode,
+        0);
     SetAside("f");
     const struct {
         const char* what;

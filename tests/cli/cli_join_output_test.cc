@@ -34,7 +34,8 @@ class CliJoinOutputTest : public CliRunTest {
     void SplitF(const std::string& password = {}) {
         WriteBytes(job_ / "f", kData);
         std::vector<std::string> args{"split", "--size", "1"};
-        if (!password.empty()) args.insert(args.end(), {"--password-file", "-"});
+        if (!password.empty())
+            args.insert(args.end(), {"--cipher", "keystream", "--password-file", "-"});
         args.push_back(job_ / "f");
         ASSERT_EQ(Run(args, password + "\n").exitCode, 0);
         std::remove((job_ / "f").c_str());
@@ -185,9 +186,10 @@ TEST_P(CliJoinStreamStopTest, AJoinWaitingOnAFullPipeStopsAtTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CliJoinStreamStopTest,
-    ::testing::Values(StreamStop{"TermWhileTheSystemMovesThePieces", SIGTERM, {}},
-                      StreamStop{"CtrlCEncrypted", SIGINT, {"--password-file", "PW"}},
-                      StreamStop{"HangUpWithoutChecksum", SIGHUP, {"--no-checksum"}}),
+    ::testing::Values(
+        StreamStop{"TermWhileTheSystemMovesThePieces", SIGTERM, {}},
+        StreamStop{"CtrlCEncrypted", SIGINT, {"--cipher", "keystream", "--password-file", "PW"}},
+        StreamStop{"HangUpWithoutChecksum", SIGHUP, {"--no-checksum"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliJoinOutputTest, SetsOfOtherSplittersJoinVerifyAndWarnOfAFullLastPiece) {

@@ -110,7 +110,8 @@ TEST_F(CliLanguageTest, PasswordPromptsFollowTheLanguage) {
         {{"LANG=ja_JP.UTF-8"}, "パスワード: ", "パスワード（確認）: "},
     };
     for (const auto& c : cases) {
-        PtySession split({"split", "--size", "1", "--ask-password", "--quiet", job_ / "f"},
+        PtySession split({"split", "--size", "1", "--cipher", "keystream", "--ask-password",
+                          "--quiet", job_ / "f"},
                          scratch_.path(), c.variables);
         ASSERT_TRUE(split.started());
         ASSERT_TRUE(split.WaitFor(c.first)) << split.screen();

@@ -192,9 +192,10 @@ TEST_P(CliInterruptTest, InterruptedSplitLeavesNothingAndRunsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CliInterruptTest,
-    ::testing::Values(StopCase{"CtrlC", SIGINT, {}},
-                      StopCase{"TermEncrypted", SIGTERM, {"--password-file", "PW"}},
-                      StopCase{"HangUpWithoutChecksum", SIGHUP, {"--no-checksum"}}),
+    ::testing::Values(
+        StopCase{"CtrlC", SIGINT, {}},
+        StopCase{"TermEncrypted", SIGTERM, {"--cipher", "keystream", "--password-file", "PW"}},
+        StopCase{"HangUpWithoutChecksum", SIGHUP, {"--no-checksum"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

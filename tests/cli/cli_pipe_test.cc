@@ -80,11 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PipeCase{"Plain", "", {"data1", "data2", "data3"}},
         PipeCase{"PlainWithoutChecksum", "--no-checksum", {"data1", "data2", "data3"}},
-        PipeCase{"Encrypted", "--password-file PW", {"data1", "data2", "data3"}},
-        PipeCase{"EncryptedScrambled", "--password-file PW --scramble abc", {}},
+        PipeCase{"Encrypted", "--cipher keystream --password-file PW", {"data1", "data2", "data3"}},
+        PipeCase{"EncryptedScrambled", "--cipher keystream --password-file PW --scramble abc", {}},
         PipeCase{"PlainLargePieces", "", {"data1", "data2", "data3"}, 5'000'000},
-        PipeCase{
-            "EncryptedLargePieces", "--password-file PW", {"data1", "data2", "data3"}, 5'000'000}),
+        PipeCase{"EncryptedLargePieces",
+                 "--cipher keystream --password-file PW",
+                 {"data1", "data2", "data3"},
+                 5'000'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliPipeTest, PipeOfAnExactMultipleEndsWithAnEmptyPiece) {

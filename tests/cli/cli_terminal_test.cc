@@ -18,7 +18,9 @@ TEST(CliTerminalTest, PromptsWithoutEchoAndAsksTheQuestion) {
     const std::string original = PatternBytes(5000, 7);
     WriteBytes(job / "f.bin", original);
     {
-        PtySession split({"split", "--size", "2", "--ask-password", job / "f.bin"}, scratch.path());
+        PtySession split(
+            {"split", "--size", "2", "--cipher", "keystream", "--ask-password", job / "f.bin"},
+            scratch.path());
         ASSERT_TRUE(split.started());
         ASSERT_TRUE(split.WaitFor("パスワード: ")) << split.screen();
         split.Type("tty secret\n");
@@ -44,7 +46,8 @@ TEST(CliTerminalTest, DifferentPasswordsRefuseTheSplit) {
     TempFolder job, scratch;
     WriteCliSettings(scratch.path(), kDirectSplitSettings);
     WriteBytes(job / "f", "data");
-    PtySession split({"split", "--size", "1", "--ask-password", job / "f"}, scratch.path());
+    PtySession split({"split", "--size", "1", "--cipher", "keystream", "--ask-password", job / "f"},
+                     scratch.path());
     ASSERT_TRUE(split.WaitFor("パスワード: ")) << split.screen();
     split.Type("one\n");
     ASSERT_TRUE(split.WaitFor("パスワード（確認）: ")) << split.screen();
@@ -56,7 +59,8 @@ TEST(CliTerminalTest, DifferentPasswordsRefuseTheSplit) {
 TEST(CliTerminalTest, InterruptAtThePromptGivesTheEchoBack) {
     TempFolder job, scratch;
     WriteBytes(job / "f", "data");
-    PtySession split({"split", "--size", "1", "--ask-password", job / "f"}, scratch.path());
+    PtySession split({"split", "--size", "1", "--cipher", "keystream", "--ask-password", job / "f"},
+                     scratch.path());
     ASSERT_TRUE(split.WaitFor("パスワード: ")) << split.screen();
     EXPECT_FALSE(split.EchoIsOn());
     split.Type("\x03");                               // Ctrl+C

@@ -25,9 +25,11 @@ class CliVerifyTest : public CliRunTest {
     void SetUp() override {
         WriteCliSettings(scratch_.path(), kDirectSplitSettings);
         WriteBytes(job_ / "f", PatternBytes(2500, 4));
-        ASSERT_EQ(
-            Run({"split", "--size", "1", "--password-file", "-", job_ / "f"}, "right\n").exitCode,
-            0);
+        ASSERT_EQ(Run({"split", "--size", "1", "--cipher", "keystream", "--password-file", "-",
+                       job_ / "f"},
+                      "right\n")
+                      .exitCode,
+                  0);
         std::remove((job_ / "f").c_str());
         ChecksumRecord r;
         r.pieceSize = 1000;

@@ -32,7 +32,8 @@ head -c 300000 /dev/urandom >"$work/a/one.bin"
 seq 1 20000 >"$work/b/two.txt"
 printf 'secret\n' >"$work/pw"
 
-"$cli" split --quiet --size 100 --password-file "$work/pw" "$work/a/one.bin" "$work/b/two.txt" </dev/null \
+"$cli" split --quiet --size 100 --cipher keystream --password-file "$work/pw" \
+    "$work/a/one.bin" "$work/b/two.txt" </dev/null \
     || fail "installed split"
 [ -e "$work/a/info.set" ] || fail "no set file"
 mkdir "$work/out"

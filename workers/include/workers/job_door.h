@@ -44,6 +44,8 @@ struct JobChoices {
     // How the password enciphers the pieces; the keystream until the tool
     // chooses otherwise.
     Cipher cipher = Cipher::kKeystream;
+    // With the age cipher: scrypt's work factor.
+    int ageWorkFactor = kDefaultAgeWorkFactor;
     bool numberedNames = true;
     std::string seed;                // taken only when scrambled names are on
     std::vector<std::string> files;  // full paths, in the file list's order
