@@ -57,6 +57,9 @@ class EngineFixture : public ::testing::Test {
         job.pieceSize = pieceSize;
         job.keyText = "nothing";
         job.nameSeed = "nothing";
+        // The encrypted sets of these tests are the keystream's; the age
+        // stream's have tests of their own.
+        job.cipher = Cipher::kKeystream;
         return job;
     }
     // A join of the set file dir/setName with the typed password.

@@ -51,6 +51,7 @@ class ArchivedJoinTest : public ::testing::Test {
         job.request.keyText = key;
         job.request.nameSeed = "nothing";
         job.request.noPassword = !encrypted;
+        job.request.cipher = Cipher::kKeystream;  // its pieces deciphered one by one
         job.request.pieceSize = 10000;
         ASSERT_TRUE(StartSplitWorker(job));
         WaitForJob();

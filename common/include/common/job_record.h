@@ -64,7 +64,7 @@ struct JobRequest {
     std::string nameSeed;
     bool noPassword = true;  // pieces are stored plain
     // Split with a password: how the pieces are enciphered.
-    Cipher cipher = Cipher::kKeystream;
+    Cipher cipher = Cipher::kAge;
     // Split into an age stream: scrypt's work factor; lower only for tests
     // or where the user asks for it.
     int ageWorkFactor = kDefaultAgeWorkFactor;
