@@ -1,8 +1,10 @@
 #include "age/chunk.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 #include "age/format.h"
 #include "chunk_cipher.h"
@@ -10,10 +12,9 @@
 namespace cleavix::age {
 namespace {
 
-static_assert(crypto_aead_chacha20poly1305_ietf_ABYTES == kChunkTagSize);
-static_assert(crypto_aead_chacha20poly1305_ietf_KEYBYTES == kPayloadKeySize);
+constexpr std::size_t kNonceSize = 12;
 
-using ChunkNonce = std::array<std::uint8_t, crypto_aead_chacha20poly1305_ietf_NPUBBYTES>;
+using ChunkNonce = std::array<std::uint8_t, kNonceSize>;
 
 // 11 bytes of the chunk's number, big-endian, then 1 for the last chunk.
 ChunkNonce NonceOf(std::uint64_t index, bool last) {
@@ -32,34 +33,66 @@ bool PlainSizeAllowed(std::uint64_t index, bool last, std::size_t size) {
     return size > 0 || index == 0;
 }
 
+struct ContextFree {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
+
+// libcrypto's ChaCha20-Poly1305 (RFC 8439, the construction age names),
+// several times faster on the chunks than libsodium's on this hardware.
+// It takes the output over its input, byte for byte, as a chunk sealed
+// where it was read needs.
+Context Begin(const PayloadKey& key, std::uint64_t index, bool last, bool encrypt) {
+    Context ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return nullptr;
+    const ChunkNonce nonce = NonceOf(index, last);
+    if (EVP_CipherInit_ex(ctx.get(), EVP_chacha20_poly1305(), nullptr, key.bytes().data(),
+                          nonce.data(), encrypt ? 1 : 0) != 1) {
+        return nullptr;
+    }
+    return ctx;
+}
+
+// `size` bytes of `in` through the cipher into `out`; none for an empty
+// chunk, where an update without output would be taken for associated data.
+bool Update(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+    if (size == 0) return true;
+    int length = 0;
+    return EVP_CipherUpdate(ctx, out, &length, in, static_cast<int>(size)) == 1 &&
+           static_cast<std::size_t>(length) == size;
+}
+
 }  // namespace
 
 bool SealChunk(const PayloadKey& key, std::uint64_t index, bool last,
                std::span<const std::uint8_t> plain, std::span<std::uint8_t> out) {
     if (!PlainSizeAllowed(index, last, plain.size()) ||
-        out.size() != plain.size() + kChunkTagSize || sodium_init() < 0) {
+        out.size() != plain.size() + kChunkTagSize) {
         return false;
     }
-    const ChunkNonce nonce = NonceOf(index, last);
-    unsigned long long length = 0;
-    return crypto_aead_chacha20poly1305_ietf_encrypt(out.data(), &length, plain.data(),
-                                                     plain.size(), nullptr, 0, nullptr,
-                                                     nonce.data(), key.bytes().data()) == 0 &&
-           length == out.size();
+    Context ctx = Begin(key, index, last, true);
+    int length = 0;
+    return ctx && Update(ctx.get(), plain.data(), plain.size(), out.data()) &&
+           EVP_CipherFinal_ex(ctx.get(), out.data() + plain.size(), &length) == 1 && length == 0 &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kChunkTagSize),
+                               out.data() + plain.size()) == 1;
 }
 
 bool OpenChunkBytes(const PayloadKey& key, std::uint64_t index, bool last,
                     std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out) {
-    if (sealed.size() < kChunkTagSize || out.size() != sealed.size() - kChunkTagSize ||
-        sodium_init() < 0) {
+    if (sealed.size() < kChunkTagSize || out.size() != sealed.size() - kChunkTagSize) {
         return false;
     }
-    const ChunkNonce nonce = NonceOf(index, last);
-    unsigned long long length = 0;
-    return crypto_aead_chacha20poly1305_ietf_decrypt(out.data(), &length, nullptr, sealed.data(),
-                                                     sealed.size(), nullptr, 0, nonce.data(),
-                                                     key.bytes().data()) == 0 &&
-           length == out.size();
+    const std::size_t size = out.size();
+    // The tag is copied out first: `out` may lie over `sealed`.
+    std::array<std::uint8_t, kChunkTagSize> tag{};
+    std::copy_n(sealed.data() + size, kChunkTagSize, tag.begin());
+    Context ctx = Begin(key, index, last, false);
+    int length = 0;
+    return ctx && Update(ctx.get(), sealed.data(), size, out.data()) &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(kChunkTagSize),
+                               tag.data()) == 1 &&
+           EVP_CipherFinal_ex(ctx.get(), out.data() + size, &length) == 1 && length == 0;
 }
 
 bool OpenChunk(const PayloadKey& key, std::uint64_t index, bool last,
