@@ -3,7 +3,11 @@
 # without it: --no-checksum) and join (verifying the pieces against that
 # file, and without one) of one large file against split -b and cat on the
 # same file in the same run, and prints the ratios and each program's peak
-# memory. 200 MB in pieces of 10 KB gives the join of 20,000 pieces.
+# memory. The encrypted runs are the keystream's; beside them the split into
+# an age stream, with the checksum file, at age's work factor (18) and at 10,
+# whose scrypt is next to nothing: its memory is the split's own, and the
+# difference of the two is the one scrypt's time. 200 MB in pieces of 10 KB
+# gives the join of 20,000 pieces.
 #
 #   bench/split_join.sh [BUILD_DIR] [SIZE_BYTES] [PIECE_KB] [ROUNDS]
 #
@@ -48,12 +52,12 @@ for ((r = 1; r <= rounds; r++)); do
     rm -rf "$d"
 
     for mode in plain encrypted; do
-        pw=()
-        [ "$mode" = encrypted ] && pw=(--password-file "$work/password")
+        pw=() cipher=()
+        [ "$mode" = encrypted ] && pw=(--password-file "$work/password") cipher=(--cipher keystream)
         d=$work/$mode-nosum && mkdir "$d"
         ln "$src" "$d/source.bin"
         measure "$cli" split --quiet --no-batch --no-checksum --size "$piece_kb" "${pw[@]}" \
-            "$d/source.bin"
+            "${cipher[@]}" "$d/source.bin"
         record "split_${mode}_nosum"
         rm "$d/source.bin"
         # The same join with nothing to verify against.
@@ -63,12 +67,23 @@ for ((r = 1; r <= rounds; r++)); do
 
         d=$work/$mode && mkdir "$d"
         ln "$src" "$d/source.bin"
-        measure "$cli" split --quiet --no-batch --size "$piece_kb" "${pw[@]}" "$d/source.bin"
+        measure "$cli" split --quiet --no-batch --size "$piece_kb" "${pw[@]}" "${cipher[@]}" \
+            "$d/source.bin"
         record "split_$mode"
         rm "$d/source.bin"  # the join creates it anew
         measure "$cli" join --quiet --keep "${pw[@]}" "$d/info.set"
         record "join_$mode"
         cmp -s "$src" "$d/source.bin" || { echo "$mode join result differs" >&2; exit 1; }
+        rm -rf "$d"
+    done
+
+    # The age stream, beside the plain split with its checksum file.
+    for factor in 18 10; do
+        d=$work/age$factor && mkdir "$d"
+        ln "$src" "$d/source.bin"
+        measure "$cli" split --quiet --no-batch --size "$piece_kb" --password-file \
+            "$work/password" --work-factor "$factor" "$d/source.bin"
+        record "split_age$factor"
         rm -rf "$d"
     done
 done
@@ -80,7 +95,7 @@ mib() { awk "BEGIN{printf \"%.1f\", $1 / 1024}"; }
 echo "file $size bytes, pieces of ${piece_kb} KB, best of $rounds rounds"
 printf '%-18s %8s %8s %10s\n' run wall-s cpu-s "peak MiB"
 for k in split_b cat split_plain split_plain_nosum join_plain join_plain_nosum split_encrypted \
-    split_encrypted_nosum join_encrypted join_encrypted_nosum; do
+    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10; do
     printf '%-18s %8s %8s %10s\n' "$k" "${best[$k]}" "${best_cpu[$k]}" "$(mib "${peak[$k]}")"
 done
 echo
@@ -109,14 +124,20 @@ compare "no checksum / verified join" join_plain_nosum join_plain 1.0
 compare "encrypted join / no checksum" join_encrypted join_encrypted_nosum 1.3
 compare "encrypted / plain split" split_encrypted split_plain 1.3
 compare "encrypted / plain join" join_encrypted join_plain 1.3
+compare "age (factor 10) / plain split" split_age10 split_plain 1.2
+scrypt=$(awk "BEGIN{printf \"%.2f\", ${best[split_age18]} - ${best[split_age10]}}")
+echo "age (factor 18) / plain split $(ratio "${best[split_age18]}" "${best[split_plain]}")" \
+    "  (one scrypt at 18: ${scrypt} s of it)"
 for k in split_plain split_plain_nosum join_plain join_plain_nosum split_encrypted \
-    split_encrypted_nosum join_encrypted join_encrypted_nosum; do
+    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10; do
     m=$(mib "${peak[$k]}")
     if [ "$k" = split_encrypted ] || [ "$k" = join_encrypted ]; then
         # The password check's Argon2id holds 64 MiB for a moment; that is
         # the password hash's own, beside the copy's.
         echo "peak memory $k ${m} MiB  (with the password hash's 64 MiB: target < 80:" \
             "$(verdict "$m" 79.99))"
+    elif [ "$k" = split_age18 ]; then
+        echo "peak memory $k ${m} MiB  (scrypt's own 256 MiB at factor 18)"
     else
         echo "peak memory $k ${m} MiB  (target < 16: $(verdict "$m" 15.99))"
     fi
