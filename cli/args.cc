@@ -447,10 +447,10 @@ ParseResult CheckCommand(std::string_view command, CliOptions o,
     if (o.workFactor && o.cipher == Cipher::kKeystream)
         return Refuse("--work-factor applies to the age cipher, not to --cipher keystream");
     // cat cannot undo the keystream, and the pieces of a floppy split are
-    // never side by side.
-    if (o.script && (o.Encrypted() || o.floppy))
+    // never side by side; the age stream's pieces join into the age file.
+    if (o.script && ((o.Encrypted() && o.cipher == Cipher::kKeystream) || o.floppy))
         return Refuse(std::string("--script joins with cat, which cannot ") +
-                      (o.floppy ? "gather the disks of --floppy" : "undo a password"));
+                      (o.floppy ? "gather the disks of --floppy" : "undo the keystream"));
     if (o.command == Command::kJoin) {
         // The earlier media are out of reach once taken out, and a stream
         // has no file to show for the pieces it would have cost.

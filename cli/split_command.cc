@@ -135,6 +135,16 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
     std::string password;
     WipeOnExit wipePassword(password);
     if (ObtainPassword(options, /*confirm=*/true, console, password) != 0) return kExitUsage;
+    // The settings key and an empty password take the keystream whatever
+    // the cipher, and cat cannot undo that.
+    if (options.script && options.Encrypted() &&
+        (SwitchIsOn(settings.keyEnabled) || password.empty())) {
+        console.Message(std::string("cleavix-cli: --script joins with cat, which cannot undo the "
+                                    "keystream that ") +
+                        (password.empty() ? "an empty password" : "the settings key (keyEnabled)") +
+                        " takes");
+        return kExitUsage;
+    }
 
     // The job as the split dialog makes it at its start, from the same choices.
     JobChoices choices;

@@ -41,6 +41,9 @@ class CliAgeTest : public CliRunTest {
         for (const PieceDigest& piece : sums.record.pieces) names += " '" + piece.name + "'";
         const CliRun joined = Shell("cat" + names + " > '" + ageName + "'");
         EXPECT_EQ(joined.exitCode, 0) << joined.err;
+        return Decrypt(ageName);
+    }
+    std::string Decrypt(const std::string& ageName) {
         // age opens its output only once it has a byte to write.
         const std::string out = scratch_ / "opened";
         WriteBytes(out, "");
@@ -107,6 +110,18 @@ TEST_F(CliAgeTest, AnArchiveOfSeveralFilesIsSealedWhole) {
     ASSERT_EQ(x.exitCode, 0) << x.err;
     EXPECT_TRUE(ReadBytes(unpacked / "a.txt") == PatternBytes(90'000, 23));
     EXPECT_EQ(ReadBytes(unpacked / "b.txt"), "b");
+}
+
+// The shell script joins the pieces with cat into the age file.
+TEST_F(CliAgeTest, TheScriptJoinsTheAgeFile) {
+    const std::string original = PatternBytes(150'000, 24);
+    WriteBytes(job_ / "src.bin", original);
+    const CliRun split = Run({"split", "--size", "60000B", "--script", "--work-factor", "10",
+                              "--password-file", scratch_ / "pw", job_ / "src.bin"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    const CliRun script = Shell("sh auto.sh");
+    ASSERT_EQ(script.exitCode, 0) << script.out << script.err;
+    EXPECT_TRUE(Decrypt("src.bin.age") == original);
 }
 
 TEST_F(CliAgeTest, KeystreamIsChosenByName) {

@@ -96,9 +96,14 @@ TEST_F(CliScriptTest, ChecksFirstAndOverwritesNothing) {
 TEST_F(CliScriptTest, RefusedWhereCatCannotJoinOrAScriptIsThere) {
     WriteBytes(job_ / "f", PatternBytes(100));
     WriteBytes(scratch_ / "pw", "pw\n");
-    EXPECT_EQ(Run({"split", "--script", "-s", "1", "--password-file", scratch_ / "pw", job_ / "f"})
+    // The keystream, asked for or taken by an empty password.
+    EXPECT_EQ(Run({"split", "--script", "-s", "1", "--cipher", "keystream", "--password-file",
+                   scratch_ / "pw", job_ / "f"})
                   .exitCode,
               2);
+    EXPECT_EQ(
+        Run({"split", "--script", "-s", "1", "--password-file", "/dev/null", job_ / "f"}).exitCode,
+        2);
     EXPECT_EQ(Run({"split", "--script", "-s", "1", "--floppy", job_ / "f"}).exitCode, 2);
     WriteBytes(job_ / "auto.sh", "mine");
     const CliRun run = Run({"split", "--script", "-s", "1", job_ / "f"});
