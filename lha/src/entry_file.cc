@@ -73,8 +73,8 @@ int RestoreOwner(int fd, const EntryInfo& e) {
     return CurrentOs().SetOwner(fd, uid, gid);
 }
 
-Outcome WriteEntryFile(const EntryDecode& decode, const EntryInfo& e, int dir,
-                       const std::string& label) {
+Outcome WriteEntryTemporary(const EntryDecode& decode, const EntryInfo& e, int dir,
+                            const std::string& label, WrittenFile* written) {
     Os& os = CurrentOs();
     Outcome outcome;
     FileInfo existing;
@@ -104,27 +104,39 @@ Outcome WriteEntryFile(const EntryDecode& decode, const EntryInfo& e, int dir,
         // Neither the owner nor the time is worth the entry.
         if (st == Status::kOk) (void)RestoreOwner(fd, e);
         if (st == Status::kOk && e.hasMtime) (void)os.SetModifiedTime(fd, e.mtime);
-        // On the disk before it takes its name: a crash after the rename
-        // must not leave an empty or partial file under the stored name.
-        if (st == Status::kOk) {
-            error = os.Sync(fd);
-            if (error != 0) st = Status::kWriteError;
-        }
+        // The disk starts on the bytes now, while other entries are decoded,
+        // so that the sync before the rename has little left to wait for. A
+        // file system that cannot start early is synced all the same.
+        if (st == Status::kOk) (void)os.StartWriteback(fd);
         if (out.Close() != 0 && st == Status::kOk) st = Status::kWriteError;
-        if (error == 0) error = out.error();
+        error = out.error();
     }
-    if (st == Status::kOk) {
-        if (const int failed = os.RenameNoReplace(dir, temp, dir, e.name)) {
-            (void)os.Remove(dir, temp);
-            (void)os.Close(lock);
-            if (failed == EEXIST) return outcome.Fail(label, "exists, not overwritten", EEXIST);
-            return outcome.FailSystem(label, failed);
-        }
+    if (st != Status::kOk) {
+        (void)os.Close(lock);
+        (void)os.Remove(dir, temp);  // partial: it never takes the name
+        return outcome.Fail(label, st, error);
     }
-    (void)os.Close(lock);
-    if (st == Status::kOk) return outcome;
-    (void)os.Remove(dir, temp);  // partial: it never takes the name
-    return outcome.Fail(label, st, error);
+    *written = WrittenFile{dir, std::move(temp), e.name, lock};
+    return outcome;
+}
+
+Outcome TakeName(WrittenFile& file, const std::string& label) {
+    Os& os = CurrentOs();
+    Outcome outcome;
+    const int failed = os.RenameNoReplace(file.dir, file.temp, file.dir, file.name);
+    if (failed != 0) (void)os.Remove(file.dir, file.temp);
+    (void)os.Close(file.fd);  // synced already; only the lock goes
+    file.fd = -1;
+    if (failed == EEXIST) return outcome.Fail(label, "exists, not overwritten", EEXIST);
+    if (failed != 0) return outcome.FailSystem(label, failed);
+    return outcome;
+}
+
+void Discard(WrittenFile& file) {
+    Os& os = CurrentOs();
+    (void)os.Remove(file.dir, file.temp);
+    (void)os.Close(file.fd);  // the file is gone: nothing to lose
+    file.fd = -1;
 }
 
 }  // namespace cleavix::lha

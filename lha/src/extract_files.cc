@@ -17,6 +17,7 @@
 #include "lha/streams.h"
 #include "ordered_crew.h"
 #include "os.h"
+#include "pending_names.h"
 #include "safe_folder.h"
 #include "shown_name.h"
 #include "stale_temporaries.h"
@@ -102,6 +103,10 @@ struct MadeFolder {
 // Files in flight for each thread: one being decoded, one waiting.
 constexpr size_t kInFlightPerThread = 2;
 constexpr int kMaxThreads = 8;
+// Files written and waiting for the sync that lets them take their names:
+// each holds a descriptor (two in a folder beneath the destination), so
+// that a process's usual limit of 1024 is far off.
+constexpr size_t kPendingFiles = 128;
 
 int ExtractionThreads(const ExtractOptions& options) {
     const int n = options.threads > 0 ? options.threads : CurrentOs().UsableProcessors();
@@ -129,6 +134,7 @@ class Extraction {
           archive_(archive),
           counts_(counts),
           swept_{""},
+          names_(kPendingFiles),
           crew_(archive >= 0 && ExtractionThreads(options) > 1 ? ExtractionThreads(options) : 0,
                 kInFlightPerThread * static_cast<size_t>(ExtractionThreads(options))) {
         RemoveStaleTemporaries(dest_);
@@ -163,16 +169,24 @@ class Extraction {
         if (swept_.insert(options_.withFolders ? e.folder : "").second) RemoveStaleTemporaries(dir);
         // The same name twice: the first takes it, as one after the other.
         const std::string target = Joined(folders) + e.name;
-        if (inFlight_.count(target) > 0) crew_.Drain();
+        if (inFlight_.count(target) > 0) Settle();
         inFlight_.insert(target);
-        const auto release = [this, target, dir](const Outcome& written) {
+        // Told once the file has its name, or failed: only then may another
+        // entry of its path go on, and the folder's descriptor close.
+        const auto release = [this, target, dir](const Outcome& named) {
             inFlight_.erase(target);
             if (dir != dest_) (void)os_.Close(dir);  // only read
-            Tally(written);
+            Tally(named);
+        };
+        auto written = std::make_shared<WrittenFile>();
+        const auto report = [this, written, label, release](const Outcome& o) {
+            if (!o.ok()) return names_.Add(o, release);
+            names_.AddFile(std::move(*written), label, release);
         };
         if (archive_ < 0) {
             const EntryDecode decode = [&reader](OutputStream& out) { return reader.Extract(out); };
-            return crew_.Run([=] { return WriteEntryFile(decode, e, dir, label); }, release);
+            return crew_.Run(
+                [=] { return WriteEntryTemporary(decode, e, dir, label, written.get()); }, report);
         }
         const uint64_t offset = reader.DataOffset(), size = reader.EntryEnd() - offset;
         const int archive = archive_;
@@ -187,15 +201,15 @@ class Extraction {
                     uint64_t left = 0;
                     return DecodeEntry(e, in, size, out, &left);
                 };
-                return WriteEntryFile(decode, e, dir, label);
+                return WriteEntryTemporary(decode, e, dir, label, written.get());
             },
-            release);
+            report);
     }
 
     // Folder modes and times last, deepest first, so that a folder stored
     // read-only still received its files and its time is not bumped by them.
     void Finish() {
-        crew_.Drain();
+        Settle();
         std::sort(made_.begin(), made_.end());
         std::sort(stored_.begin(), stored_.end(),
                   [](const MadeFolder& a, const MadeFolder& b) { return a.path > b.path; });
@@ -222,7 +236,22 @@ class Extraction {
             return FailSystem(label, error);
         (void)os_.Close(dir);  // only read
         stored_.push_back({Joined(folders), e});
-        crew_.Done(Outcome{}, [this](const Outcome& o) { Tally(o); });
+        Told(Outcome{});
+    }
+
+    // Every file given so far written, synced and named, and every outcome
+    // told.
+    void Settle() {
+        crew_.Drain();
+        names_.Settle();
+    }
+
+    // An outcome told in its turn: after the files given before it have
+    // their names (or failed).
+    void Told(Outcome o) {
+        crew_.Done(std::move(o), [this](const Outcome& done) {
+            names_.Add(done, [this](const Outcome& named) { Tally(named); });
+        });
     }
 
     // Every entry's result is told in the archive's order, also one known
@@ -230,13 +259,13 @@ class Extraction {
     void Fail(const std::string& label, const std::string& why) {
         Outcome failed;
         failed.Fail(label, why);
-        crew_.Done(std::move(failed), [this](const Outcome& o) { Tally(o); });
+        Told(std::move(failed));
     }
 
     void FailSystem(const std::string& label, int error) {
         Outcome failed;
         failed.FailSystem(label, error);
-        crew_.Done(std::move(failed), [this](const Outcome& o) { Tally(o); });
+        Told(std::move(failed));
     }
 
     void Tally(const Outcome& o) {
@@ -255,7 +284,7 @@ class Extraction {
         std::string path;
         for (const std::string& c : folders) {
             path += c;
-            if (inFlight_.count(path) > 0) return crew_.Drain();
+            if (inFlight_.count(path) > 0) return Settle();
             path += '/';
         }
     }
@@ -275,6 +304,7 @@ class Extraction {
     std::vector<MadeFolder> stored_;
     std::set<std::string> swept_;     // the folders written in, by stored path
     std::set<std::string> inFlight_;  // paths of the files not yet told, as stored
+    PendingNames names_;              // before the crew: what its reports hand over
     OrderedCrew crew_;                // last: its threads end before the rest goes
 };
 

@@ -79,6 +79,18 @@ class Os {
     [[nodiscard]] virtual int Seek(int fd, int64_t offset, SeekFrom from, int64_t* at) = 0;
     [[nodiscard]] virtual int Truncate(int fd, uint64_t size) = 0;
     [[nodiscard]] virtual int Sync(int fd) = 0;
+    // Everything written to the file system that holds `fd`, by anyone, on
+    // its disk; fails with the errno of a write-back that failed there since
+    // `fd` was opened.
+    [[nodiscard]] virtual int SyncFileSystem(int fd) = 0;
+    // Whether SyncFileSystem puts a file of the file system that holds `fd`
+    // on its disk as surely as Sync of the file would: a local file system
+    // that commits its journal and flushes the disk's cache there, not one
+    // whose syncfs may stop short of the medium (a FUSE server, vfat).
+    virtual bool SyncFileSystemCovers(int fd) = 0;
+    // Starts writing the file's dirty pages to its disk without waiting, so
+    // that a later sync finds less to do. Promises nothing on its own.
+    [[nodiscard]] virtual int StartWriteback(int fd) = 0;
 
     // What a file is.
     [[nodiscard]] virtual int Stat(int fd, FileInfo* info) = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sched.h>
 #include <stdio.h>
@@ -10,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -141,6 +143,27 @@ class PosixOs final : public Os {
     }
 
     int Sync(int fd) override { return Result(fsync(fd)); }
+
+    int SyncFileSystem(int fd) override { return Result(syncfs(fd)); }
+
+    bool SyncFileSystemCovers(int fd) override {
+        struct statfs fs;
+        if (fstatfs(fd, &fs) != 0) return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+            case EXT4_SUPER_MAGIC:  // ext2 and ext3 as well
+            case XFS_SUPER_MAGIC:
+            case BTRFS_SUPER_MAGIC:
+            case F2FS_SUPER_MAGIC:
+            case TMPFS_MAGIC:  // nothing reaches a disk either way
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    int StartWriteback(int fd) override {
+        return Result(sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+    }
 
     int Stat(int fd, FileInfo* info) override {
         struct stat st;

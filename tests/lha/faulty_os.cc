@@ -21,6 +21,16 @@ int FaultyOs::Injected(FaultCall call, const std::string& name) {
     return 0;
 }
 
+std::vector<std::string> FaultyOs::journal() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return journal_;
+}
+
+void FaultyOs::Note(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    journal_.push_back(line);
+}
+
 std::string FaultyOs::NameOf(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = names_.find(fd);
@@ -55,33 +65,50 @@ int FaultyOs::Close(int fd) {
 }
 
 int FaultyOs::Write(int fd, const void* data, size_t size, size_t* wrote) {
-    if (const int error = Injected(FaultCall::kWrite, NameOf(fd))) return error;
+    const std::string name = NameOf(fd);
+    if (const int error = Injected(FaultCall::kWrite, name)) return error;
+    Note("write " + name);
     return real_.Write(fd, data, size, wrote);
 }
 
 int FaultyOs::WriteAt(int fd, const void* data, size_t size, uint64_t offset, size_t* wrote) {
-    if (const int error = Injected(FaultCall::kWrite, NameOf(fd))) return error;
+    const std::string name = NameOf(fd);
+    if (const int error = Injected(FaultCall::kWrite, name)) return error;
+    Note("write " + name);
     return real_.WriteAt(fd, data, size, offset, wrote);
 }
 
 int FaultyOs::CopyInKernel(int in, uint64_t* from, int out, size_t size, size_t* copied) {
-    if (const int error = Injected(FaultCall::kWrite, NameOf(out))) return error;
+    const std::string name = NameOf(out);
+    if (const int error = Injected(FaultCall::kWrite, name)) return error;
+    Note("write " + name);
     return real_.CopyInKernel(in, from, out, size, copied);
 }
 
 int FaultyOs::Sync(int fd) {
-    if (const int error = Injected(FaultCall::kSync, NameOf(fd))) return error;
+    const std::string name = NameOf(fd);
+    if (const int error = Injected(FaultCall::kSync, name)) return error;
+    Note("sync " + name);
     return real_.Sync(fd);
+}
+
+int FaultyOs::SyncFileSystem(int fd) {
+    const std::string name = NameOf(fd);
+    if (const int error = Injected(FaultCall::kSync, name)) return error;
+    Note("syncfs " + name);
+    return real_.SyncFileSystem(fd);
 }
 
 int FaultyOs::Rename(int fromDir, const std::string& from, int toDir, const std::string& to) {
     if (const int error = Injected(FaultCall::kRename, from + "\n" + to)) return error;
+    Note("rename " + from + " " + to);
     return real_.Rename(fromDir, from, toDir, to);
 }
 
 int FaultyOs::RenameNoReplace(int fromDir, const std::string& from, int toDir,
                               const std::string& to) {
     if (const int error = Injected(FaultCall::kRename, from + "\n" + to)) return error;
+    Note("rename " + from + " " + to);
     return real_.RenameNoReplace(fromDir, from, toDir, to);
 }
 

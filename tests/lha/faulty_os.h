@@ -23,6 +23,13 @@ class FaultyOs : public Os {
     void Arm(FaultCall call, const std::string& name, int error, int pass = 0);
     // How many calls were made to fail.
     int failed() const { return failed_.load(); }
+    // Answers for every file system whether its syncfs is as sure as an
+    // fsync (false: as for a FUSE server's), whatever the real one is.
+    void SayWholeSyncCovers(bool covers) { covers_ = covers ? 1 : 0; }
+    // The writes, syncs and renames that went through, in order, one line
+    // each: "write NAME", "sync NAME", "syncfs NAME", "rename FROM TO"
+    // (NAME as the descriptor was opened).
+    std::vector<std::string> journal();
 
     int Open(int dir, const std::string& path, const OpenHow& how, int* fd) override;
     int Duplicate(int fd, int* copy) override;
@@ -43,6 +50,11 @@ class FaultyOs : public Os {
     }
     int Truncate(int fd, uint64_t size) override { return real_.Truncate(fd, size); }
     int Sync(int fd) override;
+    int SyncFileSystem(int fd) override;
+    bool SyncFileSystemCovers(int fd) override {
+        return covers_ < 0 ? real_.SyncFileSystemCovers(fd) : covers_ == 1;
+    }
+    int StartWriteback(int fd) override { return real_.StartWriteback(fd); }
     int Stat(int fd, FileInfo* info) override { return real_.Stat(fd, info); }
     int StatAt(int dir, const std::string& path, bool follow, FileInfo* info) override {
         return real_.StatAt(dir, path, follow, info);
@@ -89,12 +101,15 @@ class FaultyOs : public Os {
     // The errno the call fails with, or 0 when it goes through.
     int Injected(FaultCall call, const std::string& name);
     std::string NameOf(int fd);
+    void Note(const std::string& line);
 
     Os& real_ = SystemOs();
     std::mutex mutex_;
     std::vector<Fault> faults_;
     std::map<int, std::string> names_;  // open descriptors
     std::atomic<int> failed_{0};
+    std::atomic<int> covers_{-1};  // -1: as the real file system says
+    std::vector<std::string> journal_;
 };
 
 }  // namespace cleavix::lha::test

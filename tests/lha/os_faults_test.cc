@@ -64,6 +64,9 @@ TEST(OsFaults, FailuresLeaveNothingHalfDoneAndAreToldAsTheyAre) {
         const std::vector<std::string> before = Listed(dir.path());
 
         test::FaultyOs os;
+        // Extracted files synced one by one, so that one file's failed sync
+        // fails it alone (a whole file system's: extraction_sync_test.cc).
+        os.SayWholeSyncCovers(false);
         os.Arm(row.call, row.name, row.error, row.pass);
         Counts counts;
         Outcome outcome;
