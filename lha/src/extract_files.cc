@@ -120,6 +120,23 @@ bool ReadableAtOffsets(int archive) {
     return CurrentOs().Stat(archive, &info) == 0 && info.regular;
 }
 
+// The archive as the walk of headers reads it while the crew reads the
+// entries' data at their offsets: a few KiB at a time, so that filling the
+// reader's buffer past a header does not read most of the archive twice.
+class HeadersOnly : public InputStream {
+  public:
+    explicit HeadersOnly(InputStream& in) : in_(in) {}
+    int64_t Read(void* buffer, size_t size) override {
+        return in_.Read(buffer, std::min(size, kPiece));
+    }
+    int Skip(uint64_t count) override { return in_.Skip(count); }
+    int64_t SizeHint() const override { return in_.SizeHint(); }
+
+  private:
+    static constexpr size_t kPiece = 4096;  // most headers, and their neighbours
+    InputStream& in_;
+};
+
 class Extraction {
   public:
     // What an extraction killed here left goes first: from the destination
@@ -193,7 +210,7 @@ class Extraction {
         std::atomic<std::int64_t>* progress = options_.progress;
         crew_.Run(
             [=] {
-                ArchiveAt at(archive, offset);
+                ArchiveAt at(archive, offset, offset + size);
                 CountedInput counted(at, size, progress);
                 InputStream& source = progress != nullptr ? static_cast<InputStream&>(counted) : at;
                 InputBuffer in(source, std::min<uint64_t>(InputBuffer::kDefaultSize, size + 1));
@@ -337,8 +354,11 @@ Outcome ExtractArchive(const std::string& archive, const std::string& folder,
     asFolder.folder = true;
     if (const int error = os.Open(kCurrentFolder, folder, asFolder, &dest))
         return outcome.FailSystem(folder, error);
-    ArchiveReader reader(input, ReaderOptions(options.strict));
-    Extraction extraction(options, dest, ReadableAtOffsets(in) ? in : -1, counts);
+    const bool atOffsets = ReadableAtOffsets(in);
+    HeadersOnly headers(input);
+    ArchiveReader reader(atOffsets ? static_cast<InputStream&>(headers) : input,
+                         ReaderOptions(options.strict));
+    Extraction extraction(options, dest, atOffsets ? in : -1, counts);
     EntryInfo e;
     Status st;
     while ((st = reader.NextEntry(&e)) == Status::kOk) extraction.Entry(reader, e);
