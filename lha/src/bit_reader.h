@@ -33,6 +33,7 @@ class BitReader {
     bool ioError() const { return ioError_; }
 
   private:
+    friend class LocalBits;
     static constexpr int kSlackBytes = 16;
 
     void Refill() {
@@ -87,6 +88,65 @@ class BitReader {
     int count_ = 0;
     int overrun_ = 0;
     bool ioError_ = false;
+};
+
+// A BitReader's state held in a decoder's loop as locals of its own, so that
+// the compiler keeps it in registers: the bytes the loop stores may alias
+// anything in memory, a reader's members too. Put it back into the reader
+// before anything else reads from that (and when done); Take it up again
+// after.
+class LocalBits {
+  public:
+    explicit LocalBits(BitReader& reader) : reader_(reader) { Take(); }
+
+    uint32_t Peek(int n) {
+        if (count_ < n) Refill();
+        return static_cast<uint32_t>(bits_ >> (64 - n));
+    }
+    void Drop(int n) {
+        bits_ <<= n;
+        count_ -= n;
+    }
+    uint32_t Get(int n) {
+        uint32_t v = Peek(n);
+        Drop(n);
+        return v;
+    }
+
+    void Put() {
+        reader_.bits_ = bits_;
+        reader_.count_ = count_;
+        reader_.cur_ = cur_;
+    }
+    void Take() {
+        bits_ = reader_.bits_;
+        count_ = reader_.count_;
+        cur_ = reader_.cur_;
+        end_ = reader_.end_;
+    }
+
+  private:
+    // The reader's own refill, but for its common case: eight bytes at hand.
+    void Refill() {
+        if (end_ - cur_ >= 8) {
+            uint64_t v;
+            std::memcpy(&v, cur_, 8);
+            bits_ |= __builtin_bswap64(v) >> count_;
+            int take = (63 - count_) >> 3;
+            cur_ += take;
+            count_ += take * 8;
+            return;
+        }
+        Put();
+        reader_.Refill();
+        Take();
+    }
+
+    BitReader& reader_;
+    uint64_t bits_;
+    int count_;
+    const uint8_t* cur_;
+    const uint8_t* end_;
 };
 
 }  // namespace cleavix::lha

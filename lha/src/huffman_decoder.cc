@@ -40,8 +40,7 @@ int HuffmanDecoder::Build(const uint8_t* lengths, int n) {
     return 0;
 }
 
-int HuffmanDecoder::DecodeLong(BitReader& in) {
-    uint32_t bits = in.Peek(kMaxCodeBits);
+int HuffmanDecoder::DecodeLong(uint32_t bits, int* length) const {
     int code = 0;
     int first = 0;
     int index = 0;
@@ -49,7 +48,7 @@ int HuffmanDecoder::DecodeLong(BitReader& in) {
         code |= static_cast<int>((bits >> (kMaxCodeBits - len)) & 1);
         int count = count_[len];
         if (code - first < count) {
-            in.Drop(len);
+            *length = len;
             return sorted_[index + code - first];
         }
         index += count;

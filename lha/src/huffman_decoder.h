@@ -24,19 +24,26 @@ class HuffmanDecoder {
     // Every lookup gives `symbol` and reads no bits.
     void SetSingle(int symbol) { single_ = symbol; }
 
-    // The next symbol, or -1 for a code that the table does not hold.
-    int Decode(BitReader& in) {
+    // The next symbol, or -1 for a code that the table does not hold;
+    // from a BitReader or LocalBits.
+    template <typename Bits>
+    int Decode(Bits& in) {
         if (single_ >= 0) return single_;
         uint32_t e = table_[in.Peek(tableBits_)];
         if (e >> 16) {
             in.Drop(static_cast<int>(e >> 16));
             return static_cast<int>(e & 0xFFFF);
         }
-        return DecodeLong(in);
+        int length = 0;
+        const int symbol = DecodeLong(in.Peek(kMaxCodeBits), &length);
+        if (symbol >= 0) in.Drop(length);
+        return symbol;
     }
 
   private:
-    int DecodeLong(BitReader& in);
+    // A code longer than the table's, from the next kMaxCodeBits bits:
+    // its symbol and *length, or -1.
+    int DecodeLong(uint32_t bits, int* length) const;
 
     int tableBits_;
     int single_ = -1;

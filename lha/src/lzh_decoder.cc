@@ -37,28 +37,36 @@ class LzhDecoder : public WindowDecoder {
     Status Decode(size_t limit) override {
         uint8_t* out = buf_.get();
         size_t pos = pos_;
+        LocalBits bits(bits_);
+        const auto fail = [&] {
+            bits.Put();
+            return Fail();
+        };
         while (pos < limit) {
             if (blockLeft_ == 0) {
+                bits.Put();
                 blockLeft_ = bits_.Get(16);
                 if (blockLeft_ == 0 || ReadTrees() != 0) return Fail();
+                bits.Take();
             }
             --blockLeft_;
-            int c = chars_.Decode(bits_);
-            if (c < 0) return Fail();
+            int c = chars_.Decode(bits);
+            if (c < 0) return fail();
             if (c < kLiteralCodes) {
                 out[pos++] = static_cast<uint8_t>(c);
                 continue;
             }
             size_t len = static_cast<size_t>(c - kLiteralCodes + kMinMatch);
-            int p = positions_.Decode(bits_);
-            if (p < 0) return Fail();
+            int p = positions_.Decode(bits);
+            if (p < 0) return fail();
             size_t dist =
-                p <= 1 ? static_cast<size_t>(p) : (size_t{1} << (p - 1)) + bits_.Get(p - 1);
+                p <= 1 ? static_cast<size_t>(p) : (size_t{1} << (p - 1)) + bits.Get(p - 1);
             dist += 1;
             CopyMatch(out + pos, dist, len);
             pos += len;
             if (bits_.failed()) break;
         }
+        bits.Put();
         pos_ = pos;
         return bits_.failed() ? Fail() : Status::kOk;
     }
