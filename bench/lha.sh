@@ -73,18 +73,18 @@ echo "MB/s: input bytes per second of processor time, best of $rounds"
 # user's collection of files to split would hold them.
 mixed=$work/mixed
 mkdir -p "$mixed"
-copy_numbered() {  # PREFIX: copies the files named on standard input
+copy_numbered() {  # FOLDER PREFIX: copies the files named on standard input
     local i=0 f
-    while read -r f; do i=$((i + 1)); cp "$f" "$mixed/$1$i-$(basename "$f")"; done
+    while read -r f; do i=$((i + 1)); cp "$f" "$1/$2$i-$(basename "$f")"; done
 }
 # (awk, not head, takes the first lines: it reads to the end, so no earlier
 # stage of the pipe dies of a closed pipe)
 find /usr/share/doc -type f ! -name '*.gz' -size +2k 2>/dev/null | sort | awk 'NR <= 200' |
-    copy_numbered t
+    copy_numbered "$mixed" t
 find /usr/lib -name '*.so*' -type f -size +50k -size -800k 2>/dev/null | sort |
-    awk 'NR % 3 == 0 && NR <= 360' | copy_numbered l
+    awk 'NR % 3 == 0 && NR <= 360' | copy_numbered "$mixed" l
 find /usr/share -name '*.gz' -type f -size +4k 2>/dev/null | sort | awk 'NR % 5 == 0 && NR <= 420' |
-    copy_numbered g
+    copy_numbered "$mixed" g
 mixed_files=("$mixed"/*)
 mixed_bytes=$(cat "${mixed_files[@]}" | wc -c)
 
@@ -108,18 +108,39 @@ for m in -lh5- -lh7-; do
         "$(ratio "$t_gz" "$t")"
 done
 
-# Extraction of the mixed set (files decoded side by side) against zstd -dc
-# of the same files in one stream, both writing into the fresh folder.
+# Extraction of many files against zstd -dc of the same files in one stream
+# and against lhasa, each writing into a fresh folder with the file system
+# synced before (so that no run pays for the last one's removal), the
+# archive and stream read once before (warm cache): the mixed set, then a
+# large set of about 3,500 files and 240 MB.
 if command -v zstd >/dev/null; then
-    rm -f "$work/m.lzh"
-    "$tool" a "$work/m.lzh" "${mixed_files[@]}" >/dev/null
-    zstd -q -3 -c "${mixed_files[@]}" > "$work/mixed.zst"
-    for cpus in 0 0-3; do
-        t_e=$(best_wall taskset -c "$cpus" "$tool" e "$work/m.lzh" "$work/out")
-        t_z=$(best_wall taskset -c "$cpus" sh -c "zstd -dc '$work/mixed.zst' > '$work/out/all'")
-        printf 'e of the mixed set on processors %s: %ss wall, zstd -dc %ss: %sx its time\n' \
-            "$cpus" "$t_e" "$t_z" "$(ratio "$t_e" "$t_z")"
+    large=$work/large
+    mkdir -p "$large"
+    find /usr/share/doc -type f ! -name '*.gz' -size +2k 2>/dev/null | sort | awk 'NR <= 1500' |
+        copy_numbered "$large" t
+    find /usr/lib -name '*.so*' -type f -size +50k -size -2M 2>/dev/null | sort |
+        awk 'NR <= 500' | copy_numbered "$large" l
+    find /usr/share -name '*.gz' -type f -size +4k 2>/dev/null | sort | awk 'NR <= 1494' |
+        copy_numbered "$large" g
+    before_each_run() { rm -rf "$work/out" && mkdir "$work/out" && sync; }
+    for set in mixed large; do
+        files=("$work/$set"/*)
+        printf '%s set for extraction: %d files, %.1f MB\n' "$set" "${#files[@]}" \
+            "$(cat "${files[@]}" | wc -c | awk '{print $1 / 1000000}')"
+        rm -f "$work/e.lzh"
+        "$tool" a "$work/e.lzh" "${files[@]}" >/dev/null
+        zstd -q -3 -c "${files[@]}" > "$work/e.zst"
+        cat "$work/e.lzh" "$work/e.zst" >/dev/null
+        for cpus in 0 0-3; do
+            t_e=$(best_wall taskset -c "$cpus" "$tool" e "$work/e.lzh" "$work/out")
+            t_z=$(best_wall taskset -c "$cpus" sh -c "zstd -dc '$work/e.zst' > '$work/out/all'")
+            t_l=$(best_wall taskset -c "$cpus" lhasa xqw="$work/out" "$work/e.lzh")
+            printf 'e of the %s set on processors %s: %ss wall; zstd -dc %ss: %sx its time; lhasa %ss: %sx its time\n' \
+                "$set" "$cpus" "$t_e" "$t_z" "$(ratio "$t_e" "$t_z")" "$t_l" "$(ratio "$t_e" "$t_l")"
+        done
     done
+    before_each_run() { rm -rf "$work/out" && mkdir "$work/out"; }
+    rm -rf "$large"
 fi
 
 # The archive step: cleavix-cli split --compress, with settings of its own,
