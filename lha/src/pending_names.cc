@@ -38,10 +38,12 @@ std::vector<int> PendingNames::Sync() {
     std::vector<int> errors(items_.size(), 0);
     // One syncfs for each file system that holds waiting files, where it
     // is as sure as their fsyncs: one journal commit for the whole batch
-    // instead of one for each file. It goes through the first file's
-    // folder, opened before any file of the batch was made, so that the
-    // failed write-back of any of them is seen; and since it cannot say
-    // whose bytes were lost, it fails every file there.
+    // instead of one for each file. It goes through the first file's own
+    // descriptor, opened when that file was made, before any other file of
+    // the batch was: a failed write-back of any of them since then is told
+    // there, and no earlier sync can have taken that news first (each
+    // descriptor is told once, and this one syncs only here). Since it
+    // cannot say whose bytes were lost, it fails every file there.
     struct Whole {
         bool covers;
         int error;
@@ -50,16 +52,16 @@ std::vector<int> PendingNames::Sync() {
     for (size_t i = 0; i < items_.size(); ++i) {
         if (!items_[i].isFile) continue;
         const WrittenFile& file = items_[i].file;
-        FileInfo folder;
-        if (const int error = os.Stat(file.dir, &folder)) {
+        FileInfo info;
+        if (const int error = os.Stat(file.fd, &info)) {
             errors[i] = error;
             continue;
         }
-        auto found = synced.find(folder.device);
+        auto found = synced.find(info.device);
         if (found == synced.end()) {
-            const bool covers = os.SyncFileSystemCovers(file.dir);
-            const int error = covers ? os.SyncFileSystem(file.dir) : 0;
-            found = synced.emplace(folder.device, Whole{covers, error}).first;
+            const bool covers = os.SyncFileSystemCovers(file.fd);
+            const int error = covers ? os.SyncFileSystem(file.fd) : 0;
+            found = synced.emplace(info.device, Whole{covers, error}).first;
         }
         errors[i] = found->second.covers ? found->second.error : os.Sync(file.fd);
     }

@@ -120,17 +120,52 @@ TEST(ExtractionSync, NoFileTakesItsNameBeforeASyncCoversItAndNamesGoInOrder) {
     }
 }
 
+TEST(ExtractionSync, AFailedSyncFailsItsBatchAloneToldInItsTurn) {
+    const std::vector<test::Entry> files = ManyFiles();
+    test::TempDir dir;
+    const std::string archive = dir.path() + "many.lzh", out = dir.path() + "out/";
+    test::WriteWholeFile(archive, test::MakeArchive(files));
+    ASSERT_EQ(SystemOs().MakeFolder(kCurrentFolder, out, 0700), 0);
+    test::FaultyOs os;
+    os.SayWholeSyncCovers(true);
+    // The first file of the second batch.
+    os.Arm(FaultCall::kSync, ".f128.cleavix-", EIO);
+    ExtractOptions options;
+    options.threads = 4;
+    Counts counts;
+    Outcome outcome;
+    {
+        ScopedOs faulty(os);
+        outcome = ExtractArchive(archive, out, options, &counts);
+    }
+    std::string report;
+    std::vector<std::string> left;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i >= 128 && i < 256)
+            report += files[i].name + ": write error\n";
+        else
+            left.push_back(files[i].name);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(outcome.report(), report);
+    EXPECT_EQ(counts.done, 172u);
+    EXPECT_EQ(counts.failed, 128u);
+    EXPECT_EQ(Listed(out), left);
+}
+
 TEST(ExtractionSync, AFailedSyncLeavesNoNameAndNoTemporary) {
     struct Row {
         const char* what;
         bool whole;
-        const char* name;  // part of the name of the descriptor whose sync fails
+        // What the name of the descriptor whose sync fails holds: for the whole
+        // file system, the first file's.
+        const char* name;
         const char* report;
         std::vector<std::string> left;
     } rows[] = {
         {"the destination's file system",
          true,
-         "out/",
+         ".a.txt.cleavix-",
          "a.txt: write error\nb.bin: write error\nc.txt: write error\n",
          {"mine.txt"}},
         {"one file of three",
