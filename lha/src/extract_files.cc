@@ -104,9 +104,14 @@ struct MadeFolder {
 constexpr size_t kInFlightPerThread = 2;
 constexpr int kMaxThreads = 8;
 // Files written and waiting for the sync that lets them take their names:
-// each holds a descriptor (two in a folder beneath the destination), so
-// that a process's usual limit of 1024 is far off.
+// each holds a descriptor (two in a folder beneath the destination). At
+// most an eighth of the process's limit (128 of the usual 1024), so that
+// the crew's files and the caller's own keep room.
 constexpr size_t kPendingFiles = 128;
+
+size_t PendingFiles() {
+    return std::clamp<size_t>(CurrentOs().OpenFileLimit() / 8, 1, kPendingFiles);
+}
 
 int ExtractionThreads(const ExtractOptions& options) {
     const int n = options.threads > 0 ? options.threads : CurrentOs().UsableProcessors();
@@ -151,7 +156,7 @@ class Extraction {
           archive_(archive),
           counts_(counts),
           swept_{""},
-          names_(kPendingFiles),
+          names_(PendingFiles()),
           crew_(archive >= 0 && ExtractionThreads(options) > 1 ? ExtractionThreads(options) : 0,
                 kInFlightPerThread * static_cast<size_t>(ExtractionThreads(options))) {
         RemoveStaleTemporaries(dest_);

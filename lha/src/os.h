@@ -128,6 +128,9 @@ class Os {
     virtual unsigned Umask() = 0;
     // The processors this process may run on, at least 1.
     virtual int UsableProcessors() = 0;
+    // How many descriptors this process may hold open at once (its soft
+    // limit); a large number when the system sets none.
+    virtual size_t OpenFileLimit() = 0;
 };
 
 // The system itself.

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -287,6 +288,13 @@ class PosixOs final : public Os {
             std::fclose(f);
         }
         return mask;
+    }
+
+    size_t OpenFileLimit() override {
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return SIZE_MAX;
+        return static_cast<size_t>(limit.rlim_cur);
     }
 
     int UsableProcessors() override {

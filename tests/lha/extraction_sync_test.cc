@@ -153,6 +153,25 @@ TEST(ExtractionSync, AFailedSyncFailsItsBatchAloneToldInItsTurn) {
     EXPECT_EQ(Listed(out), left);
 }
 
+TEST(ExtractionSync, FilesWaitingForTheirSyncStayWithinTheDescriptorLimit) {
+    const std::vector<test::Entry> files = ManyFiles();
+    test::TempDir dir;
+    const std::string archive = dir.path() + "many.lzh", out = dir.path() + "out/";
+    test::WriteWholeFile(archive, test::MakeArchive(files));
+    ASSERT_EQ(SystemOs().MakeFolder(kCurrentFolder, out, 0700), 0);
+    test::FaultyOs os;
+    os.SayOpenFileLimit(64);
+    ExtractOptions options;
+    options.threads = 4;
+    Counts counts;
+    {
+        ScopedOs faulty(os);
+        EXPECT_TRUE(ExtractArchive(archive, out, options, &counts).ok());
+    }
+    EXPECT_EQ(counts.done, files.size());
+    EXPECT_LT(os.mostOpen(), 64u);
+}
+
 TEST(ExtractionSync, AFailedSyncLeavesNoNameAndNoTemporary) {
     struct Row {
         const char* what;

@@ -1,5 +1,7 @@
 #include "faulty_os.h"
 
+#include <algorithm>
+
 namespace cleavix::lha::test {
 
 void FaultyOs::Arm(FaultCall call, const std::string& name, int error, int pass) {
@@ -26,6 +28,11 @@ std::vector<std::string> FaultyOs::journal() {
     return journal_;
 }
 
+size_t FaultyOs::mostOpen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mostOpen_;
+}
+
 void FaultyOs::Note(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     journal_.push_back(line);
@@ -42,6 +49,7 @@ int FaultyOs::Open(int dir, const std::string& path, const OpenHow& how, int* fd
     if (error == 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         names_[*fd] = path;
+        mostOpen_ = std::max(mostOpen_, names_.size());
     }
     return error;
 }
@@ -52,6 +60,7 @@ int FaultyOs::Duplicate(int fd, int* copy) {
         const std::string name = NameOf(fd);
         std::lock_guard<std::mutex> lock(mutex_);
         names_[*copy] = name;
+        mostOpen_ = std::max(mostOpen_, names_.size());
     }
     return error;
 }

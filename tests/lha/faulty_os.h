@@ -30,6 +30,10 @@ class FaultyOs : public Os {
     // each: "write NAME", "sync NAME", "syncfs NAME", "rename FROM TO"
     // (NAME as the descriptor was opened).
     std::vector<std::string> journal();
+    // Answers `limit` when asked how many descriptors the process may hold.
+    void SayOpenFileLimit(size_t limit) { openLimit_ = limit; }
+    // The most descriptors opened through this and open at once.
+    size_t mostOpen();
 
     int Open(int dir, const std::string& path, const OpenHow& how, int* fd) override;
     int Duplicate(int fd, int* copy) override;
@@ -89,6 +93,9 @@ class FaultyOs : public Os {
     }
     unsigned Umask() override { return real_.Umask(); }
     int UsableProcessors() override { return real_.UsableProcessors(); }
+    size_t OpenFileLimit() override {
+        return openLimit_ > 0 ? openLimit_.load() : real_.OpenFileLimit();
+    }
 
   private:
     struct Fault {
@@ -108,7 +115,9 @@ class FaultyOs : public Os {
     std::vector<Fault> faults_;
     std::map<int, std::string> names_;  // open descriptors
     std::atomic<int> failed_{0};
-    std::atomic<int> covers_{-1};  // -1: as the real file system says
+    std::atomic<int> covers_{-1};       // -1: as the real file system says
+    std::atomic<size_t> openLimit_{0};  // 0: as the system says
+    size_t mostOpen_ = 0;
     std::vector<std::string> journal_;
 };
 
