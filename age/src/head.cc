@@ -41,7 +41,25 @@ struct WipedWrapKey {
     ~WipedWrapKey() { sodium_memzero(bytes.data(), bytes.size()); }
 };
 
+// The one stanza of a passphrase head: the salt, the work factor and the
+// wrapped file key.
+HeadStanza ScryptStanza(std::span<const std::uint8_t> salt, int workFactor,
+                        std::span<const std::uint8_t> body) {
+    return {{std::string(kScryptType), EncodeBase64(salt), std::to_string(workFactor)},
+            {body.begin(), body.end()}};
+}
+
 }  // namespace
+
+std::size_t PassphraseHeadSize(int workFactor) {
+    // The text's length depends on no byte of the salt, the wrapped key or
+    // the MAC, only on their lengths, so zeros stand in for them.
+    const std::array<std::uint8_t, kScryptSaltSize> salt{};
+    const std::array<std::uint8_t, kFileKeySize + 16> body{};
+    const HeadMac mac{};
+    const std::string text = HeadTextBeforeMac({ScryptStanza(salt, workFactor, body)});
+    return text.size() + 1 + EncodeBase64(mac).size() + 1 + kPayloadNonceSize;
+}
 
 std::optional<SealedHead> MakeSeededHead(std::string_view passphrase, int workFactor,
                                          const HeadSeeds& seeds) {
@@ -53,10 +71,7 @@ std::optional<SealedHead> MakeSeededHead(std::string_view passphrase, int workFa
     std::array<std::uint8_t, kFileKeySize + 16> body{};
     if (!WrapFileKey(wrapKey.bytes, seeds.fileKey, &body)) return std::nullopt;
 
-    const HeadStanza stanza{
-        {std::string(kScryptType), EncodeBase64(seeds.salt), std::to_string(workFactor)},
-        {body.begin(), body.end()}};
-    std::string text = HeadTextBeforeMac({stanza});
+    std::string text = HeadTextBeforeMac({ScryptStanza(seeds.salt, workFactor, body)});
     HeadMac mac{};
     if (!ComputeHeadMac(seeds.fileKey, AsBytes(text), &mac)) return std::nullopt;
     text += ' ' + EncodeBase64(mac) + '\n';

@@ -135,6 +135,18 @@ TEST(HeadTest, AFreshHeadOpensWithItsPassphraseAlone) {
     EXPECT_NE(again->key.bytes(), head->key.bytes());
 }
 
+// The stream's size is promised before scrypt runs: the promised head must
+// be the written one, across the work factor's change from one digit to two.
+TEST(HeadTest, TheHeadSizeIsKnownWithoutMakingOne) {
+    for (int workFactor = 1; workFactor <= 12; ++workFactor) {
+        const std::optional<SealedHead> head = MakeHead("pass", workFactor);
+        ASSERT_TRUE(head) << workFactor;
+        EXPECT_EQ(PassphraseHeadSize(workFactor), head->bytes.size()) << workFactor;
+    }
+    EXPECT_EQ(PassphraseHeadSize(10), PassphraseHeadSize(9) + 1);
+    EXPECT_EQ(PassphraseHeadSize(kMaxWorkFactor), PassphraseHeadSize(10));
+}
+
 TEST(HeadTest, WritesOnlyWhatItWouldRead) {
     EXPECT_FALSE(MakeHead("", 10));
     EXPECT_FALSE(MakeHead("pass", kMinWorkFactor - 1));

@@ -28,6 +28,11 @@ struct SealedHead {
 [[nodiscard]] std::optional<SealedHead> MakeHead(std::string_view passphrase,
                                                  int workFactor = kDefaultWorkFactor);
 
+// The length of the head MakeHead writes at `workFactor`, found without
+// scrypt: the head's text varies only with the work factor's digits, so the
+// size of a stream is known before its head is made.
+[[nodiscard]] std::size_t PassphraseHeadSize(int workFactor = kDefaultWorkFactor);
+
 enum class HeadStatus {
     kOk,
     // The bytes end before the header and its nonce do.
