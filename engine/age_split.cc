@@ -8,6 +8,7 @@
 #include "age/format.h"
 #include "age/head.h"
 #include "engine/messages.h"
+#include "engine/stored_size.h"
 #include "sealed_source.h"
 #include "sealing_stream.h"
 
@@ -30,9 +31,7 @@ JobRequest SealedRequest(const JobRequest& request) {
 }  // namespace
 
 bool SplitsIntoAgeStream(const EngineContext& ctx) {
-    const JobRequest& request = ctx.request;
-    return !request.noPassword && request.cipher == Cipher::kAge &&
-           !SwitchIsOn(ctx.settings.keyEnabled) && !request.keyText.empty();
+    return SplitsIntoAgeStream(ctx.request, ctx.settings);
 }
 
 AgeSplit::AgeSplit(const EngineContext& ctx)

@@ -14,9 +14,7 @@
 
 namespace cleavix {
 
-// Whether the request's split writes an age stream: the age cipher with a
-// password the user gave. The settings key and the fallback key, which
-// encrypt without a password, stay with the keystream.
+// Whether the context's split writes an age stream (engine/stored_size.h).
 bool SplitsIntoAgeStream(const EngineContext& ctx);
 
 // The split as the set records it: NAME.age, with no password.

@@ -21,6 +21,7 @@
 #include "engine/sealed_source.h"
 #include "engine/set_file.h"
 #include "engine/split.h"
+#include "engine/stored_size.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/shell_command.h"
 
@@ -162,6 +163,8 @@ TEST_F(AgeSplitTest, EveryRouteCutsTheSameStream) {
             EXPECT_EQ(sums.pieces.front().name, c.seed) << c.what;
         }
         EXPECT_EQ(progress.bytesDone.load(), sums.joinedSize) << c.what;
+        // What the front ends count pieces from before the split.
+        EXPECT_EQ(StoredSplitSize(job, settings, c.size), sums.joinedSize) << c.what;
     }
 }
 
@@ -243,6 +246,7 @@ TEST_F(AgeSplitTest, KeysWithoutAPasswordKeepTheKeystream) {
         ParseSetText(ReadBytes(out / kSetFileName), set);
         EXPECT_EQ(set.fileName, "src.bin") << settingsKey;
         EXPECT_FALSE(set.noPassword) << settingsKey;
+        EXPECT_EQ(StoredSplitSize(job, settings, 5000), 5000) << settingsKey;
     }
 }
 
