@@ -7,6 +7,7 @@
 #include "common/translation.h"
 #include "engine/messages.h"
 #include "engine/piece_layout.h"
+#include "engine/stored_size.h"
 #include "engine_bridge.h"
 #include "platform/file_system.h"
 #include "workers/worker_texts.h"
@@ -41,8 +42,11 @@ NoticeSink& Notices(WorkerJob& job) {
 bool RefuseVolumesOverPieces(WorkerJob& job, std::int64_t archiveBytes) {
     const RecoveryAmount& recovery = job.request.recovery;
     if (recovery.percent || recovery.value <= 0 || job.request.pieceSize <= 0) return false;
+    // The pieces hold the archive as stored: sealed into a longer stream
+    // for the age cipher.
+    const std::int64_t stored = StoredSplitSize(job.request, job.settings, archiveBytes);
     const std::int64_t withData =
-        std::max<std::int64_t>(1, PieceLayout(job.request.pieceSize, archiveBytes).WithData());
+        std::max<std::int64_t>(1, PieceLayout(job.request.pieceSize, stored).WithData());
     if (recovery.value <= withData) return false;
     ShowAlways(Notices(job), FillNumbers(kRecoveryOverPieces, {withData}));
     return true;

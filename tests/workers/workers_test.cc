@@ -10,6 +10,7 @@
 
 #include "common/translation.h"
 #include "engine/messages.h"
+#include "engine/stored_size.h"
 #include "platform/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
@@ -77,6 +78,48 @@ TEST_F(WorkersTest, VolumesOverTheArchivesPiecesAreRefusedOnceItIsMade) {
     RunSplit();
     EXPECT_EQ(owner.result, 0);
     EXPECT_TRUE(FileExists(temp / "a/info.vol00+01.par2"));
+}
+
+// An archive sealed into an age stream is longer by its head and a tag: a
+// piece size just under the stream's leaves one more piece holding data
+// than the archive alone would, and the count is of the stream.
+TEST_F(WorkersTest, VolumesOverASealedArchivesPiecesCountTheStream) {
+    job.request.pieceSize = 1 << 20;
+    RunSplit();  // plain, to learn the archive's size
+    ASSERT_EQ(owner.result, 0);
+    const std::int64_t archive = progress.totalBytes.load();
+    for (const std::string& name : NamesIn(temp / "a/"))
+        if (name != "p" && name != "q") std::filesystem::remove(temp / ("a/" + name));
+
+    job.request.noPassword = false;
+    job.request.keyText = "sealed";
+    job.request.cipher = Cipher::kAge;
+    job.request.ageWorkFactor = 10;
+    const std::int64_t stored = StoredSplitSize(job.request, job.settings, archive);
+    ASSERT_GT(stored, archive);
+    const struct {
+        std::int64_t pieceSize;
+        std::int64_t withData;
+    } cases[] = {{stored, 1}, {stored - 1, 2}};
+    for (const auto& c : cases) {
+        owner = RecordingOwner();
+        job.request.pieceSize = c.pieceSize;
+        job.request.recovery = {c.withData + 1, false};
+        RunSplit();
+        EXPECT_EQ(owner.result, 1) << c.pieceSize;
+        EXPECT_EQ(owner.notices.Texts(),
+                  std::vector<std::string>{FillNumbers(kRecoveryOverPieces, {c.withData})})
+            << c.pieceSize;
+        EXPECT_EQ(NamesIn(temp / "a/"), (std::vector<std::string>{"p", "q"}));
+    }
+    // As many volumes as the stream's pieces holding data are made.
+    owner = RecordingOwner();
+    job.request.recovery = {2, false};
+    RunSplit();
+    EXPECT_EQ(owner.result, 0) << testing::PrintToString(owner.notices.Texts());
+    EXPECT_TRUE(FileExists(temp / "a/info.vol01+01.par2"));
+    EXPECT_EQ(progress.bytesDone.load(), stored);
+    EXPECT_EQ(progress.totalBytes.load(), stored);
 }
 
 struct Broken {
