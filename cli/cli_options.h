@@ -16,8 +16,9 @@ struct CliOptions {
     Command command = Command::kNone;
     std::optional<std::int64_t> pieceBytes;  // from --size, or from --media
     std::string mediaName;                   // --media as given, for messages
-    // --parts N: the piece size is worked out from the FILE's size once it
-    // is known, ceil(size / N).
+    // --parts N: the piece size is worked out from the size of what the
+    // pieces hold (the FILE, or its age stream) once it is known,
+    // ceil(size / N).
     std::optional<std::int64_t> parts;
     std::optional<std::string> passwordFile;  // "-" is standard input
     bool askPassword = false;

@@ -11,6 +11,7 @@
 #include "common/notices.h"
 #include "engine/messages.h"
 #include "engine/shell_script.h"
+#include "engine/stored_size.h"
 #include "job_setup.h"
 #include "job_summary.h"
 #include "password_input.h"
@@ -37,6 +38,21 @@ std::string AbsoluteFolder(const std::string& folder) {
     std::string path = absolute.lexically_normal().string();
     if (path.empty() || path.back() != '/') path.push_back('/');
     return path;
+}
+
+// What the split of a regular FILE cuts: its bytes as stored; -1 for any
+// other FILE, whose size is not known here.
+std::int64_t StoredSizeOf(FileSystem& files, const std::string& file, const JobChoices& choices,
+                          const SettingsRecord& settings) {
+    const FileInfo source = files.Stat(file);
+    if (!source.exists() || !source.isRegular) return -1;
+    JobRequest request;
+    request.noPassword = choices.noPassword;
+    request.cipher = choices.cipher;
+    request.ageWorkFactor = choices.ageWorkFactor;
+    request.keyText = choices.password;
+    WipeOnExit wipePassword(request.keyText);
+    return StoredSplitSize(request, settings, source.size);
 }
 
 }  // namespace
@@ -90,40 +106,19 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
                 "first; give --no-compress");
             return kExitUsage;
         }
+        // A regular FILE's piece size waits for the password, which decides
+        // what is cut; a FILE that is not there is the job's to report.
         const FileInfo source = files.Stat(options.file);
-        // A FILE that is not there is the job's to report.
-        if (source.exists() && source.isRegular) {
-            pieceBytes = PieceBytesForParts(source.size, *options.parts);
-        } else if (source.isDirectory) {
+        if (source.isDirectory) {
             console.Message(
                 "cleavix-cli: --parts cuts a single FILE as it is, and a folder is packed "
                 "first (an archive's size is known only once it is packed); give --size: '" +
                 options.file + "'");
             return kExitUsage;
-        } else if (source.exists()) {
+        } else if (source.exists() && !source.isRegular) {
             console.Message("cleavix-cli: --parts needs the size of a regular file: '" +
                             options.file + "'");
             return kExitUsage;
-        } else {
-            pieceBytes = 1;
-        }
-    }
-    // More volumes than pieces holding data would mend nothing more: said
-    // before anything is written, where the pieces are known (one file cut
-    // as it is; an archive's size comes only with it).
-    if (!options.recovery.percent && options.recovery.value > 0 && pieceBytes > 0 && !piped &&
-        options.files.size() <= 1 && !SwitchIsOn(settings.compressAlways)) {
-        const FileInfo source = files.Stat(options.file);
-        if (source.exists() && source.isRegular) {
-            const std::int64_t pieces = std::max<std::int64_t>(
-                1, source.size / pieceBytes + (source.size % pieceBytes == 0 ? 0 : 1));
-            if (options.recovery.value > pieces) {
-                console.Message("cleavix-cli: --recovery " +
-                                std::to_string(options.recovery.value) +
-                                " asks for more volumes than the " + std::to_string(pieces) +
-                                " pieces of '" + options.file + "'");
-                return kExitUsage;
-            }
         }
     }
     JobProgress progress;
@@ -148,12 +143,33 @@ int RunSplitCommand(const CliOptions& options, Console& console, FileSystem& fil
 
     // The job as the split dialog makes it at its start, from the same choices.
     JobChoices choices;
-    choices.pieceSize = pieceBytes;
     choices.destination = options.floppy ? Destination::kFloppyRoot : Destination::kWorkDir;
     choices.noPassword = !options.Encrypted();
     choices.password = password;
     choices.cipher = options.cipher.value_or(Cipher::kAge);
     if (options.workFactor) choices.ageWorkFactor = *options.workFactor;
+    // The pieces cut the file as stored: the age stream sealed from it is
+    // longer than the file, by its head and a tag for each chunk.
+    const std::int64_t storedBytes =
+        piped ? -1 : StoredSizeOf(files, options.file, choices, settings);
+    if (options.parts) {
+        pieceBytes = storedBytes >= 0 ? PieceBytesForParts(storedBytes, *options.parts) : 1;
+    }
+    choices.pieceSize = pieceBytes;
+    // More volumes than pieces holding data would mend nothing more: said
+    // before anything is written, where the pieces are known (one file cut
+    // as it is; an archive's size comes only with it).
+    if (!options.recovery.percent && options.recovery.value > 0 && pieceBytes > 0 &&
+        storedBytes >= 0 && options.files.size() <= 1 && !SwitchIsOn(settings.compressAlways)) {
+        const std::int64_t pieces = std::max<std::int64_t>(
+            1, storedBytes / pieceBytes + (storedBytes % pieceBytes == 0 ? 0 : 1));
+        if (options.recovery.value > pieces) {
+            console.Message("cleavix-cli: --recovery " + std::to_string(options.recovery.value) +
+                            " asks for more volumes than the " + std::to_string(pieces) +
+                            " pieces of '" + options.file + "'");
+            return kExitUsage;
+        }
+    }
     choices.numberedNames = !options.scrambleSeed;
     choices.seed = options.scrambleSeed.value_or("");
     // Data from a pipe are known by the name given for them, in the

@@ -69,7 +69,8 @@ std::string UsageText() {
            MediaNames() +
            "\n"
            "  --parts N             N pieces of ceil(size / N) bytes, the last shorter (one\n"
-           "                        FILE as it is; an exact multiple adds the empty piece)\n"
+           "                        FILE as it is, or its age stream with a password; an\n"
+           "                        exact multiple adds the empty piece)\n"
            "  --password-file F     encrypt or decrypt with the first line of F\n"
            "                        (- = standard input); an encrypted set is joined\n"
            "                        with it or --ask-password (an empty password:\n"

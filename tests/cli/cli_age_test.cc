@@ -124,6 +124,80 @@ TEST_F(CliAgeTest, TheScriptJoinsTheAgeFile) {
     EXPECT_TRUE(Decrypt("src.bin.age") == original);
 }
 
+// The sizes of data1, data2, ... in job_, and the folder emptied for the
+// next case.
+std::vector<std::int64_t> TakePieceSizes(TempFolder& job) {
+    std::vector<std::int64_t> sizes;
+    for (int i = 1; FileExists(job / ("data" + std::to_string(i))); ++i)
+        sizes.push_back(
+            static_cast<std::int64_t>(ReadBytes(job / ("data" + std::to_string(i))).size()));
+    for (const std::string& name : job.Names()) std::remove((job / name).c_str());
+    return sizes;
+}
+
+// A split's arguments with its cipher and the password; the age cipher at
+// a quick work factor.
+std::vector<std::string> SplitArgs(std::vector<std::string> args, const std::string& cipher,
+                                   const std::string& passwordFile) {
+    for (const std::string& more :
+         {std::string("--cipher"), cipher, std::string("--password-file"), passwordFile})
+        args.push_back(more);
+    if (cipher == "age") args.insert(args.end(), {"--work-factor", "10"});
+    return args;
+}
+
+// The stream at work factor 10 is the file and 182 bytes while it is one
+// chunk: with pieces of 1,000 bytes, a file of 2,817 bytes fills three and
+// one of 2,819 spills into a fourth, which the keystream's pieces do not.
+TEST_F(CliAgeTest, VolumesOverThePiecesCountTheStream) {
+    const struct {
+        std::int64_t bytes;
+        const char* cipher;
+        std::int64_t pieces;
+    } cases[] = {{2817, "age", 3}, {2819, "age", 4}, {2819, "keystream", 3}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.bytes) + " " + c.cipher;
+        WriteBytes(job_ / "f.bin", PatternBytes(c.bytes, 3));
+        const auto split = [&](std::int64_t volumes) {
+            return Run(SplitArgs({"split", "-q", "--size", "1", "--recovery",
+                                  std::to_string(volumes), job_ / "f.bin"},
+                                 c.cipher, scratch_ / "pw"));
+        };
+        const CliRun over = split(c.pieces + 1);
+        EXPECT_EQ(over.exitCode, 2) << what << ": " << over.err;
+        EXPECT_NE(over.err.find("--recovery " + std::to_string(c.pieces + 1) +
+                                " asks for more volumes than the " + std::to_string(c.pieces) +
+                                " pieces"),
+                  std::string::npos)
+            << what << ": " << over.err;
+        EXPECT_EQ(job_.Names(), std::vector<std::string>{"f.bin"}) << what;
+        const CliRun fits = split(c.pieces);
+        EXPECT_EQ(fits.exitCode, 0) << what << ": " << fits.err;
+        EXPECT_EQ(TakePieceSizes(job_).size(), static_cast<std::size_t>(c.pieces)) << what;
+    }
+}
+
+// N pieces of equal size hold the stream: its head and a tag a chunk.
+TEST_F(CliAgeTest, PartsCutTheStreamIntoThatManyPieces) {
+    const struct {
+        std::int64_t bytes;
+        const char* parts;
+        const char* cipher;
+        std::vector<std::int64_t> sizes;
+    } cases[] = {
+        {2501, "3", "age", {895, 895, 893}},        // 2,683 bytes stored
+        {200001, "2", "age", {100116, 100115}},     // four chunks: 200,231
+        {2500, "3", "keystream", {834, 834, 832}},  // the file's own bytes
+    };
+    for (const auto& c : cases) {
+        WriteBytes(job_ / "f.bin", PatternBytes(c.bytes, 4));
+        const CliRun run = Run(SplitArgs({"split", "-q", "--parts", c.parts, job_ / "f.bin"},
+                                         c.cipher, scratch_ / "pw"));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(TakePieceSizes(job_), c.sizes) << c.bytes << " " << c.cipher;
+    }
+}
+
 TEST_F(CliAgeTest, KeystreamIsChosenByName) {
     const std::string original = PatternBytes(5000, 22);
     WriteBytes(job_ / "src.bin", original);
