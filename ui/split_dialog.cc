@@ -6,6 +6,7 @@
 #include "common/media_presets.h"
 #include "common/settings_record.h"
 #include "common/translation.h"
+#include "engine/stored_size.h"
 #include "job_start.h"
 #include "message_boxes.h"
 #include "remembered_choices.h"
@@ -13,26 +14,39 @@
 #include "settings/settings_text.h"
 #include "split_texts.h"
 #include "workers/job_door.h"
+#include "workers/secret_wipe.h"
 #include "workers/split_preview.h"
 
 namespace cleavix {
 namespace {
 
+// What the pieces of the listed files will hold: the age stream sealed from
+// them where a typed password takes the age cipher, else the files' bytes.
+std::int64_t StoredTotal(WindowSystem& ui, const AppState& app, const SplitDialogState& state) {
+    JobRequest request;
+    request.noPassword = state.noPassword;
+    request.cipher = state.cipher;
+    if (!state.noPassword) request.keyText = ui.GetText(state.list.dialog, kSplitPasswordField);
+    WipeOnExit wipePassword(request.keyText);
+    return StoredSplitSize(request, app.settings, state.list.totalBytes);
+}
+
 // The preview of a scrambled split its seed's names cannot cover, in
 // place of the usual one (whose line of counts already takes both lines of
 // the status text in Japanese): what the start would refuse, said before
 // it. Empty where the names suffice.
-std::string ScrambledLimitPreview(WindowSystem& ui, const SplitDialogState& state) {
+std::string ScrambledLimitPreview(WindowSystem& ui, const AppState& app,
+                                  const SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     if (state.numberedNames || state.pieceSizeKB <= 0) return {};
     const std::string seed = ui.GetText(dialog, kSeedField);
     if (seed.empty() || seed == kNoPasswordOrSeed) return {};
     const std::int64_t pieceBytes = state.pieceSizeKB * 1000;
-    const ScrambledLimit limit = ScrambledSplitLimit(seed, state.list.totalBytes, pieceBytes);
+    const std::int64_t stored = StoredTotal(ui, app, state);
+    const ScrambledLimit limit = ScrambledSplitLimit(seed, stored, pieceBytes);
     if (!limit.exceeded) return {};
-    std::string text =
-        FillNumbers("分割後のファイル数 %d ： 名前は %d 個まで",
-                    {SplitPieceCount(state.list.totalBytes, pieceBytes), limit.allowed});
+    std::string text = FillNumbers("分割後のファイル数 %d ： 名前は %d 個まで",
+                                   {SplitPieceCount(stored, pieceBytes), limit.allowed});
     if (limit.smallestKB > 0) {
         text += '\n';
         text += FillNumbers("最小の分割サイズ %dKB", {limit.smallestKB});
@@ -40,12 +54,14 @@ std::string ScrambledLimitPreview(WindowSystem& ui, const SplitDialogState& stat
     return text;
 }
 
-void ShowPreview(WindowSystem& ui, SplitDialogState& state) {
+void ShowPreview(WindowSystem& ui, const AppState& app, SplitDialogState& state) {
     const WindowHandle dialog = state.list.dialog;
     const bool anyListed = ui.ListCount(dialog, kSplitFileList) > 0;
-    std::string preview = anyListed ? ScrambledLimitPreview(ui, state) : std::string();
-    if (preview.empty())
-        preview = SizePreviewText(state.list.totalBytes, state.pieceSizeKB, anyListed);
+    std::string preview = anyListed ? ScrambledLimitPreview(ui, app, state) : std::string();
+    if (preview.empty()) {
+        preview = SizePreviewText(state.list.totalBytes, StoredTotal(ui, app, state),
+                                  state.pieceSizeKB, anyListed);
+    }
     ui.SetText(dialog, kSplitStatusText, preview);
 }
 
@@ -58,7 +74,7 @@ void RefreshPreview(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     // The size typed so far, as the start would read it.
     const std::string sizeText = ui.GetText(dialog, kPieceSizeField);
     if (!sizeText.empty()) state.pieceSizeKB = LeadingNumber(sizeText);
-    ShowPreview(ui, state);
+    ShowPreview(ui, app, state);
 }
 
 void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
@@ -68,14 +84,14 @@ void PressAdd(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     for (const std::string& path : chosen)
         added = AddFile(ui, *app.files, state.list, path) || added;
     if (!chosen.empty()) RememberFolderOf(ui, app, chosen.front());
-    if (added) ShowPreview(ui, state);
+    if (added) ShowPreview(ui, app, state);
 }
 
 void PressRemove(WindowSystem& ui, AppState& app, SplitDialogState& state) {
     const int selected = ui.ListSelection(state.list.dialog, kSplitFileList);
     if (selected >= 0) ui.ListDelete(state.list.dialog, kSplitFileList, selected);
     RecountTotal(ui, *app.files, state.list);
-    ShowPreview(ui, state);
+    ShowPreview(ui, app, state);
 }
 
 void ShowPasswordSwitch(WindowSystem& ui, const SplitDialogState& state) {
@@ -166,7 +182,7 @@ std::optional<std::int64_t> ReadRecoveryField(WindowSystem& ui, AppState& app,
     }
     const bool archived = choices.files.size() > 1 || SwitchIsOn(app.settings.compressAlways);
     if (*count == 0 || archived || choices.pieceSize <= 0) return count;
-    const std::int64_t total = state.list.totalBytes;
+    const std::int64_t total = StoredTotal(ui, app, state);
     const std::int64_t pieces = std::max<std::int64_t>(
         1, total / choices.pieceSize + (total % choices.pieceSize != 0 ? 1 : 0));
     if (*count > pieces) {
@@ -326,7 +342,7 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
             AddDroppedPath(ui, *app.files, state.list, path);
         app.launch.dropped.clear();
         app.launch.state = kLaunchNone;
-        ShowPreview(ui, state);
+        ShowPreview(ui, app, state);
     } else if (app.launch.state == kLaunchSplit) {
         AddCommandLinePaths(ui, *app.files, state.list, app.launch.arguments);
         ui.SetText(dialog, kSplitStatusText, TotalSizeText(state.list.totalBytes));
@@ -337,7 +353,7 @@ void OpenSplitDialog(WindowSystem& ui, AppState& app, SplitDialogState& state) {
 void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state, int command) {
     const WindowHandle dialog = state.list.dialog;
     if (MediaPresetKB(command) != 0) {
-        ApplyMediaPreset(ui, state, command);
+        ApplyMediaPreset(ui, app, state, command);
         return;
     }
     switch (command) {
@@ -350,11 +366,14 @@ void SplitDialogCommand(WindowSystem& ui, AppState& app, SplitDialogState& state
         case kMediaButton:
             ui.PopupMenu(dialog, kMediaMenu, 0);
             break;
+        // The cipher and the password decide what the pieces hold.
         case kPasswordButton:
             FlipPassword(ui, state);
+            RefreshPreview(ui, app, state);
             break;
         case kCipherButton:
             FlipCipher(ui, state);
+            RefreshPreview(ui, app, state);
             break;
         case kScrambleButton:
             FlipScramble(ui, state);
@@ -387,18 +406,19 @@ void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
                      const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     for (const std::string& path : paths) AddDroppedPath(ui, *app.files, state.list, path);
-    ShowPreview(ui, state);
+    ShowPreview(ui, app, state);
 }
 
 void SplitDialogFieldLeft(WindowSystem& ui, AppState& app, SplitDialogState& state, int control) {
-    if (control == kSeedField) RefreshPreview(ui, app, state);
+    // A password typed or emptied changes what the pieces hold.
+    if (control == kSeedField || control == kSplitPasswordField) RefreshPreview(ui, app, state);
 }
 
-void ApplyMediaPreset(WindowSystem& ui, SplitDialogState& state, int command) {
+void ApplyMediaPreset(WindowSystem& ui, const AppState& app, SplitDialogState& state, int command) {
     const std::int64_t kb = MediaPresetKB(command);
     ui.SetText(state.list.dialog, kPieceSizeField, std::to_string(kb));
     state.pieceSizeKB = kb;
-    if (state.list.totalBytes != 0) ShowPreview(ui, state);
+    if (state.list.totalBytes != 0) ShowPreview(ui, app, state);
 }
 
 int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state) {

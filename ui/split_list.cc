@@ -66,10 +66,16 @@ std::vector<std::string> ListedPaths(WindowSystem& ui, const SplitList& list) {
 }
 
 std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB, bool anyListed) {
+    return SizePreviewText(totalBytes, totalBytes, pieceSizeKB, anyListed);
+}
+
+std::string SizePreviewText(std::int64_t totalBytes, std::int64_t storedBytes,
+                            std::int64_t pieceSizeKB, bool anyListed) {
     // A text with numbers is translated as its pattern, then filled in.
     if (pieceSizeKB <= 0) return TotalSizeText(totalBytes);
     // The count the split makes: an exact multiple ends with an empty piece.
-    const std::int64_t pieceCount = anyListed ? SplitPieceCount(totalBytes, pieceSizeKB * 1000) : 0;
+    const std::int64_t pieceCount =
+        anyListed ? SplitPieceCount(storedBytes, pieceSizeKB * 1000) : 0;
     return FillNumbers("総ファイルサイズ %dKB ： 分割後のファイル数 %d",
                        {totalBytes / 1000, pieceCount});
 }

@@ -449,6 +449,73 @@ TEST_F(SplitDialogTest, AScrambledSeedThatRunsOutSaysItsLimit) {
     EXPECT_EQ(ReadBytes(dir / "f"), PatternBytes(30000));
 }
 
+// With a password the pieces hold the age stream: here (age's own work
+// factor, one chunk) the file and 182 bytes. In pieces of 1,000 bytes a
+// file of 2,817 bytes fills three, one of 2,818 ends exactly on the third
+// (an empty fourth follows) and one of 2,819 spills into a fourth. The
+// preview, the recovery field's limit and the split itself count those;
+// the keystream's pieces are the file's.
+TEST_F(SplitDialogTest, CountsArePiecesOfTheStoredStream) {
+    app.settings.compressAlways = Switch::kOff;
+    const struct {
+        std::int64_t bytes;
+        std::int64_t pieces;    // the age stream's, the empty last one included
+        std::int64_t withData;  // of those, the ones holding bytes
+    } cases[] = {{2817, 3, 3}, {2818, 4, 3}, {2819, 4, 4}};
+    const auto counts = [](std::int64_t pieces) {
+        return "総ファイルサイズ 2KB ： 分割後のファイル数 " + std::to_string(pieces);
+    };
+    for (const auto& c : cases) {
+        TempFolder here;
+        WriteBytes(here / "f", PatternBytes(c.bytes));
+        ui.ClearMessageBoxes();
+        Run([&](WindowHandle d) {
+            ui.Drop(d, {here / "f"});
+            ui.Type(d, kPieceSizeField, "1");
+            ui.Click(d, kPasswordButton);
+            ui.Type(d, kSplitPasswordField, "stored");
+            ui.LeaveField(d, kSplitPasswordField);
+            EXPECT_EQ(Status(d), counts(c.pieces)) << c.bytes;
+            ui.Click(d, kCipherButton);
+            EXPECT_EQ(Status(d), counts(3)) << c.bytes << " keystream";
+            ui.Click(d, kCipherButton);
+            EXPECT_EQ(Status(d), counts(c.pieces)) << c.bytes;
+
+            ui.Type(d, kSplitRecoveryField, std::to_string(c.withData + 1));
+            ui.Click(d, kSplitStartButton);
+            EXPECT_FALSE(JobIsRunning()) << c.bytes;
+            ASSERT_FALSE(ui.MessageBoxes().empty()) << c.bytes;
+            EXPECT_EQ(ui.MessageBoxes().back().text, FillNumbers(kRecoveryOverPieces, {c.withData}))
+                << c.bytes;
+            ui.Type(d, kSplitRecoveryField, std::to_string(c.withData));
+            ui.Click(d, kSplitStartButton);
+            EXPECT_TRUE(FinishJob()) << c.bytes;
+            EXPECT_EQ(ui.Window(d).controls[kSplitProgressBar].progress, 100) << c.bytes;
+        });
+        std::int64_t made = 0;
+        while (FileExists(here / ("data" + std::to_string(made + 1)))) ++made;
+        EXPECT_EQ(made, c.pieces) << c.bytes;
+    }
+}
+
+// "data" gives 29 names: a file of 28,818 bytes fills 29 pieces of 1 KB,
+// and its age stream of 29,000 bytes needs a thirtieth, empty one.
+TEST_F(SplitDialogTest, AScrambledSeedsLimitCountsTheStoredStream) {
+    WriteBytes(dir / "f", PatternBytes(28818));
+    Run([&](WindowHandle d) {
+        ui.Drop(d, {dir / "f"});
+        ui.Type(d, kPieceSizeField, "1");
+        ui.Click(d, kScrambleButton);
+        ui.Type(d, kSeedField, "data");
+        ui.LeaveField(d, kSeedField);
+        EXPECT_EQ(Status(d), "総ファイルサイズ 28KB ： 分割後のファイル数 29");
+        ui.Click(d, kPasswordButton);
+        ui.Type(d, kSplitPasswordField, "stored");
+        ui.LeaveField(d, kSplitPasswordField);
+        EXPECT_EQ(Status(d), "分割後のファイル数 30 ： 名前は 29 個まで\n最小の分割サイズ 2KB");
+    });
+}
+
 // The tick puts the figures under the job's status: 3,000 bytes in pieces
 // of 1 KB make 4 (the last empty); the archive step shows its bytes' share
 // without pieces.

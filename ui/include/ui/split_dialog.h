@@ -67,7 +67,7 @@ void SplitDialogDrop(WindowSystem& ui, AppState& app, SplitDialogState& state,
 
 // The piece size of a preset command, in KB; 0 for other commands.
 std::int64_t MediaPresetKB(int command);
-void ApplyMediaPreset(WindowSystem& ui, SplitDialogState& state, int command);
+void ApplyMediaPreset(WindowSystem& ui, const AppState& app, SplitDialogState& state, int command);
 
 // Checks and starts the split. 0 when the worker started.
 int StartSplit(WindowSystem& ui, AppState& app, SplitDialogState& state);

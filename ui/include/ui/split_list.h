@@ -46,6 +46,10 @@ std::int64_t MeasuredSize(FileSystem& files, const std::string& path);
 // multiple included; 0 while nothing is listed.
 std::string SizePreviewText(std::int64_t totalBytes, std::int64_t pieceSizeKB,
                             bool anyListed = true);
+// The same total, with the count cut from `storedBytes`: what the pieces
+// hold, longer than the files where the split seals them into a stream.
+std::string SizePreviewText(std::int64_t totalBytes, std::int64_t storedBytes,
+                            std::int64_t pieceSizeKB, bool anyListed);
 // "総ファイルサイズ %dKB" alone.
 std::string TotalSizeText(std::int64_t totalBytes);
 
