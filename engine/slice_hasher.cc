@@ -42,4 +42,32 @@ SliceDigests SliceChecksum::Finish(std::uint64_t length, std::uint64_t sliceSize
     return digests;
 }
 
+SliceChecksumLanes::SliceChecksumLanes(std::size_t files)
+    : md5_(files), crc_(files, Crc32(0, nullptr, 0)) {}
+
+void SliceChecksumLanes::Update(const char* const* data, const std::size_t* sizes) {
+    md5_.Update(data, sizes);
+    for (std::size_t i = 0; i < crc_.size(); ++i) {
+        if (sizes[i] > 0) crc_[i] = Crc32(crc_[i], data[i], sizes[i]);
+    }
+}
+
+SliceDigests SliceChecksumLanes::Finish(std::size_t file, std::uint64_t length,
+                                        std::uint64_t sliceSize) {
+    SliceDigests digests;
+    // The bytes are hashed once: a piece as long as the slice has the
+    // same digest for both, a short last one its padding hashed on.
+    digests.md5 = md5_.Peek(file);
+    for (std::uint64_t left = sliceSize - std::min(sliceSize, length); left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kZeroStep));
+        md5_.UpdateOne(file, Zeros(), n);
+        crc_[file] = Crc32(crc_[file], Zeros(), n);
+        left -= n;
+    }
+    digests.sliceMd5 = md5_.Final(file);  // and the lane starts anew
+    digests.sliceCrc = crc_[file];
+    crc_[file] = Crc32(0, nullptr, 0);
+    return digests;
+}
+
 }  // namespace cleavix

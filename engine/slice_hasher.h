@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "block_hasher.h"
 #include "md5.h"
+#include "md5_lanes.h"
 
 namespace cleavix {
 
@@ -31,6 +33,21 @@ class SliceChecksum {
   private:
     Md5 md5_;
     std::uint32_t crc_;
+};
+
+// The checksums of several files fed side by side on one thread, up to
+// kMd5MostLanes of them: their MD5s go through the vector lanes together.
+class SliceChecksumLanes {
+  public:
+    explicit SliceChecksumLanes(std::size_t files);
+    // Feeds file i data[i], sizes[i] bytes (0 for none this time).
+    void Update(const char* const* data, const std::size_t* sizes);
+    // As SliceChecksum::Finish, for file `file`.
+    SliceDigests Finish(std::size_t file, std::uint64_t length, std::uint64_t sliceSize);
+
+  private:
+    Md5Lanes md5_;
+    std::vector<std::uint32_t> crc_;
 };
 
 // The source files' checksums on a BlockHasher: several files may be under

@@ -12,8 +12,20 @@ namespace {
 // Each piece is a file of its own, so the threads hardly meet in the
 // system; beyond eight they only add memory.
 constexpr int kMostThreads = 8;
-// Pieces that go into the recovery volumes side by side on one thread.
-constexpr std::size_t kMostSideBySide = 8;
+// Pieces that go into the recovery volumes side by side on one thread:
+// as many as the MD5 kernel hashes at once, and at least eight, whose
+// blocks at one offset share each part of the volumes' slices while it is
+// in the cache.
+std::size_t MostSideBySide() {
+    switch (BestMd5Kernel()) {
+        case Md5Kernel::kAvx512:
+            return 16;
+        case Md5Kernel::kAvx2:
+        case Md5Kernel::kScalar:
+            break;
+    }
+    return 8;
+}
 constexpr std::size_t kLeastShare = 16 * 1024;
 
 }  // namespace
@@ -21,9 +33,11 @@ constexpr std::size_t kLeastShare = 16 * 1024;
 struct SourcePieces::Slot {
     Piece* piece = nullptr;
     std::optional<Sha256> sha;
-    std::optional<SliceChecksum> slice;
     PieceFailure failure;
     bool active = false;
+    // Closed, its slice checksums to be taken once its last block is in
+    // the group's lanes.
+    bool sliceDue = false;
 };
 
 SourcePieces::SourcePieces(const SourcePiecesSetup& setup)
@@ -33,7 +47,7 @@ SourcePieces::SourcePieces(const SourcePiecesSetup& setup)
         const std::int64_t perThread =
             setup.pieceCount / (2 * static_cast<std::int64_t>(CrewThreadCount(kMostThreads)));
         groupSize_ = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(perThread, 1, static_cast<std::int64_t>(kMostSideBySide)));
+            std::clamp<std::int64_t>(perThread, 1, static_cast<std::int64_t>(MostSideBySide())));
         // Each piece's share of the buffer stays worth a system call.
         while (groupSize_ > 1 && setup.bufferSize / groupSize_ < kLeastShare) --groupSize_;
     }
@@ -83,15 +97,29 @@ bool SourcePieces::Copy(const std::vector<Piece*>& group, char* buffer, std::siz
                                   : bufferSize / group.size() / kRecoveryAlign * kRecoveryAlign;
     bool ok = true;
     std::int64_t longest = 0;
+    // The group's slice checksums, one lane per piece.
+    std::optional<SliceChecksumLanes> sums;
+    if (setup_.recovery) sums.emplace(group.size());
+    const auto finishSlices = [&] {
+        for (Slot& slot : slots) {
+            if (!slot.sliceDue) continue;
+            slot.sliceDue = false;
+            slot.piece->slice =
+                sums->Finish(static_cast<std::size_t>(&slot - slots.data()),
+                             static_cast<std::uint64_t>(slot.piece->size), setup_.sliceSize);
+        }
+    };
     for (std::size_t i = 0; i < group.size(); ++i) {
         slots[i].piece = group[i];
         if (setup_.digests) slots[i].sha.emplace();
-        if (setup_.recovery) slots[i].slice.emplace();
         // A piece that cannot be created stops the pieces after it.
         if (ok) ok = Open(slots[i]);
         longest = std::max(longest, group[i]->size);
     }
+    if (sums) finishSlices();
     std::vector<RecoveryBlock> blocks;
+    std::vector<const char*> laneData(group.size());
+    std::vector<std::size_t> laneSizes(group.size());
     const auto anyActive = [&] {
         return std::any_of(slots.begin(), slots.end(),
                            [](const Slot& slot) { return slot.active; });
@@ -105,6 +133,7 @@ bool SourcePieces::Copy(const std::vector<Piece*>& group, char* buffer, std::siz
             return false;
         }
         blocks.clear();
+        std::fill(laneSizes.begin(), laneSizes.end(), 0);
         const auto step = static_cast<std::int64_t>(chunk);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             Slot& slot = slots[i];
@@ -120,13 +149,19 @@ bool SourcePieces::Copy(const std::vector<Piece*>& group, char* buffer, std::siz
                 ok = false;
                 break;
             }
-            // Written and hashed: the sums may rewrite the slot's bytes.
+            laneData[i] = at;
+            laneSizes[i] = static_cast<std::size_t>(want);
             blocks.push_back({static_cast<std::size_t>(slot.piece->number - 1), done, at,
                               static_cast<std::size_t>(want), chunk});
         }
-        // Into the volumes from the buffer that was written, as stored;
-        // once a piece failed the volumes are of no use.
-        if (ok && setup_.recovery) setup_.recovery->Add(blocks);
+        // Into the checksums and then the volumes from the buffer that was
+        // written, as stored (the volumes' sums rewrite it); once a piece
+        // failed the volumes are of no use.
+        if (ok && setup_.recovery) {
+            sums->Update(laneData.data(), laneSizes.data());
+            finishSlices();
+            setup_.recovery->Add(blocks);
+        }
         done += step;
     }
     for (Slot& slot : slots) {
@@ -179,7 +214,6 @@ bool SourcePieces::Move(Slot& slot, char* chunk, std::int64_t want) {
     // The digest is of the bytes as stored.
     if (setup_.cipher) setup_.cipher->EncryptAt(piece.offset + done, chunk, want);
     if (slot.sha) slot.sha->Update(chunk, static_cast<std::size_t>(want));
-    if (slot.slice) slot.slice->Update(chunk, static_cast<std::size_t>(want));
     // Straight from the buffer to the system where the file allows it.
     const IoStatus written =
         out.CanWriteAt() ? out.WriteAt(done, chunk, want) : out.Write(chunk, want);
@@ -210,12 +244,10 @@ bool SourcePieces::Close(Slot& slot) {
         return false;
     }
     if (slot.sha) piece.digest = slot.sha->Final();
-    if (slot.slice) {
-        piece.slice = slot.slice->Finish(static_cast<std::uint64_t>(piece.size), setup_.sliceSize);
-    }
-    // Checksums that could not be computed: as good as bytes that could not
+    slot.sliceDue = setup_.recovery != nullptr;
+    // A digest that could not be computed: as good as bytes that could not
     // be read.
-    if ((slot.sha && !slot.sha->ok()) || (slot.slice && !slot.slice->ok())) {
+    if (slot.sha && !slot.sha->ok()) {
         slot.failure = {kMsgReadError, setup_.sourceName, ENOMEM};
         return false;
     }

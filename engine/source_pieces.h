@@ -6,7 +6,7 @@
 // from there. With recovery volumes a thread takes a few pieces side by
 // side, a block of each at the same offset, so that each part of the
 // volumes' slices takes all those blocks while it is in the processor's
-// cache.
+// cache, and their MD5s go through the lanes of one vector together.
 
 #include <atomic>
 #include <cstdint>

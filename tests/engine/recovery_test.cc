@@ -182,6 +182,13 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
     const Row rows[] = {
         {"plain, many pieces side by side", 40 * 20000 + 999, 20000, 5, kEngineBlockSize, 0, "",
          false},
+        // Enough pieces that a thread hashes many in vector lanes: every
+        // piece one short of its slice, a short last one, and pieces whose
+        // last block ends inside an MD5 block.
+        {"pieces in vector lanes, padded", 200 * 3001 + 17, 3001, 5, kEngineBlockSize, 0, "",
+         false},
+        {"pieces longer than a lane's share", 64 * 200001 + 5, 200001, 2, kEngineBlockSize, 0, "",
+         false},
         {"odd pieces, odd buffers", 30 * 1001 + 7, 1001, 4, 333, 0, "", false},
         {"heads shorter than 16 KiB", 9 * 5000 + 1, 5000, 3, 4096, 0, "", false},
         {"encrypted, scrambled names", 25 * 30001, 30001, 3, kEngineBlockSize, 0, "secret", false},
