@@ -10,8 +10,11 @@ namespace cleavix {
 namespace {
 
 // Each piece is a file of its own, so the threads hardly meet in the
-// system; beyond eight they only add memory.
+// system; beyond eight they only add memory. With recovery volumes every
+// byte is hashed twice more and multiplied into the volumes, work for
+// every processor.
 constexpr int kMostThreads = 8;
+constexpr int kMostRecoveryThreads = 16;
 // Pieces that go into the recovery volumes side by side on one thread:
 // as many as the MD5 kernel hashes at once, and at least eight, whose
 // blocks at one offset share each part of the volumes' slices while it is
@@ -28,6 +31,10 @@ std::size_t MostSideBySide() {
 }
 constexpr std::size_t kLeastShare = 16 * 1024;
 
+int CrewThreads(const SourcePiecesSetup& setup) {
+    return CrewThreadCount(setup.recovery != nullptr ? kMostRecoveryThreads : kMostThreads);
+}
+
 }  // namespace
 
 struct SourcePieces::Slot {
@@ -41,13 +48,20 @@ struct SourcePieces::Slot {
 };
 
 SourcePieces::SourcePieces(const SourcePiecesSetup& setup)
-    : setup_(setup), crew_(CrewThreadCount(kMostThreads), setup.bufferSize) {
+    : setup_(setup), crew_(CrewThreads(setup), setup.bufferSize) {
     if (setup.recovery != nullptr) {
-        // Enough groups that every thread has two to do.
-        const std::int64_t perThread =
-            setup.pieceCount / (2 * static_cast<std::int64_t>(CrewThreadCount(kMostThreads)));
+        // As few rounds of groups over the threads as the lanes allow, the
+        // pieces shared evenly among each round's groups: a piece's MD5 is
+        // one stream that no lane hashes faster, so the ten pieces of a
+        // gigabyte go through at once, ten threads with one each or four
+        // with three.
+        const auto threads = static_cast<std::int64_t>(CrewThreads(setup));
+        const auto most = static_cast<std::int64_t>(MostSideBySide());
+        const std::int64_t pieces = std::max<std::int64_t>(1, setup.pieceCount);
+        const std::int64_t rounds = (pieces + threads * most - 1) / (threads * most);
+        const std::int64_t groups = threads * rounds;
         groupSize_ = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(perThread, 1, static_cast<std::int64_t>(MostSideBySide())));
+            std::clamp<std::int64_t>((pieces + groups - 1) / groups, 1, most));
         // Each piece's share of the buffer stays worth a system call.
         while (groupSize_ > 1 && setup.bufferSize / groupSize_ < kLeastShare) --groupSize_;
     }
