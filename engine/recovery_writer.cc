@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
 
 #include "block_pool.h"
@@ -256,40 +259,125 @@ class RecoveryWriter {
 
     // The volumes from exponent `first` on, one for each slice: their
     // headers and digests, each a hash of a whole slice, on several
-    // threads, then the files in order.
+    // threads, and the files in order. Where nothing has to be asked
+    // first of the medium, each file's slice is written while its header
+    // is still being hashed.
     Status WriteVolumes(std::int64_t first, const std::vector<const char*>& slices) {
         const std::size_t count = slices.size();
+        if (count == 0) return {};
         std::vector<std::string> headers(count);
         std::vector<Sha256Digest> digests(count);
+        std::vector<char> hashed(count, 0);  // 1 done, 2 libcrypto could not give the digest
+        std::mutex mutex;
+        std::condition_variable changed;
         std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> failed{count};  // a volume whose digest libcrypto could not give
         const auto work = [&] {
             for (std::size_t e; (e = next.fetch_add(1)) < count;) {
-                headers[e] = Par2RecoveryHeader(
+                std::string header = Par2RecoveryHeader(
                     set_, static_cast<std::uint32_t>(first + static_cast<std::int64_t>(e)),
                     slices[e]);
                 Sha256 sha;
-                sha.Update(headers[e].data(), headers[e].size());
+                sha.Update(header.data(), header.size());
                 sha.Update(slices[e], static_cast<std::size_t>(slice_));
                 sha.Update(critical_.data(), critical_.size());
-                digests[e] = sha.Final();
-                if (!sha.ok()) failed = e;
+                const Sha256Digest digest = sha.Final();
+                const std::lock_guard lock(mutex);
+                headers[e] = std::move(header);
+                digests[e] = digest;
+                hashed[e] = sha.ok() ? 1 : 2;
+                changed.notify_all();
             }
         };
+        const auto await = [&](std::size_t e) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return hashed[e] != 0; });
+            return hashed[e] == 1;
+        };
+        const bool beside = !job_.beforeFile && !job_.afterNoRoom && !job_.sync;
+        // Beside the writing this thread does, the helpers hash every
+        // volume; else this thread hashes too.
+        const std::size_t hashers =
+            beside ? std::clamp<std::size_t>(static_cast<std::size_t>(threads_ - 1), 1, count)
+                   : std::min<std::size_t>(static_cast<std::size_t>(threads_ - 1), count - 1);
         TaskGroup running(helpers_);
-        for (int t = 1; t < threads_ && static_cast<std::size_t>(t) < count; ++t)
-            running.Submit(work);
+        for (std::size_t t = 0; t < hashers; ++t) running.Submit(work);
+        Status status;
+        if (beside) {
+            for (std::size_t e = 0; e < count && status.ok(); ++e) {
+                status = WriteVolumeBeside(
+                    RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
+                    std::string_view(slices[e], static_cast<std::size_t>(slice_)),
+                    [&, e] { return await(e); }, headers[e], digests[e]);
+            }
+            next = count;  // nothing more to begin after a failure
+            running.Wait();
+            return status;
+        }
         work();
         running.Wait();
-        if (failed != count) return NoMemory();
         for (std::size_t e = 0; e < count; ++e) {
-            Status written = WriteFile(
+            if (hashed[e] != 1) return NoMemory();
+        }
+        for (std::size_t e = 0; e < count && status.ok(); ++e) {
+            status = WriteFile(
                 RecoveryVolumeName(first + static_cast<std::int64_t>(e), job_.volumes),
                 {headers[e], std::string_view(slices[e], static_cast<std::size_t>(slice_)),
                  critical_},
                 digests[e]);
-            if (!written.ok()) return written;
         }
+        return status;
+    }
+
+    // One volume created new: its slice and the critical packets after it
+    // written at their places, then, once `hashed` says it is ready, the
+    // header before them; its digest goes to the checksum file.
+    Status WriteVolumeBeside(const std::string& name, std::string_view slice,
+                             const std::function<bool()>& hashed, const std::string& header,
+                             const Sha256Digest& digest) {
+        const std::string path = job_.folder + name;
+        OpenResult<WritableFile> out = ctx_.files.CreateNew(path, job_.mode);
+        if (!out.ok()) {
+            (void)hashed();  // the header is still read by its thread
+            return Fail(kMsgCannotCreate, name, out.error);
+        }
+        WritableFile& file = *out.file;
+        constexpr auto kHeaderSize = static_cast<std::int64_t>(kPar2HeaderSize) + 4;
+        const bool placed = file.CanWriteAt();
+        const auto sliceSize = static_cast<std::int64_t>(slice.size());
+        IoStatus status;
+        if (placed) {
+            status = file.WriteAt(kHeaderSize, slice.data(), sliceSize);
+            if (status.ok()) {
+                status = file.WriteAt(kHeaderSize + sliceSize, critical_.data(),
+                                      static_cast<std::int64_t>(critical_.size()));
+            }
+        }
+        const bool ready = hashed();
+        if (status.ok() && ready) {
+            if (placed) {
+                status = file.WriteAt(0, header.data(), static_cast<std::int64_t>(header.size()));
+            } else {
+                for (const std::string_view part :
+                     {std::string_view(header), slice, std::string_view(critical_)}) {
+                    if (status.ok())
+                        status = file.Write(part.data(), static_cast<std::int64_t>(part.size()));
+                }
+            }
+        }
+        // A file cut short, or without its header, is this job's own and
+        // would only mislead a rebuild.
+        if (!ready || !status.ok()) {
+            Status failed = ready ? WriteFailure(file, name, status.error) : NoMemory();
+            if (!ready) (void)file.Close();  // it goes; the digest's failure is the one to tell
+            (void)ctx_.files.Delete(path);
+            return failed;
+        }
+        Status finished = FinishFile(file, name, false);
+        if (!finished.ok()) {
+            (void)ctx_.files.Delete(path);
+            return finished;
+        }
+        written_->push_back({name, digest});
         return {};
     }
 

@@ -268,6 +268,48 @@ TEST_F(RecoveryTest, EveryKernelMakesTheSameVolumes) {
     }
 }
 
+// A volume is written while its header is still being hashed; one that
+// cannot be made whole fails the split with its own notice, is not left
+// cut short, and no volume after it is begun.
+TEST_F(RecoveryTest, AVolumeThatCannotBeWrittenIsNotLeft) {
+    struct Row {
+        const char* what;
+        Fault fault;
+        const char* message;
+        const char* volume;
+        int error;
+    };
+    const Row rows[] = {
+        {"created",
+         {FaultOp::kCreate, "info.vol00+01.par2", 1, 0, ENOSPC},
+         kMsgCannotCreate,
+         "info.vol00+01.par2",
+         ENOSPC},
+        {"written",
+         {FaultOp::kWrite, "info.vol01+01.par2", 1, 100},
+         kMsgWriteError,
+         "info.vol01+01.par2",
+         EIO},
+        {"closed",
+         {FaultOp::kClose, "info.vol01+01.par2"},
+         kMsgCannotClose,
+         "info.vol01+01.par2",
+         EIO},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder folder;
+        notices.Clear();
+        files.Arm(r.fault);
+        EXPECT_EQ(SplitWithRecovery(PatternBytes(6 * 20000 + 7, 3), 20000, {3, false}, &folder), 1);
+        EXPECT_EQ(Errors(), Names{r.message});
+        EXPECT_EQ(ErrorDetails(),
+                  (std::vector<std::optional<FailureDetail>>{FailureDetail{r.volume, r.error}}));
+        EXPECT_FALSE(FileExists(folder / r.volume));
+        EXPECT_FALSE(FileExists(folder / "info.vol02+01.par2"));
+    }
+}
+
 TEST_F(RecoveryTest, ShareOfThePiecesIsRoundedUp) {
     // 21 pieces with data and an empty last one: 10 % is 2.1, so 3.
     ASSERT_EQ(SplitWithRecovery(PatternBytes(21 * 100), 100, {10, true}), 0);
