@@ -1,5 +1,5 @@
 // MD5 on one core: libcrypto's single stream, and the streams hashed side
-// by side with each kernel this processor can run, for 1, 2, 8, 13 and 16
+// by side with each kernel this processor can run, for 1 to 16
 // streams at once; GB/s of all streams together over 32 KiB steps, as a
 // split's thread feeds them.
 //
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const char* names[] = {"scalar", "AVX2", "AVX-512"};
     for (const Md5Kernel kernel : {Md5Kernel::kScalar, Md5Kernel::kAvx2, Md5Kernel::kAvx512}) {
         if (!Md5KernelSupported(kernel)) continue;
-        for (const std::size_t streams : {1, 2, 8, 13, 16}) {
+        for (const std::size_t streams : {1, 2, 3, 4, 5, 6, 8, 13, 16}) {
             Md5Lanes lanes(streams, kernel);
             std::vector<const char*> data(kMd5MostLanes);
             std::vector<std::size_t> sizes(kMd5MostLanes, 0);

@@ -15,7 +15,10 @@
 
 namespace cleavix {
 
-// The block functions: one stream at a time, or 8 or 16 streams in step.
+// The block functions: up to three streams at a time in the scalar
+// registers, or 8 or 16 streams in step in a vector. Fewer than seven
+// streams go through the scalar one whatever the kernel: a vector lane is
+// slower than a scalar stream.
 enum class Md5Kernel { kScalar, kAvx2, kAvx512 };
 
 bool Md5KernelSupported(Md5Kernel kernel);

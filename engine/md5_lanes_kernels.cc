@@ -1,5 +1,6 @@
-// MD5's block function (RFC 1321) for one stream, and for 8 (AVX2) or 16
-// (AVX-512) streams in the 32-bit lanes of a vector. Every kernel runs the
+// MD5's block function (RFC 1321) for up to three streams interleaved in
+// the scalar registers, and for 8 (AVX2) or 16 (AVX-512) streams in the
+// 32-bit lanes of a vector. Every kernel runs the
 // same 64 steps: in step i, with f one of the four round functions of b, c
 // and d, a becomes b + ((a + f + K[i] + M[g]) <<< s), and the four words
 // turn round by one. The vector kernels first turn each stream's block
@@ -105,28 +106,83 @@ alignas(64) constexpr unsigned char kIdleBlock[64] = {};
     MD5_STEP(I, c, d, a, b, 2, 62, 15);  \
     MD5_STEP(I, b, c, d, a, 9, 63, 21)
 
-// One stream: the words of its message are read little-endian.
-void ScalarBlocks(std::uint32_t& wa, std::uint32_t& wb, std::uint32_t& wc, std::uint32_t& wd,
-                  const unsigned char* row, std::size_t blocks) {
-#define ADD(x, y) ((x) + (y))
-#define ROL(x, s) (((x) << (s)) | ((x) >> (32 - (s))))
-#define F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
-#define H(x, y, z) ((x) ^ (y) ^ (z))
-#define I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define K(i) kSine[i]
-    for (std::size_t n = 0; n < blocks; ++n, row += 64) {
-        std::uint32_t m[16];
-        for (int w = 0; w < 16; ++w) {
-            m[w] = std::uint32_t{row[4 * w]} | std::uint32_t{row[4 * w + 1]} << 8 |
-                   std::uint32_t{row[4 * w + 2]} << 16 | std::uint32_t{row[4 * w + 3]} << 24;
+// A few streams in the scalar registers, step for step: a step of one
+// does not wait for the others', so the processor runs them side by side
+// as it cannot run the steps of one stream.
+template <std::size_t N>
+struct Words {
+    std::uint32_t v[N];
+};
+
+template <std::size_t N, typename Op>
+inline Words<N> Each(Op op, const Words<N>& x, const Words<N>& y, const Words<N>& z) {
+    Words<N> out;
+    for (std::size_t k = 0; k < N; ++k) out.v[k] = op(x.v[k], y.v[k], z.v[k]);
+    return out;
+}
+
+template <std::size_t N>
+inline Words<N> Add(const Words<N>& x, const Words<N>& y) {
+    return Each([](std::uint32_t p, std::uint32_t q, std::uint32_t) { return p + q; }, x, y, y);
+}
+
+template <int S, std::size_t N>
+inline Words<N> Rol(const Words<N>& x) {
+    return Each(
+        [](std::uint32_t p, std::uint32_t, std::uint32_t) { return (p << S) | (p >> (32 - S)); }, x,
+        x, x);
+}
+
+template <std::size_t N>
+inline Words<N> Same(std::uint32_t value) {
+    Words<N> out;
+    for (std::size_t k = 0; k < N; ++k) out.v[k] = value;
+    return out;
+}
+
+template <std::size_t N>
+void ScalarBlocks(Md5LaneWords& state, const std::size_t* lanes, const unsigned char* const* rows,
+                  std::size_t blocks) {
+#define ADD(x, y) Add(x, y)
+#define ROL(x, s) Rol<s>(x)
+#define F(x, y, z)                                                                               \
+    Each([](std::uint32_t p, std::uint32_t q, std::uint32_t r) { return r ^ (p & (q ^ r)); }, x, \
+         y, z)
+#define G(x, y, z)                                                                               \
+    Each([](std::uint32_t p, std::uint32_t q, std::uint32_t r) { return q ^ (r & (p ^ q)); }, x, \
+         y, z)
+#define H(x, y, z) \
+    Each([](std::uint32_t p, std::uint32_t q, std::uint32_t r) { return p ^ q ^ r; }, x, y, z)
+#define I(x, y, z) \
+    Each([](std::uint32_t p, std::uint32_t q, std::uint32_t r) { return q ^ (p | ~r); }, x, y, z)
+#define K(i) Same<N>(kSine[i])
+    Words<N> wa, wb, wc, wd;
+    const unsigned char* row[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        wa.v[k] = state.a[lanes[k]];
+        wb.v[k] = state.b[lanes[k]];
+        wc.v[k] = state.c[lanes[k]];
+        wd.v[k] = state.d[lanes[k]];
+        row[k] = rows[lanes[k]];
+    }
+    for (std::size_t n = 0; n < blocks; ++n) {
+        Words<N> m[16];
+        for (std::size_t k = 0; k < N; ++k) {
+            // x86 is little-endian, as the message words are.
+            for (int w = 0; w < 16; ++w) std::memcpy(&m[w].v[k], row[k] + 64 * n + 4 * w, 4);
         }
-        std::uint32_t a = wa, b = wb, c = wc, d = wd;
+        Words<N> a = wa, b = wb, c = wc, d = wd;
         MD5_STEPS;
-        wa += a;
-        wb += b;
-        wc += c;
-        wd += d;
+        wa = Add(wa, a);
+        wb = Add(wb, b);
+        wc = Add(wc, c);
+        wd = Add(wd, d);
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        state.a[lanes[k]] = wa.v[k];
+        state.b[lanes[k]] = wb.v[k];
+        state.c[lanes[k]] = wc.v[k];
+        state.d[lanes[k]] = wd.v[k];
     }
 #undef ADD
 #undef ROL
@@ -135,6 +191,20 @@ void ScalarBlocks(std::uint32_t& wa, std::uint32_t& wb, std::uint32_t& wc, std::
 #undef H
 #undef I
 #undef K
+}
+
+// The streams of `active` three, two or one at a time.
+void ScalarLanes(Md5LaneWords& state, const unsigned char* const* rows, std::uint32_t active,
+                 std::size_t blocks) {
+    std::size_t lanes[kMd5MostLanes];
+    std::size_t count = 0;
+    for (std::size_t l = 0; l < kMd5MostLanes; ++l) {
+        if ((active >> l & 1) != 0) lanes[count++] = l;
+    }
+    std::size_t at = 0;
+    for (; count - at >= 3; at += 3) ScalarBlocks<3>(state, lanes + at, rows, blocks);
+    if (count - at == 2) ScalarBlocks<2>(state, lanes + at, rows, blocks);
+    if (count - at == 1) ScalarBlocks<1>(state, lanes + at, rows, blocks);
 }
 
 // Rows r[0..7] of eight 32-bit words become columns: r[j] then holds
@@ -329,16 +399,11 @@ void Md5LaneBlocks(Md5Kernel kernel, Md5LaneWords& words, const unsigned char* c
                    std::uint32_t active, std::size_t blocks) {
     active &= (1u << kMd5MostLanes) - 1;
     if (active == 0 || blocks == 0) return;
-    // One chain of steps after another runs about as fast alone as a lane
-    // of a vector does, and two of them side by side faster than a vector
-    // mostly idle.
-    const auto fewLanes = [](std::uint32_t lanes) { return __builtin_popcount(lanes) <= 2; };
-    const auto scalar = [&](std::uint32_t lanes) {
-        for (std::size_t l = 0; l < kMd5MostLanes; ++l) {
-            if ((lanes >> l & 1) == 0) continue;
-            ScalarBlocks(words.a[l], words.b[l], words.c[l], words.d[l], rows[l], blocks);
-        }
-    };
+    // A lane of a vector runs at well under half the speed of one stream
+    // in the scalar registers, and three of those run side by side: below
+    // seven streams the vector loses.
+    const auto fewLanes = [](std::uint32_t lanes) { return __builtin_popcount(lanes) < 7; };
+    const auto scalar = [&](std::uint32_t lanes) { ScalarLanes(words, rows, lanes, blocks); };
     if (kernel == Md5Kernel::kScalar || fewLanes(active)) return scalar(active);
     // Even half full, the wider vector beats AVX2: its round functions
     // and rotations are one instruction each.
