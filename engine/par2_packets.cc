@@ -150,12 +150,24 @@ std::uint64_t Par2CriticalSize(const std::vector<std::string>& names, std::strin
 }
 
 std::string Par2RecoveryHeader(const Par2Set& set, std::uint32_t exponent, const char* data) {
+    const std::string start = Par2RecoveryHashStart(set.setId, exponent);
+    Md5 hash;
+    hash.Update(start.data(), start.size());
+    hash.Update(data, set.sliceSize);
+    return Par2RecoveryHeaderHashed(set, exponent, hash.Final());
+}
+
+std::string Par2RecoveryHashStart(const Md5Digest& setId, std::uint32_t exponent) {
+    std::string header = Header(setId, kRecoveryType, 0);
+    Put32(header, exponent);
+    return header.substr(kSetIdAt);
+}
+
+std::string Par2RecoveryHeaderHashed(const Par2Set& set, std::uint32_t exponent,
+                                     const Md5Digest& hash) {
     std::string header = Header(set.setId, kRecoveryType, 4 + set.sliceSize);
     Put32(header, exponent);
-    Md5 hash;
-    hash.Update(header.data() + kSetIdAt, header.size() - kSetIdAt);
-    hash.Update(data, set.sliceSize);
-    SetHash(header, hash.Final());
+    SetHash(header, hash);
     return header;
 }
 

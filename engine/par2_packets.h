@@ -65,4 +65,12 @@ std::uint64_t Par2CriticalSize(const std::vector<std::string>& names, std::strin
 // slice size long, follow it.
 std::string Par2RecoveryHeader(const Par2Set& set, std::uint32_t exponent, const char* data);
 
+// What a Recovery Slice packet's hash covers ahead of its data, so that
+// the hash can be taken as the data come: the set's ID, the packet's type
+// and the exponent.
+std::string Par2RecoveryHashStart(const Md5Digest& setId, std::uint32_t exponent);
+// The same header with its hash taken so, over the start and the data.
+std::string Par2RecoveryHeaderHashed(const Par2Set& set, std::uint32_t exponent,
+                                     const Md5Digest& hash);
+
 }  // namespace cleavix

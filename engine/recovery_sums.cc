@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gf16.h"
+#include "par2_packets.h"
 #include "platform/large_memory.h"
 
 namespace cleavix {
@@ -45,7 +46,8 @@ RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int6
       stride_(RecoveryStride(sliceSize)),
       field_(Gf16::Field()),
       buffer_(static_cast<std::size_t>(count) * stride_),
-      stripes_(new std::mutex[static_cast<std::size_t>((sliceSize + kStripe - 1) / kStripe + 1)]) {
+      stripes_(new std::mutex[static_cast<std::size_t>((sliceSize + kStripe - 1) / kStripe + 1)]),
+      sliceSize_(sliceSize) {
     if (!ok()) return;
     const Gf16& field = *field_;
     factors_.reserve(exponents.size() * static_cast<std::size_t>(count));
@@ -53,6 +55,94 @@ RecoverySums::RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int6
         for (std::int64_t e = 0; e < count; ++e) {
             factors_.push_back(field.Prepare(
                 field.PowerOfTwo(std::uint64_t{exponent} * static_cast<std::uint64_t>(first + e))));
+        }
+    }
+}
+
+RecoverySums::~RecoverySums() {
+    if (!behind_.joinable()) return;
+    {
+        const std::lock_guard lock(wakeMutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    behind_.join();
+}
+
+void RecoverySums::HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes) {
+    if (!ok() || count_ == 0 || behind_.joinable()) return;
+    // The stripes cover the accumulators to their stride, whose padding
+    // the hashing thread puts back into the plain mapping with the rest.
+    stripeCount_ = (static_cast<std::int64_t>(stride_) + kStripe - 1) / kStripe;
+    expected_.assign(static_cast<std::size_t>(stripeCount_), 0);
+    for (const std::int64_t size : fileSizes) {
+        for (std::int64_t s = 0; s * kStripe < size; ++s) {
+            expected_[static_cast<std::size_t>(s)] +=
+                std::min(size, (s + 1) * kStripe) - s * kStripe;
+        }
+    }
+    added_.reset(new std::atomic<std::int64_t>[static_cast<std::size_t>(stripeCount_)]);
+    for (std::int64_t s = 0; s < stripeCount_; ++s) added_[static_cast<std::size_t>(s)] = 0;
+    for (std::int64_t e = 0; e < count_; e += static_cast<std::int64_t>(kMd5MostLanes)) {
+        hashes_.emplace_back(static_cast<std::size_t>(
+            std::min<std::int64_t>(count_ - e, static_cast<std::int64_t>(kMd5MostLanes))));
+    }
+    for (std::int64_t e = 0; e < count_; ++e) {
+        const std::string start =
+            Par2RecoveryHashStart(setId, static_cast<std::uint32_t>(first_ + e));
+        hashes_[static_cast<std::size_t>(e) / kMd5MostLanes].UpdateOne(
+            static_cast<std::size_t>(e) % kMd5MostLanes, start.data(), start.size());
+    }
+    behind_ = std::thread([this] { HashStripes(); });
+}
+
+bool RecoverySums::Whole(std::int64_t stripe) const {
+    const auto s = static_cast<std::size_t>(stripe);
+    return added_[s].load(std::memory_order_acquire) >= expected_[s];
+}
+
+void RecoverySums::Counted(const std::vector<RecoveryBlock>& blocks, std::int64_t stripe) {
+    const std::int64_t from = stripe * kStripe;
+    const std::int64_t to = from + kStripe;
+    std::int64_t bytes = 0;
+    for (const RecoveryBlock& block : blocks) {
+        const std::int64_t end = block.offset + static_cast<std::int64_t>(block.size);
+        bytes += std::max<std::int64_t>(0, std::min(to, end) - std::max(from, block.offset));
+    }
+    if (bytes == 0) return;
+    const auto s = static_cast<std::size_t>(stripe);
+    if (added_[s].fetch_add(bytes, std::memory_order_acq_rel) + bytes < expected_[s]) return;
+    {
+        // Taken so that the hashing thread cannot miss the stripe between
+        // its look and its wait.
+        const std::lock_guard lock(wakeMutex_);
+    }
+    wake_.notify_one();
+}
+
+void RecoverySums::HashStripes() {
+    std::vector<const char*> data(kMd5MostLanes);
+    std::vector<std::size_t> sizes(kMd5MostLanes);
+    for (std::int64_t stripe = 0; stripe < stripeCount_; ++stripe) {
+        {
+            std::unique_lock lock(wakeMutex_);
+            wake_.wait(lock, [&] { return stopping_ || finishing_ || Whole(stripe); });
+            if (stopping_) return;
+        }
+        const std::int64_t from = stripe * kStripe;
+        const std::int64_t to = std::min(static_cast<std::int64_t>(stride_), from + kStripe);
+        const std::int64_t hashed = std::max<std::int64_t>(0, std::min(to, sliceSize_) - from);
+        for (std::int64_t e = 0; e < count_; ++e) {
+            char* slice = buffer_.data() + static_cast<std::size_t>(e) * stride_;
+            FromSplitWords(slice + from, slice + from, static_cast<std::size_t>(to - from));
+        }
+        for (std::size_t g = 0; g < hashes_.size(); ++g) {
+            for (std::size_t l = 0; l < hashes_[g].lanes(); ++l) {
+                data[l] = buffer_.data() + (g * kMd5MostLanes + l) * stride_ +
+                          static_cast<std::size_t>(from);
+                sizes[l] = static_cast<std::size_t>(hashed);
+            }
+            hashes_[g].Update(data.data(), sizes.data());
         }
     }
 }
@@ -129,13 +219,18 @@ void RecoverySums::Add(const std::vector<RecoveryBlock>& blocks) {
             AddStripe(chunks, std::max(low, stripes[i] * kStripe),
                       std::min(high, (stripes[i] + 1) * kStripe));
             lock.unlock();
+            if (behind_.joinable()) Counted(blocks, stripes[i]);
             stripes.erase(stripes.begin() + static_cast<std::ptrdiff_t>(i));
             progressed = true;
         }
         if (progressed || stripes.empty()) continue;
         const std::int64_t stripe = stripes.front();
-        const std::lock_guard lock(stripes_[static_cast<std::size_t>(stripe)]);
-        AddStripe(chunks, std::max(low, stripe * kStripe), std::min(high, (stripe + 1) * kStripe));
+        {
+            const std::lock_guard lock(stripes_[static_cast<std::size_t>(stripe)]);
+            AddStripe(chunks, std::max(low, stripe * kStripe),
+                      std::min(high, (stripe + 1) * kStripe));
+        }
+        if (behind_.joinable()) Counted(blocks, stripe);
         stripes.erase(stripes.begin());
     }
 }
@@ -166,7 +261,26 @@ void RecoverySums::AddStripe(const std::vector<RecoveryBlock>& blocks, std::int6
 
 void RecoverySums::Finish() {
     if (!ok()) return;
-    FromSplitWords(buffer_.data(), buffer_.data(), static_cast<std::size_t>(count_) * stride_);
+    if (!behind_.joinable()) {
+        FromSplitWords(buffer_.data(), buffer_.data(), static_cast<std::size_t>(count_) * stride_);
+        return;
+    }
+    // Every block is in: the stripes not yet hashed are whole.
+    {
+        const std::lock_guard lock(wakeMutex_);
+        finishing_ = true;
+    }
+    wake_.notify_all();
+    behind_.join();
+    for (std::int64_t e = 0; e < count_; ++e) {
+        finished_.push_back(hashes_[static_cast<std::size_t>(e) / kMd5MostLanes].Final(
+            static_cast<std::size_t>(e) % kMd5MostLanes));
+    }
+}
+
+std::optional<Md5Digest> RecoverySums::PacketHash(std::int64_t e) const {
+    if (e < 0 || static_cast<std::size_t>(e) >= finished_.size()) return std::nullopt;
+    return finished_[static_cast<std::size_t>(e)];
 }
 
 }  // namespace cleavix

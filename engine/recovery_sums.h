@@ -9,13 +9,18 @@
 // slices are kept in the alternate mapping of the region arithmetic, whose
 // multiply is the fastest, and each block is put into it as it comes in.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "gf16.h"
+#include "md5_lanes.h"
 
 namespace cleavix {
 
@@ -60,6 +65,17 @@ class RecoverySums {
     // slices whose file k has the constant 2^exponents[k].
     RecoverySums(std::int64_t sliceSize, std::int64_t first, std::int64_t count,
                  const std::vector<std::uint32_t>& exponents);
+    ~RecoverySums();
+    RecoverySums(const RecoverySums&) = delete;
+    RecoverySums& operator=(const RecoverySums&) = delete;
+
+    // Each volume's packet hash (engine/par2_packets.h) is then taken on a
+    // thread of its own behind the adding threads, a stripe of the slices
+    // at a time once every file has added its bytes there, so that the
+    // volumes need no pass over their data after the last block. File k
+    // adds fileSizes[k] bytes; `setId` is the set's. Call before the first
+    // Add.
+    void HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes);
 
     // False when the memory for the slices or the field's tables could not
     // be had; the sums then take nothing in.
@@ -75,6 +91,9 @@ class RecoverySums {
     std::int64_t count() const { return count_; }
     // After the last Add: the slices as the volumes hold them.
     void Finish();
+    // After Finish, when hashed behind: the packet hash of volume
+    // first() + e.
+    std::optional<Md5Digest> PacketHash(std::int64_t e) const;
     // The slice of volume first() + e, sliceSize bytes (after Finish).
     const char* Slice(std::int64_t e) const {
         return buffer_.data() + static_cast<std::size_t>(e) * stride_;
@@ -84,6 +103,12 @@ class RecoverySums {
     // The part [from, to) of the slices, one stripe's, of every block,
     // all in the arithmetic's alternate mapping.
     void AddStripe(const std::vector<RecoveryBlock>& blocks, std::int64_t from, std::int64_t to);
+    // Counts the bytes of `blocks` that stripe `stripe` has taken in.
+    void Counted(const std::vector<RecoveryBlock>& blocks, std::int64_t stripe);
+    // The hashing thread: every stripe in order, each once it is whole
+    // (or once Finish says every one is).
+    void HashStripes();
+    bool Whole(std::int64_t stripe) const;
 
     std::int64_t first_;
     std::int64_t count_;
@@ -92,6 +117,20 @@ class RecoverySums {
     AlignedBuffer buffer_;
     std::vector<Gf16Factor> factors_;  // file-major: factors_[file * count_ + e]
     std::unique_ptr<std::mutex[]> stripes_;
+
+    std::int64_t sliceSize_;
+    // Hashing behind: each stripe's bytes to come and come in, the hashes
+    // of up to 16 volumes in each Md5Lanes, the thread and its wake-up.
+    std::int64_t stripeCount_ = 0;
+    std::vector<std::int64_t> expected_;
+    std::unique_ptr<std::atomic<std::int64_t>[]> added_;
+    std::vector<Md5Lanes> hashes_;
+    std::vector<Md5Digest> finished_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> finishing_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread behind_;
 };
 
 }  // namespace cleavix

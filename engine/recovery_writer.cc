@@ -81,8 +81,15 @@ class RecoveryWriter {
             RecoverySums& sums = *firstPass->sums;
             sums.Finish();
             std::vector<const char*> slices;
-            for (std::int64_t e = 0; e < sums.count(); ++e) slices.push_back(sums.Slice(e));
-            if (Status written = WriteVolumes(0, slices); !written.ok()) return written;
+            std::vector<Md5Digest> hashes;
+            for (std::int64_t e = 0; e < sums.count(); ++e) {
+                slices.push_back(sums.Slice(e));
+                if (const std::optional<Md5Digest> hash = sums.PacketHash(e))
+                    hashes.push_back(*hash);
+            }
+            const bool hashed = hashes.size() == slices.size();
+            if (Status written = WriteVolumes(0, slices, hashed ? &hashes : nullptr); !written.ok())
+                return written;
             done = sums.count();
             firstPass->sums.reset();
         } else if (Status heads = ReadHeads(); !heads.ok()) {
@@ -262,7 +269,9 @@ class RecoveryWriter {
     // threads, and the files in order. Where nothing has to be asked
     // first of the medium, each file's slice is written while its header
     // is still being hashed.
-    Status WriteVolumes(std::int64_t first, const std::vector<const char*>& slices) {
+    // `hashes`, where given, are the packets' hashes taken already.
+    Status WriteVolumes(std::int64_t first, const std::vector<const char*>& slices,
+                        const std::vector<Md5Digest>* hashes = nullptr) {
         const std::size_t count = slices.size();
         if (count == 0) return {};
         std::vector<std::string> headers(count);
@@ -273,9 +282,11 @@ class RecoveryWriter {
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
             for (std::size_t e; (e = next.fetch_add(1)) < count;) {
-                std::string header = Par2RecoveryHeader(
-                    set_, static_cast<std::uint32_t>(first + static_cast<std::int64_t>(e)),
-                    slices[e]);
+                const auto exponent =
+                    static_cast<std::uint32_t>(first + static_cast<std::int64_t>(e));
+                std::string header = hashes != nullptr
+                                         ? Par2RecoveryHeaderHashed(set_, exponent, (*hashes)[e])
+                                         : Par2RecoveryHeader(set_, exponent, slices[e]);
                 Sha256 sha;
                 sha.Update(header.data(), header.size());
                 sha.Update(slices[e], static_cast<std::size_t>(slice_));

@@ -77,6 +77,13 @@ Status ReadPieceHeads(SplitJob& job) {
     // The budget was met when the volumes were planned; the system may
     // still refuse the memory, or the field's tables.
     if (!plan->sums->ok()) return job.Fail(kMsgRecoveryNeedsMemory);
+    // The set's ID comes from the heads alone, and with it the start of
+    // each volume's packet hash: the rest follows the pieces' blocks.
+    std::vector<std::int64_t> sizes;
+    for (const Par2File& file : plan->files)
+        sizes.push_back(static_cast<std::int64_t>(file.length));
+    plan->sums->HashBehind(
+        MakePar2Set(static_cast<std::uint64_t>(recovery.slice), plan->files).setId, sizes);
     job.recovery.firstPass = std::move(plan);
     return {};
 }
