@@ -274,6 +274,8 @@ class RecoveryWriter {
                         const std::vector<Md5Digest>* hashes = nullptr) {
         const std::size_t count = slices.size();
         if (count == 0) return {};
+        const bool beside = !job_.beforeFile && !job_.afterNoRoom && !job_.sync;
+        if (beside && hashes != nullptr) return WriteVolumesTogether(first, slices, *hashes);
         std::vector<std::string> headers(count);
         std::vector<Sha256Digest> digests(count);
         std::vector<char> hashed(count, 0);  // 1 done, 2 libcrypto could not give the digest
@@ -304,7 +306,6 @@ class RecoveryWriter {
             changed.wait(lock, [&] { return hashed[e] != 0; });
             return hashed[e] == 1;
         };
-        const bool beside = !job_.beforeFile && !job_.afterNoRoom && !job_.sync;
         // Beside the writing this thread does, the helpers hash every
         // volume; else this thread hashes too.
         const std::size_t hashers =
@@ -337,6 +338,63 @@ class RecoveryWriter {
                 digests[e]);
         }
         return status;
+    }
+
+    // With the packets' hashes known, so is every header, and each volume's
+    // file and its digest are two tasks of their own, all of them on all
+    // the threads. The outcome is that of writing the volumes in order:
+    // those made after the first that failed are removed again.
+    Status WriteVolumesTogether(std::int64_t first, const std::vector<const char*>& slices,
+                                const std::vector<Md5Digest>& hashes) {
+        const std::size_t count = slices.size();
+        std::vector<std::string> names(count);
+        std::vector<std::string> headers(count);
+        for (std::size_t e = 0; e < count; ++e) {
+            const std::int64_t exponent = first + static_cast<std::int64_t>(e);
+            names[e] = RecoveryVolumeName(exponent, job_.volumes);
+            headers[e] =
+                Par2RecoveryHeaderHashed(set_, static_cast<std::uint32_t>(exponent), hashes[e]);
+        }
+        std::vector<Sha256Digest> digests(count);
+        std::vector<char> digested(count, 0);
+        std::vector<Status> written(count);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t task; (task = next.fetch_add(1)) < 2 * count;) {
+                const std::size_t e = task / 2;
+                const std::string_view slice(slices[e], static_cast<std::size_t>(slice_));
+                if (task % 2 == 0) {
+                    Sha256 sha;
+                    sha.Update(headers[e].data(), headers[e].size());
+                    sha.Update(slice.data(), slice.size());
+                    sha.Update(critical_.data(), critical_.size());
+                    digests[e] = sha.Final();
+                    digested[e] = sha.ok() ? 1 : 0;
+                } else {
+                    written[e] = WriteOnce(names[e], {headers[e], slice, critical_}).status;
+                }
+            }
+        };
+        TaskGroup running(helpers_);
+        for (std::size_t t = 1; t < static_cast<std::size_t>(threads_) && t < 2 * count; ++t)
+            running.Submit(work);
+        work();
+        running.Wait();
+        for (std::size_t e = 0; e < count; ++e) {
+            if (written[e].ok() && digested[e]) {
+                written_->push_back({names[e], digests[e]});
+                continue;
+            }
+            // A volume whose digest could not be had is as good as one
+            // not written.
+            const bool made = written[e].ok();
+            Status failed = made ? NoMemory() : std::move(written[e]);
+            for (std::size_t later = made ? e : e + 1; later < count; ++later) {
+                if (written[later].ok()) (void)ctx_.files.Delete(job_.folder + names[later]);
+            }
+            return failed;
+        }
+        return {};
     }
 
     // One volume created new: its slice and the critical packets after it
