@@ -1,10 +1,12 @@
 #include "split_piece_heads.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "engine/messages.h"
+#include "md5_lanes.h"
 #include "par2_packets.h"
 
 namespace cleavix {
@@ -56,18 +58,39 @@ Status ReadPieceHeads(SplitJob& job) {
     auto plan = std::make_unique<RecoveryFirstPass>();
     HeadCipher cipher(job);
     PieceSequence names = job.FirstNames();
-    std::vector<char> head(static_cast<std::size_t>(kPar2HeadSize));
+    // A batch of heads at a time, their MD5s side by side in lanes.
+    std::vector<char> heads(kMd5MostLanes * static_cast<std::size_t>(kPar2HeadSize));
+    Md5Lanes md5(kMd5MostLanes);
+    std::array<const char*, kMd5MostLanes> data{};
+    std::array<std::size_t, kMd5MostLanes> headSizes{};
+    std::size_t batch = 0;
+    const auto hashBatch = [&] {
+        md5.Update(data.data(), headSizes.data());
+        for (std::size_t l = 0; l < batch; ++l) {
+            Par2File& file = plan->files[plan->files.size() - batch + l];
+            file.headMd5 = md5.Final(l);
+            file.id = Par2FileId(file.headMd5, file.length, file.name);
+        }
+        headSizes.fill(0);
+        batch = 0;
+    };
     const std::int64_t total = job.source.start.size;
     const std::int64_t pieceSize = job.request.pieceSize;
     for (std::int64_t offset = 0; offset < total; offset += pieceSize) {
         const std::int64_t size = std::min(pieceSize, total - offset);
         const std::int64_t want = std::min(size, kPar2HeadSize);
-        if (Status read = ReadHead(job, offset, head.data(), want); !read.ok()) return read;
-        if (job.cipher) cipher.Encipher(offset, head.data(), want);
-        plan->files.push_back(Par2FileFromHead(names.name(), static_cast<std::uint64_t>(size),
-                                               head.data(), static_cast<std::size_t>(want)));
+        char* head = heads.data() + batch * static_cast<std::size_t>(kPar2HeadSize);
+        if (Status read = ReadHead(job, offset, head, want); !read.ok()) return read;
+        if (job.cipher) cipher.Encipher(offset, head, want);
+        Par2File& file = plan->files.emplace_back();
+        file.name = names.name();
+        file.length = static_cast<std::uint64_t>(size);
+        data[batch] = head;
+        headSizes[batch] = static_cast<std::size_t>(want);
+        if (++batch == kMd5MostLanes) hashBatch();
         names.Advance();
     }
+    if (batch > 0) hashBatch();
     plan->exponents = Par2ConstantExponents(plan->files);
     const SplitRecovery& recovery = job.recovery;
     const std::int64_t perPass = std::max<std::int64_t>(
