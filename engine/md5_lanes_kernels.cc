@@ -193,6 +193,36 @@ void ScalarBlocks(Md5LaneWords& state, const std::size_t* lanes, const unsigned 
 #undef K
 }
 
+// One stream alone, in plain variables: a little faster than the same
+// through the template.
+void OneStreamBlocks(std::uint32_t& wa, std::uint32_t& wb, std::uint32_t& wc, std::uint32_t& wd,
+                     const unsigned char* row, std::size_t blocks) {
+#define ADD(x, y) ((x) + (y))
+#define ROL(x, s) (((x) << (s)) | ((x) >> (32 - (s))))
+#define F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define H(x, y, z) ((x) ^ (y) ^ (z))
+#define I(x, y, z) ((y) ^ ((x) | ~(z)))
+#define K(i) kSine[i]
+    for (std::size_t n = 0; n < blocks; ++n, row += 64) {
+        std::uint32_t m[16];
+        std::memcpy(m, row, 64);  // x86 is little-endian, as the message words are
+        std::uint32_t a = wa, b = wb, c = wc, d = wd;
+        MD5_STEPS;
+        wa += a;
+        wb += b;
+        wc += c;
+        wd += d;
+    }
+#undef ADD
+#undef ROL
+#undef F
+#undef G
+#undef H
+#undef I
+#undef K
+}
+
 // The streams of `active` three, two or one at a time.
 void ScalarLanes(Md5LaneWords& state, const unsigned char* const* rows, std::uint32_t active,
                  std::size_t blocks) {
@@ -204,7 +234,10 @@ void ScalarLanes(Md5LaneWords& state, const unsigned char* const* rows, std::uin
     std::size_t at = 0;
     for (; count - at >= 3; at += 3) ScalarBlocks<3>(state, lanes + at, rows, blocks);
     if (count - at == 2) ScalarBlocks<2>(state, lanes + at, rows, blocks);
-    if (count - at == 1) ScalarBlocks<1>(state, lanes + at, rows, blocks);
+    if (count - at == 1) {
+        const std::size_t l = lanes[at];
+        OneStreamBlocks(state.a[l], state.b[l], state.c[l], state.d[l], rows[l], blocks);
+    }
 }
 
 // Rows r[0..7] of eight 32-bit words become columns: r[j] then holds
