@@ -1,9 +1,9 @@
 #include "slice_hasher.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <vector>
+
+#include "crc32.h"
 
 namespace cleavix {
 namespace {
@@ -13,11 +13,6 @@ constexpr std::size_t kZeroStep = 64 * 1024;
 const char* Zeros() {
     static const std::vector<char> zeros(kZeroStep, 0);
     return zeros.data();
-}
-
-std::uint32_t Crc32(std::uint32_t crc, const char* data, std::size_t size) {
-    return static_cast<std::uint32_t>(
-        crc32_z(crc, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(size)));
 }
 
 }  // namespace
