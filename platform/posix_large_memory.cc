@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/large_memory.h"
+#include "platform/processors.h"
 
 namespace cleavix {
 namespace {
@@ -30,9 +31,11 @@ void* AllocateLargeMemory(std::size_t size) {
     const auto touch = [bytes, page](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; at += page) bytes[at] = 0;
     };
-    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+    // As many as the job may run on: under taskset or a cgroup's limit,
+    // more would only take turns.
+    const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
         size / kShare, 1,
-        std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()))));
+        std::min(kMostThreads, static_cast<unsigned>(std::max(1, ProcessorCount())))));
     const std::size_t share = (size / threads + page - 1) / page * page;
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) {
