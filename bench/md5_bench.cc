@@ -1,15 +1,18 @@
 // MD5 on one core: libcrypto's single stream, and the streams hashed side
 // by side with each kernel this processor can run, for 1 to 16
 // streams at once; GB/s of all streams together over 32 KiB steps, as a
-// split's thread feeds them.
+// split's thread feeds them; and the slices' CRC-32, zlib's and folded.
 //
 //   build/bin/md5_bench [MEGABYTES_PER_STREAM]
+
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "crc32.h"
 #include "md5.h"
 #include "md5_lanes.h"
 
@@ -55,5 +58,19 @@ int main(int argc, char** argv) {
                         static_cast<double>(streams * steps * kStep) / Seconds(start) / 1e9);
         }
     }
-    return 0;
+    start = std::chrono::steady_clock::now();
+    std::uint32_t crc = 0;
+    for (std::size_t s = 0; s < steps; ++s) {
+        crc = static_cast<std::uint32_t>(
+            crc32_z(crc, reinterpret_cast<const Bytef*>(store.data()), kStep));
+    }
+    std::printf("%-22s %6.2f GB/s\n", "CRC-32, zlib",
+                static_cast<double>(steps * kStep) / Seconds(start) / 1e9);
+    start = std::chrono::steady_clock::now();
+    std::uint32_t folded = 0;
+    for (std::size_t s = 0; s < steps; ++s) folded = Crc32(folded, store.data(), kStep);
+    std::printf("%-22s %6.2f GB/s%s\n", "CRC-32, folded",
+                static_cast<double>(steps * kStep) / Seconds(start) / 1e9,
+                Crc32Folds() ? "" : " (zlib's: no carry-less multiply)");
+    return crc == folded ? 0 : 1;
 }
