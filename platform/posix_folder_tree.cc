@@ -1,6 +1,7 @@
 // Whole folders of the POSIX file layer: the removal of a tree, the lock
-// that tells a live owner of a work folder from a dead one, and a folder
-// held open for its mode.
+// that tells a live owner of a work folder from a dead one, the claim of a
+// private folder that is ours and abandoned, and a folder held open for its
+// mode.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "platform/private_folders.h"
 #include "posix_file_info.h"
 
 namespace cleavix {
@@ -100,6 +102,33 @@ std::string WithoutFinalSlash(const std::string& path) {
     return plain;
 }
 
+// Whether the folder open as `folder` holds our mark exactly: a regular file
+// of this user's with one name, opened without following a link or waiting
+// on a FIFO, and read no further than one byte past the mark's length.
+int CheckMark(int folder) {
+    const int fd =
+        ::openat(folder, kPrivateFolderMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const std::string expected = kPrivateFolderMarkText;
+    std::string read(expected.size() + 1, '\0');
+    struct stat st {};
+    int error = EPERM;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_nlink == 1 && st.st_size == static_cast<off_t>(expected.size())) {
+        std::size_t got = 0;
+        while (got < read.size()) {
+            const ssize_t n = ::read(fd, read.data() + got, read.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        read.resize(got);
+        if (read == expected) error = 0;
+    }
+    ::close(fd);
+    return error;
+}
+
 }  // namespace
 
 IoStatus PosixFileSystem::RemoveTree(const std::string& path) {
@@ -118,6 +147,32 @@ OpenResult<FolderLock> PosixFileSystem::LockFolder(const std::string& path) {
     } else if (st.st_nlink == 0) {
         // Removed by the one who held it before us.
         error = ENOENT;
+    }
+    if (error != 0) {
+        ::close(fd);
+        return {nullptr, error};
+    }
+    return {std::make_unique<PosixFolderLock>(fd), 0};
+}
+
+OpenResult<FolderLock> PosixFileSystem::ClaimAbandonedPrivateFolder(const std::string& path) {
+    const int fd =
+        ::open(WithoutFinalSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {nullptr, errno};
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        error = EPERM;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+    } else if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        // Removed by the one who held it before us.
+        error = ENOENT;
+    } else {
+        // Looked at under the lock: a live maker writes its mark holding it.
+        error = CheckMark(fd);
     }
     if (error != 0) {
         ::close(fd);

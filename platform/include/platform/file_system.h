@@ -215,6 +215,20 @@ class FileSystem {
     // characters, that only the user may enter (mode 0700), and sets
     // `made` to it ending with '/'. No existing name is ever taken.
     virtual IoStatus MakePrivateFolder(const std::string& prefix, std::string* made) = 0;
+    // Puts this program's mark (private_folders.h) into `folder`, a private
+    // folder it has just made and holds the lock of: the mark is what tells
+    // a later sweep that the folder is ours to remove.
+    virtual IoStatus MarkPrivateFolder(const std::string& folder);
+    // The lock on `folder` when it is a private folder of ours that nobody
+    // holds: a real folder (never a link) of this user's, its lock free,
+    // with the mark inside exactly as MarkPrivateFolder leaves it (a regular
+    // file of this user's, never a link). Fails otherwise: EWOULDBLOCK
+    // while it is held, ENOENT or EPERM when it is not ours. The lock is
+    // kept while the folder goes, so that nobody takes it up meanwhile.
+    virtual OpenResult<FolderLock> ClaimAbandonedPrivateFolder(const std::string& folder) {
+        (void)folder;
+        return {nullptr, ENOTSUP};
+    }
     // Removes a folder, which must be empty.
     virtual IoStatus RemoveFolder(const std::string& path) = 0;
     // Removes a folder with everything in it. A symbolic link anywhere in

@@ -36,6 +36,7 @@ class PosixFileSystem : public FileSystem {
     IoStatus RemoveFolder(const std::string& path) override;
     IoStatus RemoveTree(const std::string& path) override;
     OpenResult<FolderLock> LockFolder(const std::string& path) override;
+    OpenResult<FolderLock> ClaimAbandonedPrivateFolder(const std::string& path) override;
     OpenResult<FolderHandle> OpenFolder(const std::string& path) override;
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     IoStatus SyncFolder(const std::string& folder) override;

@@ -96,6 +96,12 @@ class FaultyFileSystem : public FileSystem {
     OpenResult<FolderLock> LockFolder(const std::string& path) override {
         return inner_.LockFolder(path);
     }
+    IoStatus MarkPrivateFolder(const std::string& folder) override {
+        return inner_.MarkPrivateFolder(folder);
+    }
+    OpenResult<FolderLock> ClaimAbandonedPrivateFolder(const std::string& folder) override {
+        return inner_.ClaimAbandonedPrivateFolder(folder);
+    }
     OpenResult<FolderHandle> OpenFolder(const std::string& path) override;
     IoStatus MakeSymlink(const std::string& target, const std::string& link) override;
     SpaceInfo FreeSpace(const std::string& folder) override;
