@@ -21,6 +21,9 @@ constexpr const char* kNameTaken = "同じ名前のファイルがあるため�
 // At most so many taken names are told: a box of hundreds of lines helps
 // nobody.
 constexpr std::size_t kNamesTold = 8;
+// Where in the private folder the archive is unpacked: beside its mark,
+// which thus never meets an entry of the archive nor moves out with them.
+constexpr const char* kUnpackedFolder = "out/";
 
 NoticeSink& Notices(WorkerJob& job) {
     return job.owner->Notices();
@@ -85,18 +88,21 @@ int ExtractJoinedArchive(WorkerJob& job) {
     // failed extraction made goes with that folder, and what came out whole
     // takes its names in the folder only when nothing there has them.
     PackedArchive stage;
+    std::string unpacked;
     std::string report;
     int result = 1;
-    if (!MakePrivateArchiveFolder(fs, folder, &stage).ok()) {
-        report.clear();
-    } else if (FitsCommand(stem) && FitsCommand(stage.folder)) {
+    if (MakePrivateArchiveFolder(fs, folder, &stage).ok()) {
+        unpacked = stage.folder + kUnpackedFolder;
+        if (!fs.MakeFolder(unpacked, 0700).ok()) unpacked.clear();
+    }
+    if (!unpacked.empty() && FitsCommand(stem) && FitsCommand(unpacked)) {
         archiver.CountProgress(&job.progress->bytesDone);
-        result = archiver.Run(ExtractCommand(stem, stage.folder), &report);
+        result = archiver.Run(ExtractCommand(stem, unpacked), &report);
         // The archiver's report names the entry that failed.
         report = WholeLines(report);
     }
     archiver.Release();
-    if (result == 0 && !MoveOut(fs, stage.folder, folder, &report)) result = 1;
+    if (result == 0 && !MoveOut(fs, unpacked, folder, &report)) result = 1;
     if (!stage.folder.empty()) {
         // Whatever stays in it is the step's own; a folder that cannot be
         // removed is private, and a later split from this folder clears it.

@@ -1,52 +1,19 @@
 #include "archive_pack.h"
 
-#include <cerrno>
-#include <string_view>
+#include <utility>
 
 #include "common/path_helpers.h"
 #include "platform/file_system.h"
+#include "platform/private_folders.h"
 #include "stored_names.h"
 
 namespace cleavix {
 
 namespace {
 
-// mkdtemp's six characters.
-constexpr std::size_t kUniqueLength = 6;
-// A new folder lost to another step's clean-up between its making and its
-// lock is made again; that takes two steps starting in the same instant.
-constexpr int kMakeAttempts = 8;
-
-bool HasArchiveFolderName(const std::string& name) {
-    const std::string_view prefix = kPrivateFolderPrefix;
-    return name.size() == prefix.size() + kUniqueLength &&
-           name.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Deep enough for any real tree; a deeper one is a loop of bind mounts,
 // which the archiver refuses too.
 constexpr int kMaxDepth = 64;
-
-// Makes the private folder and takes its lock.
-IoStatus MakeLockedFolder(FileSystem& fs, const std::string& prefix, PackedArchive* packed) {
-    IoStatus status;
-    for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
-        status = fs.MakePrivateFolder(prefix, &packed->folder);
-        if (!status.ok()) break;
-        OpenResult<FolderLock> lock = fs.LockFolder(packed->folder);
-        // Another step's clean-up took it, or holds it while it does.
-        if (!lock.ok() && (lock.error == ENOENT || lock.error == EWOULDBLOCK)) {
-            status = {lock.error};
-            continue;
-        }
-        // Where no lock can be had, no clean-up can have one either, so
-        // the folder is safe without.
-        packed->lock = std::move(lock.file);
-        return {};
-    }
-    packed->folder.clear();
-    return status;
-}
 
 std::int64_t TreeBytes(FileSystem& fs, const std::string& folder, int depth) {
     std::vector<std::string> names;
@@ -90,7 +57,11 @@ std::string PrivateFolderParent(FileSystem& fs, const std::vector<std::string>& 
 }  // namespace
 
 IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent, PackedArchive* made) {
-    return MakeLockedFolder(fs, parent + kPrivateFolderPrefix, made);
+    PrivateFolder folder;
+    const IoStatus status = MakeMarkedPrivateFolder(fs, parent + kPrivateFolderPrefix, &folder);
+    made->folder = std::move(folder.path);
+    made->lock = std::move(folder.lock);
+    return status;
 }
 
 std::int64_t PackedBytes(FileSystem& fs, const std::vector<std::string>& paths) {
@@ -104,19 +75,7 @@ std::int64_t PackedBytes(FileSystem& fs, const std::vector<std::string>& paths) 
 }
 
 void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder) {
-    std::vector<std::string> names;
-    if (!fs.ListFolder(folder, &names).ok()) return;
-    for (const std::string& name : names) {
-        if (!HasArchiveFolderName(name)) continue;
-        const std::string path = folder + name;
-        const FileInfo info = fs.Lstat(path);
-        if (!info.isDirectory || info.isSymlink) continue;
-        // Had only when its holder is gone, and kept while the folder goes,
-        // so that nobody takes the folder up meanwhile.
-        OpenResult<FolderLock> lock = fs.LockFolder(path);
-        if (!lock.ok()) continue;
-        (void)fs.RemoveTree(path);  // what stays is tried again next time
-    }
+    RemoveAbandonedPrivateFolders(fs, folder, kPrivateFolderPrefix);
 }
 
 PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chosen,
@@ -168,8 +127,8 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chose
 
 void DiscardArchive(FileSystem& fs, PackedArchive& packed) {
     if (packed.folder.empty()) return;
-    // Everything in the folder is the step's own: the archive, the links,
-    // and whatever a failed archiver run left behind.
+    // Everything in the folder is the step's own: its mark, the archive,
+    // the links, and whatever a failed archiver run left behind.
     std::vector<std::string> names;
     // The job's outcome is settled by now; a folder that cannot be cleared
     // stays behind, private to the user, and nothing more can be done.

@@ -23,13 +23,14 @@ inline constexpr const char* kPrivateFolderPrefix = ".cleavix-";
 struct PackedArchive {
     std::string folder;  // the private folder, ends with '/'
     std::string path;    // folder + "data_lha.lzh"
-    // Held while the folder lives: a folder of this naming that nobody
-    // holds was left by a process that was killed.
+    // Held while the folder lives: a folder of this naming and our mark
+    // (platform/private_folders.h) that nobody holds was left by a process
+    // that was killed.
     std::unique_ptr<FolderLock> lock;
 };
 
-// Makes a private folder of that naming in `parent` (ending with '/') and
-// takes its lock; sets `made->folder`. The join's extraction unpacks into
+// Makes a private folder of that naming in `parent` (ending with '/'),
+// takes its lock and marks it; sets `made->folder`. The join's extraction unpacks into
 // one too. Nothing else in `parent` is touched: only the split, in the
 // first file's folder, clears the folders that killed steps left.
 [[nodiscard]] IoStatus MakePrivateArchiveFolder(FileSystem& fs, const std::string& parent,
@@ -72,8 +73,9 @@ PackResult PackChosenFiles(FileSystem& fs, const std::vector<std::string>& chose
 // Removes the private folder with everything in it, and lets go of it.
 void DiscardArchive(FileSystem& fs, PackedArchive& packed);
 
-// Removes the private folders in `folder` (ending with '/') that no live
-// archive step holds.
+// Removes the private folders in `folder` (ending with '/') that an archive
+// step or an extraction made and no live one holds; a folder of the naming
+// without our mark is the user's, and stays.
 void RemoveAbandonedArchiveFolders(FileSystem& fs, const std::string& folder);
 
 }  // namespace cleavix

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/posix_file_system.h"
+#include "tests/support/abandoned_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace cleavix {
@@ -109,25 +110,28 @@ namespace cleavix {
 namespace {
 
 // The private folder is held while the step lives; a folder of its naming
-// that nobody holds was left by a killed process and goes at the next
-// step in that folder, with what is in it. Others stay.
+// and mark that nobody holds was left by a killed process and goes at the
+// next step in that folder, with what is in it. Others stay: one held, one
+// of another naming, and the user's own folders that only share the name.
 TEST_F(ArchivePackTest, FoldersLeftByKilledStepsGoAndLiveOnesStay) {
     const std::string parent = temp / "one folder/";
-    for (const char* name : {".cleavix-dead01", ".cleavix-live01", ".cleavix-rebuild-abc123",
-                             ".cleavix-toolong1", "keep"}) {
+    std::filesystem::create_directories(parent);
+    for (const char* name : {".cleavix-dead01", ".cleavix-live01", ".cleavix-rebuild-abc123"})
+        ASSERT_TRUE(MakeAbandonedFolder(parent + name));
+    for (const char* name : {".cleavix-backup", ".cleavix-toolong1", "keep"})
         std::filesystem::create_directories(parent + name);
-        WriteBytes(parent + name + "/data_lha.lzh", "partial");
-    }
+    const char* const kept[] = {".cleavix-live01", ".cleavix-rebuild-abc123", ".cleavix-backup",
+                                ".cleavix-toolong1", "keep"};
+    WriteBytes(parent + ".cleavix-dead01/data_lha.lzh", "partial");
+    for (const char* name : kept) WriteBytes(parent + name + "/data_lha.lzh", "partial");
     OpenResult<FolderLock> live = posix.LockFolder(parent + ".cleavix-live01");
     ASSERT_TRUE(live.ok());
     WriteBytes(parent + "a", "x");
 
     ASSERT_EQ(PackChosenFiles(posix, {parent + "a"}, archiver, &packed), PackResult::kPacked);
     EXPECT_FALSE(std::filesystem::exists(parent + ".cleavix-dead01"));
-    for (const char* name :
-         {".cleavix-live01", ".cleavix-rebuild-abc123", ".cleavix-toolong1", "keep"}) {
+    for (const char* name : kept)
         EXPECT_TRUE(std::filesystem::exists(parent + name + "/data_lha.lzh")) << name;
-    }
     // While this step lives, another one does not take its folder.
     RemoveAbandonedArchiveFolders(posix, parent);
     EXPECT_TRUE(std::filesystem::exists(packed.folder));
