@@ -4,8 +4,9 @@
 // media. Everything in it (links, rebuilt pieces, par2's leftovers and
 // subfolders, gathered copies) goes with it when the object goes, whatever
 // the join's outcome. While the object lives it holds a lock on the
-// folder: a folder of this naming that nobody holds was left by a job that
-// was killed, and the next one made in that parent removes it.
+// folder, which carries our mark (platform/private_folders.h): a folder of
+// this naming and mark that nobody holds was left by a job that was killed,
+// and the next one made in that parent removes it.
 
 #include <memory>
 #include <string>
@@ -42,7 +43,8 @@ class WorkFolder {
     int error_ = 0;
 };
 
-// Removes the work folders in `parent` that no live job holds.
+// Removes the work folders in `parent` that a join made and no live job
+// holds; one of the naming without our mark is the user's, and stays.
 void RemoveAbandonedWorkFolders(FileSystem& files, const std::string& parent);
 
 }  // namespace cleavix

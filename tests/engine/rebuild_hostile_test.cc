@@ -14,6 +14,7 @@
 #include "engine/messages.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/par2_test_writer.h"
+#include "tests/support/abandoned_folder.h"
 #include "tests/support/scoped_path.h"
 #include "tests/support/shell_command.h"
 
@@ -187,7 +188,8 @@ TEST_F(HostileRebuildTest, TheWorkFolderGoesWithTheJoin) {
 // A work folder left by a killed job is removed when the next rebuild
 // makes its own in that folder (the set's for a join in place, the output
 // folder otherwise), through none of its links; one that a live job
-// holds stays, and so does a link that only carries the name.
+// holds stays, and so do a link and a user's folder, neither marked, that
+// only carry the name.
 TEST_F(HostileRebuildTest, AbandonedWorkFoldersGoAndLiveOnesStay) {
     MakeSet();
     WriteBytes(outside / "precious", "keep");
@@ -196,13 +198,16 @@ TEST_F(HostileRebuildTest, AbandonedWorkFoldersGoAndLiveOnesStay) {
         TempFolder out;
         const TempFolder& where = elsewhere ? out : dir;
         const std::string abandoned = where / ".cleavix-rebuild-Ab3xYz";
-        ASSERT_EQ(::mkdir(abandoned.c_str(), 0700), 0);
+        ASSERT_TRUE(MakeAbandonedFolder(abandoned));
         ASSERT_EQ(::mkdir((abandoned + "/sub").c_str(), 0700), 0);
         WriteBytes(abandoned + "/sub/data1", Piece(1));
         ASSERT_EQ(::symlink((outside / "precious").c_str(), (abandoned + "/data3").c_str()), 0);
         ASSERT_EQ(::symlink(outside.path().c_str(), (abandoned + "/sub/out").c_str()), 0);
         const std::string live = where / ".cleavix-rebuild-Live00";
-        ASSERT_EQ(::mkdir(live.c_str(), 0700), 0);
+        ASSERT_TRUE(MakeAbandonedFolder(live));
+        const std::string users = where / ".cleavix-rebuild-Mine00";
+        ASSERT_EQ(::mkdir(users.c_str(), 0700), 0);
+        WriteBytes(users + "/notes", "the user's own");
         WriteBytes(live + "/data1", Piece(1));
         ASSERT_EQ(::symlink(outside.path().c_str(), (where / ".cleavix-rebuild-Link00").c_str()),
                   0);
@@ -214,8 +219,9 @@ TEST_F(HostileRebuildTest, AbandonedWorkFoldersGoAndLiveOnesStay) {
         if (elsewhere) job.outputDir = out.path();
         notices.Clear();
         ASSERT_EQ(Join(job), 0) << ::testing::PrintToString(notices.Texts());
-        EXPECT_EQ(WorkFoldersIn(where),
-                  (Names{".cleavix-rebuild-Link00", ".cleavix-rebuild-Live00"}));
+        EXPECT_EQ(WorkFoldersIn(where), (Names{".cleavix-rebuild-Link00", ".cleavix-rebuild-Live00",
+                                               ".cleavix-rebuild-Mine00"}));
+        EXPECT_EQ(ReadBytes(users + "/notes"), "the user's own");
         EXPECT_EQ(ReadBytes(live + "/data1"), Piece(1));
         EXPECT_EQ(outside.Names(), Names{"precious"});
         EXPECT_EQ(ReadBytes(outside / "precious"), "keep");
@@ -227,6 +233,7 @@ TEST_F(HostileRebuildTest, AbandonedWorkFoldersGoAndLiveOnesStay) {
         owner.file.reset();
         ASSERT_EQ(std::remove((where / ".cleavix-rebuild-Link00").c_str()), 0);
         ASSERT_TRUE(real.RemoveTree(live).ok());
+        ASSERT_TRUE(real.RemoveTree(users).ok());
     }
 }
 

@@ -825,6 +825,10 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
         };
         notices.mediumAnswer = true;
         TempFolder out;
+        // The user's own, named as the gathering's work folders are.
+        const std::string users = out / ".cleavix-rebuild-Mine00";
+        ASSERT_EQ(::mkdir(users.c_str(), 0700), 0);
+        WriteBytes(users + "/notes", "the user's own");
         JobRequest job;
         job.workDir = media.drive();
         job.targetName = media.drive() + "info.set";
@@ -835,13 +839,14 @@ TEST_F(RebuildTest, ASetOnSeveralMediaIsGatheredAndRebuilt) {
         if (r.error.empty()) {
             ASSERT_EQ(result, 0) << ::testing::PrintToString(notices.Texts());
             EXPECT_EQ(ReadBytes(out / "src.bin"), data);
-            EXPECT_EQ(out.Names(), Names{"src.bin"});
+            EXPECT_EQ(out.Names(), (Names{".cleavix-rebuild-Mine00", "src.bin"}));
         } else {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(Errors(), Names{r.error});
             EXPECT_EQ(StatusTexts(), Names{r.error});
-            EXPECT_TRUE(out.Names().empty());
+            EXPECT_EQ(out.Names(), Names{".cleavix-rebuild-Mine00"});
         }
+        EXPECT_EQ(ReadBytes(users + "/notes"), "the user's own");
         EXPECT_EQ(prompts, r.prompts);
         notices.Clear();
     }
