@@ -3,6 +3,7 @@
 // a file that is not the set's, and no joined name is ever left half made.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "common/translation.h"
 #include "engine/messages.h"
 #include "engine/recovery.h"
+#include "platform/temporary_names.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace cleavix {
@@ -224,12 +226,16 @@ TEST_F(JoinDeletionTest, TooLittleRoomIsToldBeforeWriting) {
 }
 
 // A temporary left by a join that was killed goes at the next join into
-// that folder; one that a live job holds, or anything else hidden, stays.
+// that folder; one that a live job holds, a user's file of the naming but
+// not of a temporary's mode, or anything else hidden, stays.
 TEST_F(JoinDeletionTest, AbandonedTemporariesGoAndLiveOnesStay) {
     MakeSet();
     const std::string abandoned = ".src.bin.cleavix-Ab12Cd";
     WriteBytes(dir / abandoned, "half a file");
+    ASSERT_EQ(chmod((dir / abandoned).c_str(), kTemporaryMode), 0);
     WriteBytes(dir / ".notes.cleavix-toolong", "not ours");
+    WriteBytes(dir / ".notes.cleavix-Mine00", "the user's own");
+    ASSERT_EQ(chmod((dir / ".notes.cleavix-Mine00").c_str(), 0644), 0);
     ASSERT_EQ(symlink((elsewhere / "keep.txt").c_str(), (dir / ".x.cleavix-Ef34Gh").c_str()), 0);
     WriteBytes(elsewhere / "keep.txt", "kept elsewhere");
     std::string live;
@@ -239,8 +245,8 @@ TEST_F(JoinDeletionTest, AbandonedTemporariesGoAndLiveOnesStay) {
     ASSERT_EQ(Join(JoinJob()), 0) << ::testing::PrintToString(notices.Texts());
     EXPECT_EQ(ReadBytes(dir / "src.bin"), kJoinData);
     EXPECT_EQ(dir.Names(), With({"data1", "data2", "data3", "info.set", "src.bin"},
-                                {".notes.cleavix-toolong", ".x.cleavix-Ef34Gh",
-                                 live.substr(dir.path().size())}));
+                                {".notes.cleavix-Mine00", ".notes.cleavix-toolong",
+                                 ".x.cleavix-Ef34Gh", live.substr(dir.path().size())}));
     EXPECT_EQ(ReadBytes(elsewhere / "keep.txt"), "kept elsewhere");
     ASSERT_TRUE(held.file->Close().ok());
 }

@@ -3,6 +3,7 @@
 // never replaces.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix_file_system.h"
@@ -58,6 +59,48 @@ TEST(TemporaryFilesTest, TheSweepLeavesLiveTemporaries) {
     fs.RemoveAbandonedTemporaries(dir.path());
     EXPECT_FALSE(fs.Lstat(path).exists());
     EXPECT_TRUE(fs.Lstat(linked).exists());
+}
+
+// Until it is whole a temporary is the user's alone, whatever the umask;
+// its Sync, when it is whole, gives it the mode it was asked for.
+TEST(TemporaryFilesTest, ATemporaryKeepsItsOwnModeUntilItsSync) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    const mode_t umask = ::umask(0277);
+    std::string path;
+    OpenResult<WritableFile> made = fs.CreateTemporary(dir.path(), "joined.bin", 0664, &path);
+    ::umask(umask);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(fs.Lstat(path).mode, kTemporaryMode);
+    ASSERT_TRUE(made.file->Write("whole", 5).ok());
+    ASSERT_TRUE(made.file->Sync().ok());
+    EXPECT_EQ(fs.Lstat(path).mode, 0664u & ~0277u);
+    ASSERT_TRUE(made.file->Close().ok());
+}
+
+// A file of the temporaries' naming goes only as the program leaves one:
+// of this user's and of the temporaries' own mode. The user's files of that
+// name with another mode or owner stay.
+TEST(TemporaryFilesTest, TheSweepTakesOnlyTemporariesAsTheyAreMade) {
+    TempFolder dir;
+    PosixFileSystem fs;
+    std::string abandoned;
+    OpenResult<WritableFile> made = fs.CreateTemporary(dir.path(), "joined.bin", 0644, &abandoned);
+    ASSERT_TRUE(made.ok());
+    ASSERT_TRUE(made.file->Close().ok());  // as a kill leaves it: never synced
+    const std::string readable = dir / TemporaryName("notes.txt", "Ab12Cd");
+    WriteBytes(readable, "the user's own");
+    ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
+    const std::string others = dir / TemporaryName("theirs.txt", "Ef34Gh");
+    WriteBytes(others, "someone else's");
+    ASSERT_EQ(::chmod(others.c_str(), kTemporaryMode), 0);
+    // Only root can give a file away; otherwise the file is ours and goes.
+    const bool givenAway = ::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+
+    fs.RemoveAbandonedTemporaries(dir.path());
+    EXPECT_FALSE(fs.Lstat(abandoned).exists());
+    EXPECT_EQ(ReadBytes(readable), "the user's own");
+    EXPECT_EQ(fs.Lstat(others).exists(), givenAway);
 }
 
 }  // namespace

@@ -200,15 +200,18 @@ class FileSystem {
     // with '/') that stands for `forName` until it is whole: "." and the
     // name, ".cleavix-" and six random characters. The real layer holds a
     // lock on it while the handle is open, which tells
-    // RemoveAbandonedTemporaries that its owner is alive. `made` is set to
-    // its path.
+    // RemoveAbandonedTemporaries that its owner is alive, and keeps it at
+    // kTemporaryMode (temporary_names.h) until its Sync, which the owner
+    // calls once the file is whole and which gives it `mode` under the
+    // umask. `made` is set to its path.
     virtual OpenResult<WritableFile> CreateTemporary(const std::string& folder,
                                                      const std::string& forName, unsigned mode,
                                                      std::string* made);
     // Deletes the temporaries of that naming in `folder` whose owner has
-    // gone (killed, or the machine stopped); never a live one, a link or
-    // anything but a regular file. A failure to look is no failure of the
-    // caller's: the names are left.
+    // gone (killed, or the machine stopped): regular files of one link, of
+    // this user's and of kTemporaryMode exactly; never a live one, a link
+    // or anything else, which a name alone does not make ours. A failure to
+    // look is no failure of the caller's: the names are left.
     virtual void RemoveAbandonedTemporaries(const std::string& folder) { (void)folder; }
     virtual IoStatus MakeFolder(const std::string& path, unsigned mode = kDefaultFolderMode) = 0;
     // Creates a folder of a new name, `prefix` followed by six random
