@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "lha/streams.h"
 #include "os.h"
+#include "stale_temporaries.h"
 
 namespace cleavix::lha {
 namespace {
@@ -13,8 +15,13 @@ namespace {
 // that the whole stays within NAME_MAX.
 constexpr size_t kNameInTemp = 200;
 
-// A new temporary file in `dir` for `name`, locked: 0 or the errno.
-int CreateTemp(int dir, const std::string& name, unsigned mode, std::string* temp, int* fd) {
+// A new temporary file in `dir` for `name`, locked and at kTemporaryMode:
+// 0 or the errno. `whole` receives the bits `mode` came to under the umask,
+// which the file takes once whole, and stays empty where the file system
+// keeps no such bits (FAT): the file then has them already, and a sweep
+// does not know it.
+int CreateTemp(int dir, const std::string& name, unsigned mode, std::string* temp, int* fd,
+               std::optional<unsigned>* whole) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     Os& os = CurrentOs();
     OpenHow how;
@@ -40,7 +47,11 @@ int CreateTemp(int dir, const std::string& name, unsigned mode, std::string* tem
         // such locks still gets its temporary; no sweep can lock it either.
         const bool taken = os.TryLock(*fd) == EWOULDBLOCK;
         FileInfo info;
-        if (!taken && os.Stat(*fd, &info) == 0 && info.links > 0) return 0;
+        if (!taken && os.Stat(*fd, &info) == 0 && info.links > 0) {
+            whole->reset();
+            if (os.SetMode(*fd, kTemporaryMode) == 0) *whole = info.mode & 07777;
+            return 0;
+        }
         (void)os.Close(*fd);  // another's, or gone: never written
     }
     return EEXIST;
@@ -82,9 +93,11 @@ Outcome WriteEntryTemporary(const EntryDecode& decode, const EntryInfo& e, int d
         return outcome.Fail(label, "exists, not overwritten", EEXIST);
     std::string temp;
     int fd = -1;
-    // Created with the stored permissions (the umask applies): a file that
-    // is to be read-only is still writable through this descriptor.
-    if (const int error = CreateTemp(dir, e.name, PermissionBits(e, false), &temp, &fd))
+    std::optional<unsigned> whole;
+    // Created with the stored permissions (the umask applies), which wait
+    // for TakeName: a file that is to be read-only is still writable
+    // through this descriptor.
+    if (const int error = CreateTemp(dir, e.name, PermissionBits(e, false), &temp, &fd, &whole))
         return outcome.FailSystem(label, error);
     // The lock lives as long as any descriptor of the file: this one keeps
     // it until the file has its name (or is removed).
@@ -116,14 +129,17 @@ Outcome WriteEntryTemporary(const EntryDecode& decode, const EntryInfo& e, int d
         (void)os.Remove(dir, temp);  // partial: it never takes the name
         return outcome.Fail(label, st, error);
     }
-    *written = WrittenFile{dir, std::move(temp), e.name, lock};
+    *written = WrittenFile{dir, std::move(temp), e.name, lock, whole};
     return outcome;
 }
 
 Outcome TakeName(WrittenFile& file, const std::string& label) {
     Os& os = CurrentOs();
     Outcome outcome;
-    const int failed = os.RenameNoReplace(file.dir, file.temp, file.dir, file.name);
+    // Its own bits only now, right before its name: a kill up to here
+    // leaves a temporary that the next sweep knows for ours.
+    int failed = file.modeWhenWhole ? os.SetMode(file.fd, *file.modeWhenWhole) : 0;
+    if (failed == 0) failed = os.RenameNoReplace(file.dir, file.temp, file.dir, file.name);
     if (failed != 0) (void)os.Remove(file.dir, file.temp);
     (void)os.Close(file.fd);  // synced already; only the lock goes
     file.fd = -1;

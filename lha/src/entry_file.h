@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "lha/lha.h"
@@ -23,6 +24,9 @@ struct WrittenFile {
     // Holds the lock that keeps a sweep off the temporary (stale_temporaries.h);
     // also the descriptor a sync goes through.
     int fd = -1;
+    // The permission bits it takes with its name; until then it keeps
+    // kTemporaryMode (stale_temporaries.h). Empty: it has them already.
+    std::optional<unsigned> modeWhenWhole;
 };
 
 // Writes entry e, as `decode` gives it, into a new temporary file in the

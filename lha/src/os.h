@@ -39,6 +39,7 @@ struct FileInfo {
     uint64_t device = 0;
     uint64_t inode = 0;
     uint64_t links = 0;
+    uint32_t owner = 0;  // the user's number
     int64_t size = 0;
     int64_t mtimeSeconds = 0;
     int64_t mtimeNanoseconds = 0;
@@ -120,6 +121,8 @@ class Os {
     // The process and its machine.
     [[nodiscard]] virtual int RandomBytes(void* buffer, size_t size) = 0;
     virtual bool IsRoot() = 0;
+    // The user the process acts as, whose files it makes.
+    virtual uint32_t EffectiveUser() = 0;
     // The user (group) of that name here, or when `name` is empty, whether
     // the number `id` is one here.
     virtual bool FindUser(const std::string& name, uint32_t id, uint32_t* uid) = 0;

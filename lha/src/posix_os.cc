@@ -55,6 +55,7 @@ void Fill(const struct stat& st, FileInfo* info) {
     info->device = st.st_dev;
     info->inode = st.st_ino;
     info->links = st.st_nlink;
+    info->owner = st.st_uid;
     info->size = st.st_size;
     info->mtimeSeconds = st.st_mtim.tv_sec;
     info->mtimeNanoseconds = st.st_mtim.tv_nsec;
@@ -248,6 +249,7 @@ class PosixOs final : public Os {
     }
 
     bool IsRoot() override { return geteuid() == 0; }
+    uint32_t EffectiveUser() override { return geteuid(); }
 
     bool FindUser(const std::string& name, uint32_t id, uint32_t* uid) override {
         char buf[4096];

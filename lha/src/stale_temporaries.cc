@@ -34,9 +34,10 @@ void RemoveIfStale(Os& os, int dir, const std::string& name) {
     FileInfo opened, named;
     // The lock shows that no writer holds it; the name is checked again
     // under the lock, so only the file that was locked goes.
-    if (os.Stat(fd, &opened) == 0 && opened.regular && opened.links == 1 && os.TryLock(fd) == 0 &&
-        os.StatAt(dir, name, false, &named) == 0 && named.device == opened.device &&
-        named.inode == opened.inode)
+    if (os.Stat(fd, &opened) == 0 && opened.regular && opened.links == 1 &&
+        opened.owner == os.EffectiveUser() && (opened.mode & 07777) == kTemporaryMode &&
+        os.TryLock(fd) == 0 && os.StatAt(dir, name, false, &named) == 0 &&
+        named.device == opened.device && named.inode == opened.inode)
         (void)os.Remove(dir, name);  // what stays is swept next time
     (void)os.Close(fd);              // only read
 }

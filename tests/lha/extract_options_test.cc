@@ -159,7 +159,9 @@ TEST(ExtractAll, AKilledExtractionLeavesNoPartialFileUnderTheRealName) {
 
 // The next extraction into a folder removes the temporaries that killed
 // extractions left there, in every folder it writes in, but never one that
-// a live extraction is writing, a link, or a name that is not ours.
+// a live extraction is writing, a link, a name that is not ours, or a file
+// of our naming that is not as a temporary is while written (its mode
+// 0600, its owner this user).
 TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     test::TempDir dir;
     const test::Bytes archive = test::MakeArchive({{"big.bin", test::RandomBytes(300000, 5)}});
@@ -189,9 +191,21 @@ TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     const std::string stale = ".old.txt.cleavix-AbC123", staleInSub = "sub/.x.cleavix-9zZ9zz";
     const char* const kept[] = {".notes", ".old.txt.cleavix-AbC12", "old.txt.cleavix-AbC123",
                                 ".old.txt.cleavix-AbC-23"};
+    struct stat st;
+    ASSERT_EQ(lstat((folder + live).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     test::WriteWholeFile(folder + stale, mine);
     test::WriteWholeFile(folder + staleInSub, mine);
+    ASSERT_EQ(chmod((folder + stale).c_str(), 0600), 0);
+    ASSERT_EQ(chmod((folder + staleInSub).c_str(), 0600), 0);
     for (const char* name : kept) test::WriteWholeFile(folder + name, mine);
+    const std::string users = ".mine.txt.cleavix-Mine00", others = ".theirs.cleavix-Thrs00";
+    test::WriteWholeFile(folder + users, mine);
+    ASSERT_EQ(chmod((folder + users).c_str(), 0644), 0);
+    test::WriteWholeFile(folder + others, mine);
+    ASSERT_EQ(chmod((folder + others).c_str(), 0600), 0);
+    // Only root can give a file away; otherwise the file is ours and goes.
+    const bool givenAway = geteuid() == 0 && chown((folder + others).c_str(), 65534, 65534) == 0;
     test::WriteWholeFile(dir.path() + "target", mine);
     const std::string link = folder + ".lnk.cleavix-Lnk123";
     ASSERT_EQ(symlink((dir.path() + "target").c_str(), link.c_str()), 0);
@@ -211,7 +225,8 @@ TEST(ExtractAll, StaleTemporariesAreRemovedAndLiveOnesKept) {
     EXPECT_FALSE(test::FileExists(folder + staleInSub));
     EXPECT_TRUE(test::FileExists(folder + live)) << "a live writer's file was removed";
     for (const char* name : kept) EXPECT_TRUE(test::ReadWholeFile(folder + name) == mine) << name;
-    struct stat st;
+    EXPECT_TRUE(test::ReadWholeFile(folder + users) == mine);
+    EXPECT_EQ(test::FileExists(folder + others), givenAway);
     EXPECT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(test::ReadWholeFile(dir.path() + "target") == mine);
 

@@ -85,6 +85,7 @@ class FaultyOs : public Os {
                         const std::string& to) override;
     int RandomBytes(void* buffer, size_t size) override { return real_.RandomBytes(buffer, size); }
     bool IsRoot() override { return real_.IsRoot(); }
+    uint32_t EffectiveUser() override { return real_.EffectiveUser(); }
     bool FindUser(const std::string& name, uint32_t id, uint32_t* uid) override {
         return real_.FindUser(name, id, uid);
     }
