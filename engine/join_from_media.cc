@@ -19,7 +19,7 @@ Status JoinFromMedia::Move(const JoinRouteInput& input) {
         }
         if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return {};
+    return EndStream(input);
 }
 
 // A set without a checksum file: its pieces are known one at a time, and

@@ -8,7 +8,7 @@ Status JoinInOrder::Move(const JoinRouteInput& input) {
         if (Cancelled()) return Interrupted();
         if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return {};
+    return EndStream(input);
 }
 
 }  // namespace cleavix

@@ -20,10 +20,42 @@ void JoinInOrderRoute::Begin(const JoinRouteInput& input) {
     // The digest threads hash the very blocks that are written, read once:
     // what goes out is what was checked.
     if (input.plan.sums || input.plan.joinedDigest) digester_.emplace();
+    if (input.plan.age) {
+        opener_.emplace(input.plan.age->key, input.plan.age->headSize, input.output.isStream(),
+                        [this, &input](const char* data, std::int64_t size) -> Status {
+                            const IoStatus written = input.output.stream().Write(data, size);
+                            if (!written.ok()) return WriteFailed(input, written.error);
+                            return {};
+                        });
+    }
+}
+
+Status JoinInOrderRoute::Feed(const JoinRouteInput& input, const char* data, std::int64_t count) {
+    if (!ageDamage_.ok()) return {};
+    Status fed = opener_->Feed(data, count, *piece_);
+    if (fed.ok() || !opener_->damaged()) return fed;
+    if (!digester_ || !input.plan.sums) return fed;
+    ageDamage_ = std::move(fed);
+    return {};
+}
+
+Status JoinInOrderRoute::EndStream(const JoinRouteInput& input) {
+    if (!opener_) return {};
+    if (ageDamage_.ok()) {
+        Status ended = opener_->Finish();
+        if (ended.ok() || !opener_->damaged() || !digester_ || !input.plan.sums) return ended;
+        ageDamage_ = std::move(ended);
+    }
+    // The stream did not open: a piece whose digest differs is what the
+    // join tells (or rebuilds); when every piece is as the checksum file
+    // says, the set was made so, and the chunk is told.
+    if (!FirstMismatch(*input.plan.sums)) return std::move(ageDamage_);
+    return {};
 }
 
 Status JoinInOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t i) {
     const PlannedPiece& piece = input.plan.pieces[i];
+    piece_ = &piece.name;
     OpenResult<ReadableFile> opened = ctx_.files.OpenExisting(input.plan.piecesFolder + piece.name);
     if (!opened.ok()) return FileFailure(kMsgCannotOpen, piece.name, opened.error);
     if (Status copied = CopyPiece(input, *opened.file, piece); !copied.ok()) return copied;
@@ -37,7 +69,7 @@ Status JoinInOrderRoute::CopyPieceFile(const JoinRouteInput& input, std::size_t 
 
 Status JoinInOrderRoute::CopyPiece(const JoinRouteInput& input, ReadableFile& file,
                                    const PlannedPiece& piece) {
-    if (!input.cipher && !digester_) {
+    if (!input.cipher && !digester_ && !opener_) {
         Status failed;
         switch (TransferPiece(input, file, failed)) {
             case Transfer::kDone:
@@ -104,6 +136,16 @@ JoinInOrderRoute::Transfer JoinInOrderRoute::TransferPiece(const JoinRouteInput&
 // another block when they may still be reading it.
 Status JoinInOrderRoute::WriteBlock(const JoinRouteInput& input, std::shared_ptr<char> stored,
                                     std::int64_t count) {
+    if (opener_) {
+        if (digester_) digester_->Add(stored, stored.get(), static_cast<std::size_t>(count));
+        Status fed = Feed(input, stored.get(), count);
+        if (!fed.ok()) {
+            ctx_.progress.bytesDone.fetch_add(count, std::memory_order_relaxed);
+            return fed;
+        }
+        Joined(input, count);
+        return {};
+    }
     const char* out = stored.get();
     std::shared_ptr<char> plain;
     if (digester_) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "age_stream_opener.h"
 #include "block_pool.h"
 #include "join_route.h"
 #include "piece_digester.h"
@@ -36,6 +37,9 @@ class JoinInOrderRoute : public JoinRoute {
     // digest waited for.
     [[nodiscard]] Status CheckStreamedPieces(const JoinRouteInput& input, std::size_t end);
     bool Cancelled() const { return ctx_.progress.cancelled.load(std::memory_order_relaxed); }
+    // After the last piece: an age stream's last chunk opened, or the
+    // chunk that did not open told (see Feed).
+    [[nodiscard]] Status EndStream(const JoinRouteInput& input);
 
     EngineContext& ctx_;
 
@@ -50,12 +54,21 @@ class JoinInOrderRoute : public JoinRoute {
     Status CheckHashedPieces(const JoinRouteInput& input);
     Status WriteFailed(const JoinRouteInput& input, int error);
     void Joined(const JoinRouteInput& input, std::int64_t bytes);
+    // The stored bytes of an age stream to its opener. A chunk that does not
+    // open stops the output; with digests to compare, the pieces are still
+    // read and hashed to the end, so that a piece damaged since the split is
+    // found by its digest (and rebuilt, or named) rather than by the chunk
+    // that happens to start before it.
+    Status Feed(const JoinRouteInput& input, const char* data, std::int64_t count);
 
     std::optional<BlockPool> pool_;
     std::optional<PieceDigester> digester_;
-    std::vector<std::int64_t> digests_;  // the digester's index of each piece
-    std::size_t checked_ = 0;            // pieces whose digests have matched
-    bool transfers_ = true;              // the system may still move plain bytes itself
+    std::vector<std::int64_t> digests_;      // the digester's index of each piece
+    std::size_t checked_ = 0;                // pieces whose digests have matched
+    bool transfers_ = true;                  // the system may still move plain bytes itself
+    std::optional<AgeStreamOpener> opener_;  // an age set's
+    Status ageDamage_;                       // the chunk that did not open
+    const std::string* piece_ = nullptr;     // the piece being moved
 };
 
 }  // namespace cleavix

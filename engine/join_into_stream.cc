@@ -11,7 +11,7 @@ Status JoinIntoStream::Move(const JoinRouteInput& input) {
         }
         if (Status copied = CopyPieceFile(input, i); !copied.ok()) return copied;
     }
-    return {};
+    return EndStream(input);
 }
 
 }  // namespace cleavix

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "age_set_open.h"
 #include "checksum_load.h"
 #include "common/notices.h"
 #include "common/path_helpers.h"
@@ -45,19 +46,46 @@ Status JoinPlanner::PlanSetFile(std::string& key) {
         return Status::Failed(kMsgChecksumDamaged);
     }
     if (loaded.state == ChecksumLoad::kStale) ShowAlways(ctx_.notices, kMsgChecksumOfOtherSet);
+    if (loaded.state == ChecksumLoad::kLoaded) plan_.sums = std::move(loaded.record);
+    if (Status planned = PlanPieces(key); !planned.ok()) return planned;
+    if (!plan_.record.noPassword || request_.keepEncrypted) return {};
+    return OpenAgeStream();
+}
+
+Status JoinPlanner::PlanPieces(std::string& key) {
     // Pieces spread over several media are looked at one by one, as
     // each medium comes in.
     plan_.onMedia = request_.piecesOnMedia;
     plan_.checkEachPiece = ctx_.joinedSink != nullptr || plan_.onMedia;
-    if (loaded.state == ChecksumLoad::kLoaded) {
-        plan_.sums = std::move(loaded.record);
-        return PlanWithChecksums(key);
-    }
+    if (plan_.sums) return PlanWithChecksums(key);
     if (request_.piecesOnMedia) {
         plan_.mediaNames.emplace(SetSequence(plan_.record));
         return {};
     }
     return CheckPiecesBySize();
+}
+
+Status JoinPlanner::OpenAgeStream() {
+    bool age = false;
+    if (Status looked = StartsAsAge(ctx_.files, plan_, age); !looked.ok() || !age) return looked;
+    bool damaged = false;
+    Status opened = OpenAgeSet(ctx_, plan_, plan_.age, &damaged);
+    // A head damaged since the split is mended from the recovery volumes
+    // like any other piece, and tried once more.
+    if (damaged && plan_.rebuild && plan_.rebuild->HasVolumes() && !plan_.rebuilt) {
+        plan_.rebuilt = true;
+        if (Status rebuilt = plan_.rebuild->Rebuild(); !rebuilt.ok()) return rebuilt;
+        plan_.piecesFolder = plan_.rebuild->piecesFolder();
+        plan_.pieces.clear();
+        if (Status whole = CheckPiecesAgainstSums(); !whole.ok()) return whole;
+        opened = OpenAgeSet(ctx_, plan_, plan_.age);
+    }
+    if (!opened.ok()) return opened;
+    const std::string name = AgePlainName(plan_);
+    if (name.empty()) return Status::Failed(kMsgCannotCreate);
+    plan_.record.fileName = name;
+    outcome_.joinedName = name;
+    return {};
 }
 
 Status JoinPlanner::PlanWithChecksums(std::string& key) {

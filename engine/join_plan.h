@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "age_set.h"
 #include "common/status.h"
 #include "engine/checksum_file.h"
 #include "engine/engine_context.h"
@@ -50,6 +51,9 @@ struct JoinPlan {
     std::optional<PieceRebuild> rebuild;
     bool rebuilt = false;                  // par2 has run: no second rebuild
     std::unique_ptr<WorkFolder> gathered;  // a set from media, copied
+    // A plain set whose stored stream is an age file, opened with the
+    // password: deciphered on the way into the file it names.
+    std::optional<AgeSet> age;
 };
 
 class JoinPlanner {
@@ -71,7 +75,11 @@ class JoinPlanner {
     [[nodiscard]] Status CheckPiecesAgainstSums();
 
   private:
+    Status PlanPieces(std::string& key);
     Status PlanWithChecksums(std::string& key);
+    // A plain set stored as an age file: its head opened, the joined file
+    // named after what it deciphers into. Kept as it is when asked.
+    Status OpenAgeStream();
     std::string RebuildParent() const;
     Status RebuildIfIncomplete(const std::string& workParent);
     Status GatherMedia();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "age/format.h"
+#include "age_pieces.h"
 #include "joined_pieces.h"
 
 namespace cleavix {
 
 Status JoinSpread::Move(const JoinRouteInput& input) {
+    if (input.plan.age) return MoveAge(input);
     // Each thread's buffer: the job's block, up to what stays in the
     // processor's cache.
     const auto buffer =
@@ -47,6 +50,29 @@ bool JoinSpread::TakesPlainSet(EngineContext& ctx, const JoinPlan& plan) {
         if (plan.pieces[i].size % block != 0) return true;
     }
     return false;
+}
+
+Status JoinSpread::MoveAge(const JoinRouteInput& input) {
+    // Whole chunks in each thread's buffer, as many as the job's block holds.
+    const auto chunks = std::clamp<std::int64_t>(
+        ctx_.blockSize / static_cast<std::int64_t>(age::kChunkSealedSize), 1, 8);
+    AgePieces pieces({ctx_.files, input.plan.piecesFolder, *input.output.file(),
+                      input.plan.record.fileName, *input.plan.age, ctx_.progress.bytesDone,
+                      ctx_.progress.cancelled, static_cast<std::size_t>(chunks)},
+                     input.plan.pieces);
+    const PieceFailure* failed = pieces.Run();
+    input.outcome.pieces = pieces.joinedPieces();
+    input.outcome.bytes = pieces.joinedBytes();
+    if (ctx_.progress.cancelled.load(std::memory_order_relaxed)) return Interrupted();
+    if (failed != nullptr) return input.output.PieceFailed(*failed);
+    digests_ = pieces.Digests();
+    const PieceFailure* damaged = pieces.damage();
+    // A chunk that did not open, where a piece's digest differs too: that
+    // piece is what the join rebuilds or names. Only when every piece is as
+    // the checksum file says was the set made so.
+    if (damaged == nullptr) return {};
+    if (input.plan.sums && pieces.fits() && FirstMismatch(*input.plan.sums)) return {};
+    return Status::Failed(damaged->message);
 }
 
 std::optional<std::size_t> JoinSpread::FirstMismatch(const ChecksumRecord& sums) {

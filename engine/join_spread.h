@@ -27,6 +27,10 @@ class JoinSpread final : public JoinRoute {
     std::optional<std::size_t> FirstMismatch(const ChecksumRecord& sums) override;
 
   private:
+    // An age set's: each piece hashed, and the chunks that start in it
+    // opened, by one thread (AgePieces).
+    Status MoveAge(const JoinRouteInput& input);
+
     EngineContext& ctx_;
     std::vector<Sha256Digest> digests_;  // after a Move without failure
 };

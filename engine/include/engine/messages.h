@@ -54,6 +54,11 @@ inline constexpr const char* kMsgWrongPassword = "パスワードが違います
 // force: the installation's key was tried, and the set wants a password.
 inline constexpr const char* kMsgPasswordNeeded =
     "この分割ファイルはパスワードで暗号化されています。";
+// A set stored as an age file joined with no password: it is deciphered
+// only with one, or joined as the age file it is when the user asks.
+inline constexpr const char* kMsgAgePasswordNeeded =
+    "この分割ファイルは age 形式で暗号化されています。\n"
+    "パスワードを指定するか、暗号化したまま結合して下さい。";
 // The checksum file cannot be read, is not what a split writes, or is not
 // this set's.
 inline constexpr const char* kMsgChecksumDamaged =

@@ -1,0 +1,118 @@
+#include "age_set_open.h"
+
+#include "age/format.h"
+#include "age/head.h"
+#include "engine/messages.h"
+#include "engine/piece_names.h"
+#include "engine_files.h"
+
+namespace cleavix {
+namespace {
+
+// The first piece's name: planned, or on media without a checksum file the
+// first the set file's names give.
+std::string FirstPiece(const JoinPlan& plan) {
+    if (!plan.pieces.empty()) return plan.pieces.front().name;
+    if (plan.mediaNames) return plan.mediaNames->name();
+    return {};
+}
+
+struct StreamStart {
+    std::string bytes;
+    // A read that failed: the piece, and the errno.
+    std::string piece;
+    int error = 0;
+};
+
+// Up to `want` bytes of the stored stream from its start, across as many
+// pieces as that takes; fewer where the pieces end or cannot be opened.
+StreamStart ReadStreamStart(FileSystem& files, const JoinPlan& plan, std::size_t want) {
+    StreamStart read;
+    std::string& start = read.bytes;
+    std::vector<std::string> names;
+    for (const PlannedPiece& piece : plan.pieces) names.push_back(piece.name);
+    // On media without a checksum file the names come from the set file;
+    // as many as the head can take, from the medium that is in.
+    if (names.empty() && plan.mediaNames) {
+        PieceSequence sequence = *plan.mediaNames;
+        for (std::size_t i = 0; i < want; ++i, sequence.Advance()) names.push_back(sequence.name());
+    }
+    for (const std::string& name : names) {
+        OpenResult<ReadableFile> opened = files.OpenExisting(plan.piecesFolder + name);
+        if (!opened.ok()) break;
+        const std::size_t before = start.size();
+        start.resize(want);
+        std::size_t held = before;
+        while (held < want) {
+            const ReadResult got =
+                opened.file->Read(start.data() + held, static_cast<std::int64_t>(want - held));
+            if (!got.ok()) {
+                read.piece = name;
+                read.error = got.error;
+            }
+            if (!got.ok() || got.count == 0) break;
+            held += static_cast<std::size_t>(got.count);
+        }
+        start.resize(held);
+        (void)opened.file->Close();  // read only; what was read is all that counts
+        if (read.error != 0 || held == want || held == before) break;
+    }
+    return read;
+}
+
+}  // namespace
+
+Status StartsAsAge(FileSystem& files, const JoinPlan& plan, bool& age) {
+    const StreamStart start = ReadStreamStart(files, plan, kAgeVersionLine.size());
+    if (start.error != 0) return FileFailure(kMsgReadError, start.piece, start.error);
+    age = start.bytes == kAgeVersionLine;
+    return {};
+}
+
+std::string AgePlainName(const JoinPlan& plan) {
+    std::string name;
+    if (plan.sums && plan.sums->agePlainName) {
+        name = *plan.sums->agePlainName;
+    } else {
+        constexpr std::string_view kEnd = ".age";
+        name = plan.record.fileName;
+        if (name.size() > kEnd.size() &&
+            name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd.data()) == 0) {
+            name.resize(name.size() - kEnd.size());
+        }
+    }
+    if (!IsAcceptableName(name)) return {};
+    return name;
+}
+
+Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan, std::optional<AgeSet>& opened,
+                  bool* damaged) {
+    if (damaged != nullptr) *damaged = false;
+    const std::string& password = ctx.request.keyText;
+    if (password.empty()) return Status::Failed(kMsgAgePasswordNeeded);
+    const StreamStart start = ReadStreamStart(ctx.files, plan, age::kHeadReadSize);
+    if (start.error != 0) return FileFailure(kMsgReadError, start.piece, start.error);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(start.bytes.data());
+    age::OpenedHead head = age::OpenHead({bytes, start.bytes.size()}, password);
+    switch (head.status) {
+        case age::HeadStatus::kOk:
+            opened.emplace();
+            opened->key = head.key;
+            opened->headSize = head.size;
+            return {};
+        case age::HeadStatus::kWrongPassphrase:
+            return Status::Failed(kMsgWrongPassword);
+        case age::HeadStatus::kCannotCompute:
+            return Status::Failed(kMsgCannotCheckPassword);
+        case age::HeadStatus::kTruncated:
+        case age::HeadStatus::kMalformed:
+        case age::HeadStatus::kNotPassphrase:
+        case age::HeadStatus::kWorkFactorTooHigh:
+        case age::HeadStatus::kMacMismatch:
+            break;
+    }
+    if (damaged != nullptr) *damaged = true;
+    return Status::Failed(DamagedPieceMessage(FirstPiece(plan)));
+}
+
+}  // namespace cleavix
