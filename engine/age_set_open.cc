@@ -4,6 +4,7 @@
 #include "age/head.h"
 #include "engine/messages.h"
 #include "engine/piece_names.h"
+#include "engine/sha256.h"
 #include "engine_files.h"
 
 namespace cleavix {
@@ -60,6 +61,33 @@ StreamStart ReadStreamStart(FileSystem& files, const JoinPlan& plan, std::size_t
     return read;
 }
 
+// With a checksum file: the first piece among those that hold the first
+// `size` bytes of the stream whose digest differs from its own, or none.
+std::optional<std::string> HeadPieceDiffering(FileSystem& files, const JoinPlan& plan,
+                                              std::int64_t size) {
+    if (!plan.sums) return std::nullopt;
+    std::int64_t covered = 0;
+    std::vector<char> buffer(64 * 1024);
+    for (std::size_t i = 0; i < plan.pieces.size() && covered < size; ++i) {
+        const std::string& name = plan.pieces[i].name;
+        if (i >= plan.sums->pieces.size()) break;
+        OpenResult<ReadableFile> opened = files.OpenExisting(plan.piecesFolder + name);
+        if (!opened.ok()) return name;
+        Sha256 sha;
+        for (;;) {
+            const ReadResult read =
+                opened.file->Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+            if (!read.ok()) return name;
+            if (read.count == 0) break;
+            sha.Update(buffer.data(), static_cast<std::size_t>(read.count));
+        }
+        (void)opened.file->Close();  // read only; the digest is what counts
+        if (sha.Final() != plan.sums->pieces[i].digest || !sha.ok()) return name;
+        covered += plan.pieces[i].size;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Status StartsAsAge(FileSystem& files, const JoinPlan& plan, bool& age) {
@@ -100,8 +128,13 @@ Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan, std::optional<AgeSet
             opened->key = head.key;
             opened->headSize = head.size;
             return {};
-        case age::HeadStatus::kWrongPassphrase:
-            return Status::Failed(kMsgWrongPassword);
+        case age::HeadStatus::kWrongPassphrase: {
+            const std::optional<std::string> differs =
+                HeadPieceDiffering(ctx.files, plan, static_cast<std::int64_t>(age::kHeadReadSize));
+            if (!differs) return Status::Failed(kMsgWrongPassword);
+            if (damaged != nullptr) *damaged = true;
+            return Status::Failed(DamagedPieceMessage(*differs));
+        }
         case age::HeadStatus::kCannotCompute:
             return Status::Failed(kMsgCannotCheckPassword);
         case age::HeadStatus::kTruncated:

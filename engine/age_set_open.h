@@ -27,8 +27,11 @@ std::string AgePlainName(const JoinPlan& plan);
 // Opens the head with the request's password. No password, a wrong one, or
 // a head that is damaged, altered or asks for more scrypt work than age
 // itself allows (refused before scrypt takes memory) fail with what tells
-// the user, naming the first piece where the set is at fault; `damaged`
-// then says whether the set's bytes are to blame.
+// the user, naming the first piece where the set is at fault. A password
+// that does not open the stanza may as well be a stanza damaged since the
+// split: with a checksum file, the pieces that hold the head decide, and a
+// piece that differs is named as damaged. `damaged`, when given, says
+// whether the set's bytes are to blame.
 [[nodiscard]] Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan,
                                 std::optional<AgeSet>& opened, bool* damaged = nullptr);
 

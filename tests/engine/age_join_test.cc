@@ -125,6 +125,17 @@ TEST_F(AgeJoinTest, ThePasswordDecidesBeforeAnythingIsMade) {
     ASSERT_EQ(Join(keep), 0);
     EXPECT_EQ(ReadBytes(dir / "doc.bin.age"), sealed.bytes);
     EXPECT_EQ(outcome.joinedName, "doc.bin.age");
+
+    // A stanza damaged since the split reads as another password would;
+    // the checksum file tells the damage apart.
+    ASSERT_TRUE(real.Delete(dir / "doc.bin.age").ok());
+    std::string first = ReadBytes(dir / "data1");
+    first[40] ^= 0x01;
+    WriteBytes(dir / "data1", first);
+    notices.Clear();
+    EXPECT_EQ(Join(JoinJob(kAgePassword)), 1);
+    EXPECT_EQ(Errors(), (Names{DamagedPieceMessage("data1")}));
+    EXPECT_EQ(dir.Names(), before);
 }
 
 TEST_F(AgeJoinTest, TheDecipheredNameIsTheChecksumFilesAndNeverReplacesAFile) {
@@ -153,6 +164,37 @@ TEST_F(AgeJoinTest, ATargetWithoutTheAgeEndIsTheDecipheredName) {
     LayOutPieces(dir, sealed.bytes, 1000, "notes.txt");
     ASSERT_EQ(Join(JoinJob(kAgePassword)), 0) << Errors()[0];
     EXPECT_EQ(ReadBytes(dir / "notes.txt"), plain);
+}
+
+// The pieces of a plain split of an age file, with scrambled names and
+// recovery volumes: a piece damaged since (the head's, or one whose chunk
+// runs on into the next) is rebuilt from the volumes as stored, and only
+// then deciphered; the whole set goes afterwards when the user asked.
+TEST_F(AgeJoinTest, ADamagedPieceIsRebuiltBeforeTheStreamIsDeciphered) {
+    const std::string plain = PatternBytes(300000, 10);
+    const SealedStream sealed = SealStream(plain);
+    for (const std::size_t damaged : {std::size_t{0}, std::size_t{2}}) {
+        Empty(dir);
+        notices.Clear();
+        WriteBytes(dir / "doc.bin.age", sealed.bytes);
+        JobRequest split = SplitJob("doc.bin.age", 50000);
+        split.numberedNames = false;
+        split.recovery = {2, false};
+        ASSERT_EQ(Split(split), 0) << Errors()[0];
+        ASSERT_TRUE(real.Delete(dir / "doc.bin.age").ok());
+        const ChecksumParse sums = ParseChecksumText(ReadBytes(dir / kChecksumFileName));
+        ASSERT_TRUE(sums.ok());
+        const std::string piece = dir / sums.record.pieces[damaged].name;
+        std::string bytes = ReadBytes(piece);
+        bytes[40] ^= 0x01;
+        WriteBytes(piece, bytes);
+
+        notices.Clear();
+        notices.defaultAnswer = true;  // the set goes once the file is whole
+        ASSERT_EQ(Join(JoinJob(kAgePassword)), 0) << damaged << " " << Errors()[0];
+        EXPECT_EQ(ReadBytes(dir / "doc.bin"), plain) << damaged;
+        EXPECT_EQ(dir.Names(), (Names{"doc.bin"})) << damaged;
+    }
 }
 
 // A stream of 4 chunks and a bit, in pieces of 100000: chunks 0 and 1
