@@ -25,6 +25,8 @@ const char* FaultText(PieceFault fault) {
             return "does not match its checksum";
         case PieceFault::kUnreadable:
             return "not a regular file, or unreadable";
+        case PieceFault::kAgeDamaged:
+            return "the age header or a chunk starting here does not open";
     }
     return "damaged";
 }
@@ -61,6 +63,8 @@ const char* FaultWord(PieceFault fault) {
             return "digest-mismatch";
         case PieceFault::kUnreadable:
             return "unreadable";
+        case PieceFault::kAgeDamaged:
+            return "age-damaged";
     }
     return "damaged";
 }
@@ -126,6 +130,8 @@ void PrintVerifyJson(std::FILE* out, const VerifyReport& report, const std::stri
     text += "],\"recovery\":{\"volumes\":" + std::to_string(report.recoveryVolumes);
     text += ",\"intact\":" + std::to_string(report.intactVolumes);
     text += ",\"short\":" + std::to_string(report.VolumesShort()) + "}";
+    text += ",\"age_stream\":";
+    text += report.ageStream ? "true" : "false";
     text += ",\"set\":";
     text += JobSummaryJson(set, exitStatus);
     text += "}\n";
@@ -240,8 +246,11 @@ int RunVerifyCommand(const CliOptions& options, Console& console, std::FILE* out
     std::optional<std::string> key;
     if (SettleVerifyKey(options, password, settings, console, files, key) != 0)
         return kExitJobFailed;
-    const VerifyReport report = VerifySet(files, options.file, key);
+    std::optional<std::string> typed;
+    if (options.Encrypted()) typed = password;
+    const VerifyReport report = VerifySet(files, options.file, key, typed);
     if (key) WipePassword(*key);
+    if (typed) WipePassword(*typed);
     const int status = VerifyExitStatus(report);
     if (options.json) {
         JobSummary set = SummarizeSet(files, SetFolder(options.file));

@@ -5,14 +5,11 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "age/payload_key.h"
+#include "engine/age_stream_start.h"
 
 namespace cleavix {
-
-// The first line of every age v1 file.
-inline constexpr std::string_view kAgeVersionLine = "age-encryption.org/v1\n";
 
 struct AgeSet {
     age::PayloadKey key;

@@ -113,30 +113,35 @@ std::string AgePlainName(const JoinPlan& plan) {
     return name;
 }
 
-Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan, std::optional<AgeSet>& opened,
-                  bool* damaged) {
-    if (damaged != nullptr) *damaged = false;
-    const std::string& password = ctx.request.keyText;
-    if (password.empty()) return Status::Failed(kMsgAgePasswordNeeded);
-    const StreamStart start = ReadStreamStart(ctx.files, plan, age::kHeadReadSize);
-    if (start.error != 0) return FileFailure(kMsgReadError, start.piece, start.error);
+AgeHeadOpening OpenAgeHead(FileSystem& files, const JoinPlan& plan, std::string_view password) {
+    AgeHeadOpening opening;
+    const StreamStart start = ReadStreamStart(files, plan, age::kHeadReadSize);
+    if (start.error != 0) {
+        opening.verdict = AgeHeadVerdict::kReadFailed;
+        opening.piece = start.piece;
+        opening.error = start.error;
+        return opening;
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(start.bytes.data());
-    age::OpenedHead head = age::OpenHead({bytes, start.bytes.size()}, password);
+    const age::OpenedHead head = age::OpenHead({bytes, start.bytes.size()}, password);
+    opening.piece = FirstPiece(plan);
     switch (head.status) {
         case age::HeadStatus::kOk:
-            opened.emplace();
-            opened->key = head.key;
-            opened->headSize = head.size;
-            return {};
+            opening.verdict = AgeHeadVerdict::kOpened;
+            opening.set.emplace();
+            opening.set->key = head.key;
+            opening.set->headSize = head.size;
+            return opening;
         case age::HeadStatus::kWrongPassphrase: {
             const std::optional<std::string> differs =
-                HeadPieceDiffering(ctx.files, plan, static_cast<std::int64_t>(age::kHeadReadSize));
-            if (!differs) return Status::Failed(kMsgWrongPassword);
-            if (damaged != nullptr) *damaged = true;
-            return Status::Failed(DamagedPieceMessage(*differs));
+                HeadPieceDiffering(files, plan, static_cast<std::int64_t>(age::kHeadReadSize));
+            opening.verdict = differs ? AgeHeadVerdict::kDamaged : AgeHeadVerdict::kWrongPassword;
+            if (differs) opening.piece = *differs;
+            return opening;
         }
         case age::HeadStatus::kCannotCompute:
-            return Status::Failed(kMsgCannotCheckPassword);
+            opening.verdict = AgeHeadVerdict::kCannotCompute;
+            return opening;
         case age::HeadStatus::kTruncated:
         case age::HeadStatus::kMalformed:
         case age::HeadStatus::kNotPassphrase:
@@ -144,8 +149,31 @@ Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan, std::optional<AgeSet
         case age::HeadStatus::kMacMismatch:
             break;
     }
+    opening.verdict = AgeHeadVerdict::kDamaged;
+    return opening;
+}
+
+Status OpenAgeSet(EngineContext& ctx, const JoinPlan& plan, std::optional<AgeSet>& opened,
+                  bool* damaged) {
+    if (damaged != nullptr) *damaged = false;
+    const std::string& password = ctx.request.keyText;
+    if (password.empty()) return Status::Failed(kMsgAgePasswordNeeded);
+    AgeHeadOpening opening = OpenAgeHead(ctx.files, plan, password);
+    switch (opening.verdict) {
+        case AgeHeadVerdict::kOpened:
+            opened = std::move(opening.set);
+            return {};
+        case AgeHeadVerdict::kWrongPassword:
+            return Status::Failed(kMsgWrongPassword);
+        case AgeHeadVerdict::kCannotCompute:
+            return Status::Failed(kMsgCannotCheckPassword);
+        case AgeHeadVerdict::kReadFailed:
+            return FileFailure(kMsgReadError, opening.piece, opening.error);
+        case AgeHeadVerdict::kDamaged:
+            break;
+    }
     if (damaged != nullptr) *damaged = true;
-    return Status::Failed(DamagedPieceMessage(FirstPiece(plan)));
+    return Status::Failed(DamagedPieceMessage(opening.piece));
 }
 
 }  // namespace cleavix

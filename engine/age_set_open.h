@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "age_set.h"
 #include "common/status.h"
@@ -23,6 +24,20 @@ namespace cleavix {
 // target without ".age" (or the target itself when it has no such end).
 // Empty when that is no name a joined file may take.
 std::string AgePlainName(const JoinPlan& plan);
+
+enum class AgeHeadVerdict { kOpened, kWrongPassword, kDamaged, kCannotCompute, kReadFailed };
+
+struct AgeHeadOpening {
+    AgeHeadVerdict verdict = AgeHeadVerdict::kDamaged;
+    std::optional<AgeSet> set;  // kOpened
+    // kDamaged: the piece to blame; kReadFailed: the piece whose read
+    // failed, with `error`.
+    std::string piece;
+    int error = 0;
+};
+
+// The head of `plan`'s stored stream opened with `password` (see below).
+AgeHeadOpening OpenAgeHead(FileSystem& files, const JoinPlan& plan, std::string_view password);
 
 // Opens the head with the request's password. No password, a wrong one, or
 // a head that is damaged, altered or asks for more scrypt work than age

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "age_verify.h"
 #include "checksum_load.h"
 #include "common/path_helpers.h"
 #include "engine/engine_context.h"
@@ -22,7 +23,8 @@ class Verifier {
   public:
     Verifier(FileSystem& files, const std::string& setPath) : files_(files), setPath_(setPath) {}
 
-    VerifyReport Run(const std::optional<std::string>& key) {
+    VerifyReport Run(const std::optional<std::string>& key,
+                     const std::optional<std::string>& agePassword) {
         folder_ = DirectoryPart(setPath_);
         if (!ReadSet()) return std::move(report_);
         report_.setFileRead = true;
@@ -35,6 +37,7 @@ class Verifier {
                 report_.checksum = loaded.state == ChecksumLoad::kStale ? ChecksumState::kStale
                                                                         : ChecksumState::kAbsent;
                 CheckSizes();
+                CheckAge(agePassword, std::nullopt);
                 return std::move(report_);
             case ChecksumLoad::kDamaged:
                 report_.checksum = ChecksumState::kDamaged;
@@ -51,6 +54,7 @@ class Verifier {
         report_.checksum = ChecksumState::kChecked;
         if (encrypted) CheckKey(key);
         CheckPieces();
+        if (!encrypted) CheckAge(agePassword, sums_);
         return std::move(report_);
     }
 
@@ -82,6 +86,23 @@ class Verifier {
         }
     }
 
+    // A plain set stored as an age file: the header, and with the password
+    // every chunk, once the pieces are all there.
+    void CheckAge(const std::optional<std::string>& password,
+                  const std::optional<ChecksumRecord>& sums) {
+        const AgeStreamCheck age =
+            CheckAgeStream(files_, folder_, pieces_, sums, password, report_.problems.empty());
+        if (!age.age) return;
+        report_.ageStream = true;
+        report_.password = age.password;
+        if (age.damage) {
+            report_.problems.push_back(*age.damage);
+            std::stable_sort(
+                report_.problems.begin(), report_.problems.end(),
+                [](const PieceProblem& a, const PieceProblem& b) { return a.number < b.number; });
+        }
+    }
+
     void Problem(std::int64_t number, const std::string& name, PieceFault fault) {
         report_.problems.push_back({number, name, fault});
     }
@@ -90,6 +111,10 @@ class Verifier {
     // while other threads read the next pieces.
     void CheckPieces() {
         report_.pieces = static_cast<std::int64_t>(sums_.pieces.size());
+        for (std::size_t i = 0; i < sums_.pieces.size(); ++i) {
+            const auto number = static_cast<std::int64_t>(i) + 1;
+            pieces_.push_back({sums_.pieces[i].name, LayoutOf(sums_).SizeOf(number)});
+        }
         SetSurvey survey = SurveySet(files_, folder_, sums_);
         report_.problems = std::move(survey.problems);
         report_.recoveryVolumes = survey.volumes;
@@ -102,6 +127,8 @@ class Verifier {
     void CheckSizes() {
         const SizeRuleScan scan = ScanBySizeRule(files_, folder_, record_);
         report_.pieces = static_cast<std::int64_t>(scan.names.size());
+        for (std::size_t i = 0; i < scan.names.size(); ++i)
+            pieces_.push_back({scan.names[i], scan.sizes[i]});
         for (const std::int64_t n : scan.irregular) {
             Problem(n, scan.names[static_cast<std::size_t>(n - 1)], PieceFault::kUnreadable);
         }
@@ -120,6 +147,7 @@ class Verifier {
     SetFileRecord record_;
     bool numbered_ = true;
     ChecksumRecord sums_;
+    std::vector<PlannedPiece> pieces_;  // in order, as the check found them
     VerifyReport report_;
 };
 
@@ -142,9 +170,10 @@ std::int64_t VerifyReport::VolumesShort() const {
 }
 
 VerifyReport VerifySet(FileSystem& files, const std::string& setPath,
-                       const std::optional<std::string>& key) {
+                       const std::optional<std::string>& key,
+                       const std::optional<std::string>& agePassword) {
     if (IsFirstPartName(BaseName(setPath))) return VerifyPartSet(files, setPath);
-    return Verifier(files, setPath).Run(key);
+    return Verifier(files, setPath).Run(key, agePassword);
 }
 
 }  // namespace cleavix

@@ -42,6 +42,8 @@ std::string_view FaultText(PieceFault fault) {
             return "チェックサムが合いません";
         case PieceFault::kUnreadable:
             return "読み込めません";
+        case PieceFault::kAgeDamaged:
+            return "暗号が開けません";
     }
     return "読み込めません";
 }

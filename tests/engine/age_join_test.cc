@@ -9,6 +9,7 @@
 
 #include "age/format.h"
 #include "engine/messages.h"
+#include "engine/set_verify.h"
 #include "tests/engine/age_sets.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -194,6 +195,42 @@ TEST_F(AgeJoinTest, ADamagedPieceIsRebuiltBeforeTheStreamIsDeciphered) {
         ASSERT_EQ(Join(JoinJob(kAgePassword)), 0) << damaged << " " << Errors()[0];
         EXPECT_EQ(ReadBytes(dir / "doc.bin"), plain) << damaged;
         EXPECT_EQ(dir.Names(), (Names{"doc.bin"})) << damaged;
+    }
+}
+
+// verify: the pieces as ever, and given the password the header (a wrong
+// password said as such) and every chunk, with nothing written.
+TEST_F(AgeJoinTest, VerifyOpensTheHeaderAndEveryChunkWithThePassword) {
+    const SealedStream sealed = SealStream(PatternBytes(200000, 11));
+    for (const bool sums : {true, false}) {
+        Empty(dir);
+        Names names = Lay(sealed, 70000, sums);
+        const Names before = dir.Names();
+        VerifyReport report = VerifySet(files, dir / "info.set", std::nullopt);
+        EXPECT_TRUE(report.ageStream) << sums;
+        EXPECT_EQ(report.password, PasswordState::kNotGiven) << sums;
+        EXPECT_TRUE(report.JoinsWhole()) << sums;
+
+        report = VerifySet(files, dir / "info.set", std::nullopt, std::string(kAgePassword));
+        EXPECT_EQ(report.password, PasswordState::kMatches) << sums;
+        EXPECT_TRUE(report.problems.empty()) << sums;
+
+        report = VerifySet(files, dir / "info.set", std::nullopt, std::string("not it"));
+        EXPECT_EQ(report.password, PasswordState::kWrong) << sums;
+        EXPECT_FALSE(report.JoinsWhole()) << sums;
+
+        // A chunk that starts in data2 altered, with a checksum file that
+        // agrees: only the chunks tell.
+        std::string bytes = sealed.bytes;
+        bytes[sealed.chunkStarts[2] + 3] ^= 0x10;
+        names = LayOutPieces(dir, bytes, 70000);
+        if (sums) WriteAgeChecksums(dir, names, 70000, static_cast<std::int64_t>(bytes.size()));
+        report = VerifySet(files, dir / "info.set", std::nullopt, std::string(kAgePassword));
+        ASSERT_EQ(report.problems.size(), 1u) << sums;
+        EXPECT_EQ(report.problems[0].name, "data2") << sums;
+        EXPECT_EQ(report.problems[0].fault, PieceFault::kAgeDamaged) << sums;
+        EXPECT_FALSE(report.JoinsWhole()) << sums;
+        EXPECT_EQ(dir.Names(), before) << sums;
     }
 }
 

@@ -16,6 +16,9 @@ enum class PieceFault {
     kWrongSize,
     kDigestMismatch,
     kUnreadable,  // not a regular file, or it could not be read
+    // An age stream's header, or a chunk that starts in the piece, does not
+    // open with the password: altered, moved, cut or not the set's.
+    kAgeDamaged,
 };
 
 struct PieceProblem {
@@ -49,6 +52,9 @@ struct VerifyReport {
     ChecksumError checksumError = ChecksumError::kNone;  // with kDamaged
     std::int64_t checksumLine = 0;
     PasswordState password = PasswordState::kNotEncrypted;
+    // A plain set whose stored stream is an age file; `password` then says
+    // what the header made of the password given.
+    bool ageStream = false;
     std::int64_t pieces = 0;             // the set's pieces: counted in the checksum file, or found
     std::vector<PieceProblem> problems;  // in piece order
     // The checksum file looked at: info.sha256, or NAME.sha256 beside the
