@@ -221,7 +221,7 @@ bool SetText(CliOptions& o, std::string_view v, std::string&) {
 
 using V = Value;
 
-constexpr std::array<OptionSpec, 26> kOptions{{
+constexpr std::array<OptionSpec, 27> kOptions{{
     {"--size", 's', V::kRequired, kSplit, "size", ApplySize},
     {"--media", 'm', V::kRequired, kSplit, "size", ApplyMedia},
     {"--parts", '\0', V::kRequired, kSplit, "size", ApplyParts},
@@ -248,6 +248,8 @@ constexpr std::array<OptionSpec, 26> kOptions{{
     {"--from-media", '\0', V::kNone, kJoin, "media", SetFlag<&CliOptions::fromMedia, true>},
     {"--verify-first", '\0', V::kNone, kJoin, "verify-first",
      SetFlag<&CliOptions::verifyFirst, true>},
+    {"--keep-encrypted", '\0', V::kNone, kJoin, "keep-encrypted",
+     SetFlag<&CliOptions::keepEncrypted, true>},
     {"--recovery", 'r', V::kRequired, kSplit, "recovery", ApplyRecovery},
     {"--script", '\0', V::kNone, kSplit, "script", SetFlag<&CliOptions::script, true>},
     {"--json", '\0', V::kNone, kBoth | kVerify, "json", SetFlag<&CliOptions::json, true>},

@@ -43,10 +43,11 @@ struct CliOptions {
     std::optional<std::string> outputDir;
     // --name NAME: what the set file records for data from standard input.
     std::optional<std::string> name;
-    bool fromMedia = false;    // join: the pieces lie on several media, asked for in turn
-    bool toStdout = false;     // join: the joined data go to standard output
-    bool verifyFirst = false;  // join: the whole set is checked before the join writes
-    RecoveryAmount recovery;   // --recovery N or P%
+    bool fromMedia = false;      // join: the pieces lie on several media, asked for in turn
+    bool toStdout = false;       // join: the joined data go to standard output
+    bool verifyFirst = false;    // join: the whole set is checked before the join writes
+    bool keepEncrypted = false;  // join: an age set is joined as the age file it is
+    RecoveryAmount recovery;     // --recovery N or P%
     // split --cipher: how a password enciphers the pieces; unset, age.
     std::optional<Cipher> cipher;
     // split --work-factor: scrypt's work factor for the age stream.

@@ -55,6 +55,13 @@ bool PasswordMissing(const CliOptions& options, const SettingsRecord& settings, 
     return preview.status == SetReadStatus::kRead && !preview.noPassword;
 }
 
+// A set stored as an age file, joined with no password and without
+// --keep-encrypted.
+bool AgePasswordMissing(const CliOptions& options, FileSystem& files) {
+    if (options.Encrypted() || options.keepEncrypted) return false;
+    return PreviewSet(files, options.file, options.fromMedia).ageStream;
+}
+
 // --verify-first: every piece read and checked before the first byte of
 // the join goes out. 0 when the set joins whole; else, after its report,
 // the status of a verify.
@@ -63,8 +70,11 @@ int VerifyBeforeJoin(const CliOptions& options, const std::string& password,
     std::optional<std::string> key;
     if (SettleVerifyKey(options, password, settings, console, files, key) != 0)
         return kExitJobFailed;
-    const VerifyReport report = VerifySet(files, options.file, key);
+    std::optional<std::string> typed;
+    if (options.Encrypted() && !options.keepEncrypted) typed = password;
+    const VerifyReport report = VerifySet(files, options.file, key, typed);
     if (key) WipePassword(*key);
+    if (typed) WipePassword(*typed);
     if (report.JoinsWhole()) return 0;
     auto hold = console.Hold();
     // Standard output may be the stream: the report goes to standard error.
@@ -115,6 +125,7 @@ int RunJoinCommand(const CliOptions& options, Console& console, std::FILE* out) 
     choices.password = password;
     if (options.outputDir) choices.outputDir = *options.outputDir;
     choices.piecesOnMedia = options.fromMedia;
+    choices.keepEncrypted = options.keepEncrypted;
     // Standard output as the joined file, through a handle of its own
     // (standard output itself is left open for CloseOutput). A signal stops
     // a write that waits for a reader who has stopped reading.
@@ -140,6 +151,8 @@ int RunJoinCommand(const CliOptions& options, Console& console, std::FILE* out) 
     // The set wanted a password that was not given: how to give one.
     if (result != 0 && end.signal == 0 && PasswordMissing(options, settings, files))
         console.Message(kPasswordHint);
+    if (result != 0 && end.signal == 0 && AgePasswordMissing(options, files))
+        console.Message(kAgePasswordHint);
     int status = JobExitStatus(result, end.signal);
     // A failed join says whether the set itself is damaged, and whether its
     // volumes could mend it; the media of a set on several are gone.

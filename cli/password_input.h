@@ -25,6 +25,12 @@ inline constexpr const char* kPasswordAgainPrompt = "パスワード（確認）
 inline constexpr const char* kPasswordHint =
     "--password-file F か --ask-password でパスワードを指定して下さい。";
 
+// A set stored as an age file joined with neither a password nor the
+// choice to keep it encrypted: the join refused it before writing anything.
+inline constexpr const char* kAgePasswordHint =
+    "--password-file F か --ask-password でパスワードを指定するか、\n"
+    "--keep-encrypted で暗号化したまま結合して下さい。";
+
 // Reads the first line of `in` without its line end ("\n" or "\r\n") into
 // `password`. Returns 0, or 1 with `error` set when the line is too long or
 // the read fails. An empty first line, or an empty input, is an empty password.

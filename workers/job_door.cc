@@ -25,6 +25,7 @@ JobRequest JoinRequest(const JobChoices& choices) {
     request.keyText = choices.password;
     request.outputDir = choices.outputDir;
     request.piecesOnMedia = choices.piecesOnMedia;
+    request.keepEncrypted = choices.keepEncrypted;
     return request;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/path_helpers.h"
+#include "engine/age_stream_start.h"
 #include "engine/part_set.h"
 #include "engine/set_scan.h"
 #include "engine/set_sequence.h"
@@ -31,6 +32,8 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
         return preview;
     preview.noPassword = set.record.noPassword;
     preview.joinedName = set.record.fileName;
+    const std::string firstPiece = folder + SetSequence(set.record).name();
+    preview.ageStream = preview.noPassword && FileStartsAsAge(files, firstPiece);
     if (onMedia) {
         preview.totalBytes =
             std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record));
@@ -39,7 +42,7 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     const SetScan scan = ScanSet(files, folder, set.record);
     preview.totalBytes = scan.bytes;
     preview.pieces = scan.pieces;
-    const FileInfo first = files.Stat(folder + SetSequence(set.record).name());
+    const FileInfo first = files.Stat(firstPiece);
     if (scan.pieces > 0 && first.exists()) preview.pieceBytes = first.size;
     return preview;
 }

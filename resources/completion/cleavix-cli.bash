@@ -12,7 +12,7 @@ _cleavix_cli() {
         --output-dir --name --batch --no-batch --quiet --compress --no-compress
         --no-checksum --script --recovery --parts --verbose --json -s -m -o -q -v -r --help -h"
     local join_options="--password-file --ask-password --output-dir --delete --keep --quiet
-        --stdout --from-media --verify-first --verbose --json -o -d -k -q -v --help -h"
+        --stdout --from-media --verify-first --keep-encrypted --verbose --json -o -d -k -q -v --help -h"
     local verify_options="--password-file --ask-password --json --help -h"
     local settings_options="--set"
     local media="fd zip superdisk mo230 mo540 cd640 cdr700 sm16 sm32 clik40 sm64 hifd200

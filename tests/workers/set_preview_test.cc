@@ -98,5 +98,28 @@ TEST(SetPreviewTest, NumberedPartsAndUnreadableSetFiles) {
     EXPECT_EQ(gone.totalBytes, 0);
 }
 
+// A plain set whose first piece starts as an age file is told apart, so
+// that the join dialog asks for its password; a keystream set's first
+// piece decides nothing, and another line is no age file.
+TEST(SetPreviewTest, AnAgeStreamIsToldByItsFirstPiece) {
+    PosixFileSystem files;
+    const struct {
+        bool plain;
+        const char* start;
+        bool age;
+    } rows[] = {
+        {true, "age-encryption.org/v1\n-> scrypt", true},
+        {true, "age-encryption.org/v2\n-> scrypt", false},
+        {true, "age-encryption.org/v1", false},
+        {false, "age-encryption.org/v1\n-> scrypt", false},
+    };
+    for (const auto& row : rows) {
+        TempFolder dir;
+        WriteSet(dir, true, row.plain, "no");
+        WriteBytes(dir / "data1", row.start);
+        EXPECT_EQ(PreviewSet(files, dir / "info.set").ageStream, row.age) << row.start;
+    }
+}
+
 }  // namespace
 }  // namespace cleavix

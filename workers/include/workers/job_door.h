@@ -62,6 +62,8 @@ struct JobChoices {
     // Join.
     std::string setFile;
     bool piecesOnMedia = false;
+    // An age set joined as the age file it is, deciphering nothing.
+    bool keepEncrypted = false;
     // The joined data go here (standard output) instead of a new file.
     WritableFile* joinedSink = nullptr;
 };

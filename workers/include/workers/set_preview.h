@@ -17,6 +17,10 @@ struct SetPreview {
     SetReadStatus status = SetReadStatus::kRead;
     int error = 0;
     bool noPassword = true;
+    // A set without the program's own password whose stored stream is an
+    // age file (its first piece says so): the join deciphers it with a
+    // password, or keeps it encrypted when asked.
+    bool ageStream = false;
     // The name of the file the join makes, as the set gives it; empty
     // when the set file cannot be read.
     std::string joinedName;
