@@ -228,7 +228,9 @@ bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
         case SetReadStatus::kMalformed:  // the join itself refuses it
             break;
     }
-    ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword);
+    // A set stored as an age file is plain in its set file's terms, yet
+    // deciphered with a password.
+    ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword && !set.ageStream);
     state.setPieces = set.pieces;
     state.setJoinedName = set.joinedName;
     state.setPieceBytes = set.pieceBytes;

@@ -45,6 +45,13 @@ TEST_F(JoinDialogTest, LoadLocksThePasswordForAPlainSet) {
         WriteSet(other.path(), true, false, "no");
         LoadSetForJoin(ui, app, state, other / "info.set");
         EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
+
+        // Plain by its set file, an age file by its first piece.
+        TempFolder age;
+        WriteSet(age.path(), true, true, "no");
+        WriteBytes(age / "data1", "age-encryption.org/v1\n-> scrypt");
+        LoadSetForJoin(ui, app, state, age / "info.set");
+        EXPECT_FALSE(ui.IsReadOnly(d, kJoinPasswordField));
     });
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
