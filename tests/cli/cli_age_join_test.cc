@@ -23,8 +23,8 @@ class CliAgeJoinTest : public CliRunTest {
 TEST_F(CliAgeJoinTest, APasswordDeciphersKeepEncryptedKeepsAndNeitherIsRefused) {
     const std::string plain = PatternBytes(150000, 3);
     const SealedStream sealed = SealStream(plain);
-    const auto names = LayOutPieces(job_, sealed.bytes, 60000);
-    WriteAgeChecksums(job_, names, 60000, static_cast<std::int64_t>(sealed.bytes.size()));
+    const auto names = LayOutPieces(job_.path(), sealed.bytes, 60000);
+    WriteAgeChecksums(job_.path(), names, 60000, static_cast<std::int64_t>(sealed.bytes.size()));
 
     const CliRun refused = Run({"join", "-q", "-k", job_ / "info.set"});
     EXPECT_EQ(refused.exitCode, 1);

@@ -55,9 +55,9 @@ class AgeJoinTest : public JoinTest {
     }
     // The stored stream laid out in pieces, with the checksum file when asked.
     Names Lay(const SealedStream& sealed, std::int64_t pieceSize, bool sums) {
-        const Names names = LayOutPieces(dir, sealed.bytes, pieceSize);
+        const Names names = LayOutPieces(dir.path(), sealed.bytes, pieceSize);
         if (sums) {
-            WriteAgeChecksums(dir, names, pieceSize,
+            WriteAgeChecksums(dir.path(), names, pieceSize,
                               static_cast<std::int64_t>(sealed.bytes.size()));
         }
         return names;
@@ -142,8 +142,8 @@ TEST_F(AgeJoinTest, ThePasswordDecidesBeforeAnythingIsMade) {
 TEST_F(AgeJoinTest, TheDecipheredNameIsTheChecksumFilesAndNeverReplacesAFile) {
     const std::string plain = PatternBytes(5000, 7);
     const SealedStream sealed = SealStream(plain);
-    const Names names = LayOutPieces(dir, sealed.bytes, 1000);
-    WriteAgeChecksums(dir, names, 1000, static_cast<std::int64_t>(sealed.bytes.size()),
+    const Names names = LayOutPieces(dir.path(), sealed.bytes, 1000);
+    WriteAgeChecksums(dir.path(), names, 1000, static_cast<std::int64_t>(sealed.bytes.size()),
                       "report.pdf");
     ASSERT_EQ(Join(JoinJob(kAgePassword)), 0) << Errors()[0];
     EXPECT_EQ(ReadBytes(dir / "report.pdf"), plain);
@@ -162,7 +162,7 @@ TEST_F(AgeJoinTest, TheDecipheredNameIsTheChecksumFilesAndNeverReplacesAFile) {
 TEST_F(AgeJoinTest, ATargetWithoutTheAgeEndIsTheDecipheredName) {
     const std::string plain = PatternBytes(3000, 8);
     const SealedStream sealed = SealStream(plain);
-    LayOutPieces(dir, sealed.bytes, 1000, "notes.txt");
+    LayOutPieces(dir.path(), sealed.bytes, 1000, "notes.txt");
     ASSERT_EQ(Join(JoinJob(kAgePassword)), 0) << Errors()[0];
     EXPECT_EQ(ReadBytes(dir / "notes.txt"), plain);
 }
@@ -223,8 +223,9 @@ TEST_F(AgeJoinTest, VerifyOpensTheHeaderAndEveryChunkWithThePassword) {
         // agrees: only the chunks tell.
         std::string bytes = sealed.bytes;
         bytes[sealed.chunkStarts[2] + 3] ^= 0x10;
-        names = LayOutPieces(dir, bytes, 70000);
-        if (sums) WriteAgeChecksums(dir, names, 70000, static_cast<std::int64_t>(bytes.size()));
+        names = LayOutPieces(dir.path(), bytes, 70000);
+        if (sums)
+            WriteAgeChecksums(dir.path(), names, 70000, static_cast<std::int64_t>(bytes.size()));
         report = VerifySet(files, dir / "info.set", std::nullopt, std::string(kAgePassword));
         ASSERT_EQ(report.problems.size(), 1u) << sums;
         EXPECT_EQ(report.problems[0].name, "data2") << sums;
@@ -307,9 +308,10 @@ TEST_P(AgeHostileTest, FailsNamingThePieceAndLeavesTheSetAsItWas) {
             Empty(dir);
             sink.bytes.clear();
             notices.Clear();
-            const Names names = LayOutPieces(dir, hostile, 100000);
+            const Names names = LayOutPieces(dir.path(), hostile, 100000);
             if (sums)
-                WriteAgeChecksums(dir, names, 100000, static_cast<std::int64_t>(hostile.size()));
+                WriteAgeChecksums(dir.path(), names, 100000,
+                                  static_cast<std::int64_t>(hostile.size()));
             const Names before = dir.Names();
             // The pieces would go once the file is whole.
             notices.defaultAnswer = true;

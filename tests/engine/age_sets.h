@@ -50,10 +50,10 @@ inline SealedStream SealStream(const std::string& plain, const std::string& pass
     return sealed;
 }
 
-// The stored stream cut into numbered pieces of `pieceSize` bytes as a split
-// cuts a file (the last shorter, empty after an exact multiple), with the
-// set file naming `target`; their names.
-inline std::vector<std::string> LayOutPieces(const TempFolder& dir, const std::string& stream,
+// The stored stream cut, in `folder` (ending with '/'), into numbered pieces of `pieceSize` bytes
+// as a split cuts a file (the last shorter, empty after an exact multiple), with the set file
+// naming `target`; their names.
+inline std::vector<std::string> LayOutPieces(const std::string& folder, const std::string& stream,
                                              std::int64_t pieceSize,
                                              const std::string& target = "doc.bin.age") {
     std::vector<std::string> names;
@@ -61,14 +61,14 @@ inline std::vector<std::string> LayOutPieces(const TempFolder& dir, const std::s
     for (std::int64_t n = 1; n <= count; ++n) {
         names.push_back(NumberedName(static_cast<int>(n)));
         const auto at = static_cast<std::size_t>((n - 1) * pieceSize);
-        WriteBytes(dir / names.back(), stream.substr(at, static_cast<std::size_t>(pieceSize)));
+        WriteBytes(folder + names.back(), stream.substr(at, static_cast<std::size_t>(pieceSize)));
     }
-    WriteBytes(dir / "info.set", target + " no 1 1 1");
+    WriteBytes(folder + "info.set", target + " no 1 1 1");
     return names;
 }
 
 // The checksum file a split of the age stream writes beside its pieces.
-inline void WriteAgeChecksums(const TempFolder& dir, const std::vector<std::string>& names,
+inline void WriteAgeChecksums(const std::string& folder, const std::vector<std::string>& names,
                               std::int64_t pieceSize, std::int64_t storedSize,
                               const std::optional<std::string>& plainName = {},
                               const std::string& target = "doc.bin.age") {
@@ -78,8 +78,8 @@ inline void WriteAgeChecksums(const TempFolder& dir, const std::vector<std::stri
     r.joinedName = target;
     r.agePlainName = plainName;
     for (const std::string& name : names)
-        r.pieces.push_back({name, Sha256Of(ReadBytes(dir / name))});
-    WriteBytes(dir / kChecksumFileName, BuildChecksumText(r));
+        r.pieces.push_back({name, Sha256Of(ReadBytes(folder + name))});
+    WriteBytes(folder + kChecksumFileName, BuildChecksumText(r));
 }
 
 }  // namespace cleavix

@@ -14,8 +14,10 @@
 #include "engine/keystream_cipher.h"
 #include "engine/messages.h"
 #include "platform/posix_file_system.h"
+#include "tests/engine/age_sets.h"
 #include "tests/support/temp_folder.h"
 #include "tests/workers/recording_owner.h"
+#include "workers/archiver.h"
 #include "workers/job_runner.h"
 #include "workers/worker_texts.h"
 #include "workers/workers.h"
@@ -215,6 +217,28 @@ TEST_F(ArchivedJoinTest, ZeroFirstByteFromAWrongPasswordIsCaught) {
     EXPECT_TRUE(fs::exists(temp / "a/data_lha.lzh"));
     EXPECT_FALSE(fs::exists(temp / "a/p"));
     EXPECT_FALSE(fs::exists(temp / "a/q"));
+}
+
+// Several files packed and split as an age file: the join deciphers
+// data_lha.lzh.age into data_lha.lzh, which the archive step unpacks as
+// ever.
+TEST_F(ArchivedJoinTest, AnArchiveStoredAsAnAgeFileIsDecipheredThenUnpacked) {
+    MakeSet(false);
+    std::string archive;
+    for (int n = 1; fs::exists(temp / ("a/data" + std::to_string(n))); ++n) {
+        archive += ReadBytes(temp / ("a/data" + std::to_string(n)));
+        fs::remove(temp / ("a/data" + std::to_string(n)));
+    }
+    fs::remove(temp / "a/info.sha256");
+    const SealedStream sealed = SealStream(archive);
+    const std::string folder = temp / "a/";
+    const std::vector<std::string> names =
+        LayOutPieces(folder, sealed.bytes, 10000, std::string(kArchiveName) + ".age");
+    WriteAgeChecksums(folder, names, 10000, static_cast<std::int64_t>(sealed.bytes.size()), {},
+                      std::string(kArchiveName) + ".age");
+    ASSERT_EQ(Join(kAgePassword, false), 0) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_EQ(ReadBytes(temp / "a/p"), kP);
+    EXPECT_EQ(ReadBytes(temp / "a/q"), kQ);
 }
 
 }  // namespace
