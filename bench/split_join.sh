@@ -6,8 +6,10 @@
 # memory. The encrypted runs are the keystream's; beside them the split into
 # an age stream, with the checksum file, at age's work factor (18) and at 10,
 # whose scrypt is next to nothing: its memory is the split's own, and the
-# difference of the two is the one scrypt's time. 200 MB in pieces of 10 KB
-# gives the join of 20,000 pieces.
+# difference of the two is the one scrypt's time; and each age set joined,
+# deciphered with the password, beside the plain verified join: at 10 the
+# join's time against the plain join's, and its memory, are the join's own.
+# 200 MB in pieces of 10 KB gives the join of 20,000 pieces.
 #
 #   bench/split_join.sh [BUILD_DIR] [SIZE_BYTES] [PIECE_KB] [ROUNDS]
 #
@@ -84,6 +86,10 @@ for ((r = 1; r <= rounds; r++)); do
         measure "$cli" split --quiet --no-batch --size "$piece_kb" --password-file \
             "$work/password" --work-factor "$factor" "$d/source.bin"
         record "split_age$factor"
+        rm "$d/source.bin"
+        measure "$cli" join --quiet --keep --password-file "$work/password" "$d/info.set"
+        record "join_age$factor"
+        cmp -s "$src" "$d/source.bin" || { echo "age join result differs" >&2; exit 1; }
         rm -rf "$d"
     done
 done
@@ -95,7 +101,8 @@ mib() { awk "BEGIN{printf \"%.1f\", $1 / 1024}"; }
 echo "file $size bytes, pieces of ${piece_kb} KB, best of $rounds rounds"
 printf '%-18s %8s %8s %10s\n' run wall-s cpu-s "peak MiB"
 for k in split_b cat split_plain split_plain_nosum join_plain join_plain_nosum split_encrypted \
-    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10; do
+    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10 \
+    join_age18 join_age10; do
     printf '%-18s %8s %8s %10s\n' "$k" "${best[$k]}" "${best_cpu[$k]}" "$(mib "${peak[$k]}")"
 done
 echo
@@ -128,15 +135,22 @@ compare "age (factor 10) / plain split" split_age10 split_plain 1.2
 scrypt=$(awk "BEGIN{printf \"%.2f\", ${best[split_age18]} - ${best[split_age10]}}")
 echo "age (factor 18) / plain split $(ratio "${best[split_age18]}" "${best[split_plain]}")" \
     "  (one scrypt at 18: ${scrypt} s of it)"
+# The age join at 10 against the plain verified join: at 18 the same plus
+# one scrypt, which the target allows beside the 1.2.
+compare "age join (factor 10) / plain" join_age10 join_plain 1.2
+scrypt=$(awk "BEGIN{printf \"%.2f\", ${best[join_age18]} - ${best[join_age10]}}")
+echo "age join (factor 18) / plain $(ratio "${best[join_age18]}" "${best[join_plain]}")" \
+    "  (one scrypt at 18: ${scrypt} s of it)"
 for k in split_plain split_plain_nosum join_plain join_plain_nosum split_encrypted \
-    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10; do
+    split_encrypted_nosum join_encrypted join_encrypted_nosum split_age18 split_age10 \
+    join_age18 join_age10; do
     m=$(mib "${peak[$k]}")
     if [ "$k" = split_encrypted ] || [ "$k" = join_encrypted ]; then
         # The password check's Argon2id holds 64 MiB for a moment; that is
         # the password hash's own, beside the copy's.
         echo "peak memory $k ${m} MiB  (with the password hash's 64 MiB: target < 80:" \
             "$(verdict "$m" 79.99))"
-    elif [ "$k" = split_age18 ]; then
+    elif [ "$k" = split_age18 ] || [ "$k" = join_age18 ]; then
         echo "peak memory $k ${m} MiB  (scrypt's own 256 MiB at factor 18)"
     else
         echo "peak memory $k ${m} MiB  (target < 16: $(verdict "$m" 15.99))"

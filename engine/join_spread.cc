@@ -55,7 +55,7 @@ bool JoinSpread::TakesPlainSet(EngineContext& ctx, const JoinPlan& plan) {
 Status JoinSpread::MoveAge(const JoinRouteInput& input) {
     // Whole chunks in each thread's buffer, as many as the job's block holds.
     const auto chunks = std::clamp<std::int64_t>(
-        ctx_.blockSize / static_cast<std::int64_t>(age::kChunkSealedSize), 1, 8);
+        ctx_.blockSize / static_cast<std::int64_t>(age::kChunkSealedSize), 1, 4);
     AgePieces pieces({ctx_.files, input.plan.piecesFolder, *input.output.file(),
                       input.plan.record.fileName, *input.plan.age, ctx_.progress.bytesDone,
                       ctx_.progress.cancelled, static_cast<std::size_t>(chunks)},
