@@ -104,6 +104,31 @@ TEST_F(AgeJoinTest, DeciphersOnEveryRouteWhereverThePiecesEnd) {
     }
 }
 
+// What an encrypted split writes, the pieces of an age stream with its
+// checksum file, joins back into the file split, into a file or a stream.
+TEST_F(AgeJoinTest, AnEncryptedSplitsSetJoinsBack) {
+    for (const std::int64_t size : {std::int64_t{0}, std::int64_t{150000}}) {
+        for (const Route route : {Route::kFile, Route::kStream}) {
+            Empty(dir);
+            sink.bytes.clear();
+            const std::string plain = PatternBytes(size, 12);
+            WriteBytes(dir / "src.bin", plain);
+            JobRequest split = SplitJob("src.bin", 40000);
+            split.noPassword = false;
+            split.keyText = kAgePassword;
+            split.cipher = Cipher::kAge;
+            split.ageWorkFactor = kQuickWorkFactor;
+            notices.defaultAnswer = false;
+            ASSERT_EQ(Split(split), 0) << Errors()[0];
+            ASSERT_TRUE(real.Delete(dir / "src.bin").ok());
+            notices.Clear();
+            ASSERT_EQ(JoinVia(route, JoinJob(kAgePassword)), 0) << size << " " << Errors()[0];
+            EXPECT_EQ(Joined(route, "src.bin"), plain) << size;
+            EXPECT_EQ(outcome.joinedName, "src.bin") << size;
+        }
+    }
+}
+
 TEST_F(AgeJoinTest, ThePasswordDecidesBeforeAnythingIsMade) {
     const std::string plain = PatternBytes(100000, 6);
     const SealedStream sealed = SealStream(plain);
