@@ -103,10 +103,9 @@ TEST_F(CliAgeTest, AnArchiveOfSeveralFilesIsSealedWhole) {
     const ChecksumParse sums = ParseChecksumText(ReadBytes(job_ / kChecksumFileName));
     EXPECT_EQ(sums.record.agePlainName, "data_lha.lzh");
     WriteBytes(scratch_ / "opened.lzh", CatAndDecrypt("data_lha.lzh.age"));
-    const std::string cli = CLEAVIX_CLI_PATH;
     TempFolder unpacked;
-    const CliRun x = RunCliAt(cli.substr(0, cli.rfind('/')) + "/cleavix-lha",
-                              {"x", scratch_ / "opened.lzh", unpacked.path()}, scratch_.path());
+    const CliRun x = RunCliAt(CLEAVIX_LHA_PATH, {"x", scratch_ / "opened.lzh", unpacked.path()},
+                              scratch_.path());
     ASSERT_EQ(x.exitCode, 0) << x.err;
     EXPECT_TRUE(ReadBytes(unpacked / "a.txt") == PatternBytes(90'000, 23));
     EXPECT_EQ(ReadBytes(unpacked / "b.txt"), "b");
