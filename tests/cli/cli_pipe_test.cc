@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"PlainWithoutChecksum", "--no-checksum", {"data1", "data2", "data3"}},
         PipeCase{"Encrypted", "--cipher keystream --password-file PW", {"data1", "data2", "data3"}},
         PipeCase{"EncryptedScrambled", "--cipher keystream --password-file PW --scramble abc", {}},
+        PipeCase{"Age", "--password-file PW --work-factor 10", {"data1", "data2", "data3"}},
+        PipeCase{"AgeScrambled", "--password-file PW --work-factor 10 --scramble abc", {}},
         PipeCase{"PlainLargePieces", "", {"data1", "data2", "data3"}, 5'000'000},
         PipeCase{"EncryptedLargePieces",
                  "--cipher keystream --password-file PW",
