@@ -19,6 +19,11 @@ void CliJobOwner::JobEnded(int result) {
     ended_.notify_all();
 }
 
+void CliJobOwner::FileJoined(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    joinedName_ = name;
+}
+
 int CliJobOwner::WaitForEnd() {
     {
         std::unique_lock lock(mutex_);

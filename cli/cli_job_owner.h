@@ -20,10 +20,13 @@ class CliJobOwner : public JobOwner {
     void ShowStatus(std::string_view text) override;
     NoticeSink& Notices() override { return notices_; }
     void JobEnded(int result) override;
+    void FileJoined(std::string_view name) override;
 
     // Blocks until JobEnded, then until the job's thread has finished;
     // returns the job's result.
     int WaitForEnd();
+    // After WaitForEnd: the joined file's name; empty for a split.
+    const std::string& joinedName() const { return joinedName_; }
 
   private:
     Console& console_;
@@ -33,6 +36,7 @@ class CliJobOwner : public JobOwner {
     std::condition_variable ended_;
     bool done_ = false;
     int result_ = 1;
+    std::string joinedName_;
 };
 
 // The chosen files as a split worker wants them: full paths, in the order of

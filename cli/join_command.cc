@@ -163,6 +163,9 @@ int RunJoinCommand(const CliOptions& options, Console& console, std::FILE* out) 
     if (summarize) {
         if (result == 0) {
             summary.rebuilt = damaged;
+            // The set names what it stores; an age set's join names the
+            // file it deciphered.
+            if (!end.joinedName.empty()) summary.joined.name = end.joinedName;
             const std::string folder = options.outputDir ? *options.outputDir : summary.folder;
             const FileInfo info = files.Stat(folder + summary.joined.name);
             if (!summary.joined.name.empty() && info.exists() && info.isRegular)

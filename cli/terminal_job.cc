@@ -31,7 +31,10 @@ TerminalJobEnd RunTerminalJob(JobChoices& choices, const JobSurroundings& with,
     end.start = StartJob(choices, with, talk).status;
     if (end.start == JobStartStatus::kSizeDeclined && !terminal.notices.CanAsk())
         terminal.console.Message(kFloppySizeWithoutTerminal);
-    if (end.start == JobStartStatus::kStarted) end.result = owner.WaitForEnd();
+    if (end.start == JobStartStatus::kStarted) {
+        end.result = owner.WaitForEnd();
+        end.joinedName = owner.joinedName();
+    }
     if (bar) bar->Stop(end.result == 0);
     if (interruptions) end.signal = interruptions->Signal();
     return end;

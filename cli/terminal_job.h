@@ -3,6 +3,7 @@
 // the user's signals, followed by the bar, waited for on the main thread.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "cli_job_owner.h"
@@ -27,6 +28,8 @@ struct TerminalJobEnd {
     JobStartStatus start = JobStartStatus::kNotAdmitted;
     int result = 1;  // the job's: 0 success
     int signal = 0;  // the signal that stopped it, 0 for none
+    // A join's file as it was named in the output folder.
+    std::string joinedName;
 };
 
 TerminalJobEnd RunTerminalJob(JobChoices& choices, const JobSurroundings& with,

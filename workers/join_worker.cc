@@ -20,6 +20,7 @@ void JoinWorker(WorkerJob& job) {
     } else if (joined.joinedName == kArchiveName && job.joinedSink == nullptr) {
         result = ExtractJoinedArchive(job);
     }
+    if (result == 0) job.owner->FileJoined(joined.joinedName);
     job.owner->JobEnded(result);
 }
 

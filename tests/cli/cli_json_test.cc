@@ -87,6 +87,29 @@ TEST_F(CliJsonTest, AJoinNamesWhatItRebuiltAndTheFileItMade) {
         << join.out;
 }
 
+// An age set stores NAME.age; the join names the file it deciphered, or
+// the age file it kept.
+TEST_F(CliJsonTest, AnAgeJoinNamesTheFileItMade) {
+    WriteBytes(scratch_ / "pw", "secret\n");
+    WriteBytes(job_ / "f", PatternBytes(2500));
+    ASSERT_EQ(Run({"split", "-q", "-s", "1", "--work-factor", "10", "--password-file",
+                   scratch_ / "pw", job_ / "f"})
+                  .exitCode,
+              0);
+    std::remove((job_ / "f").c_str());
+    const CliRun kept = Run({"join", "--json", "-qk", "--keep-encrypted", job_ / "info.set"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    const std::string sealedSize = std::to_string(ReadBytes(job_ / "f.age").size());
+    EXPECT_NE(kept.out.find(",\"joined\":{\"name\":\"f.age\",\"size\":" + sealedSize + ","),
+              std::string::npos)
+        << kept.out;
+    const CliRun opened =
+        Run({"join", "--json", "-qk", "--password-file", scratch_ / "pw", job_ / "info.set"});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_NE(opened.out.find(",\"joined\":{\"name\":\"f\",\"size\":2500,"), std::string::npos)
+        << opened.out;
+}
+
 TEST_F(CliJsonTest, RefusedWhereStandardOutputOrTheMediaAreTaken) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"join", "--json", "--stdout", "s"},

@@ -28,6 +28,11 @@ class JobOwner {
     // progress has reached 100 % and this has come; a join's dialog closes
     // on this call.
     virtual void JobEnded(int result) = 0;
+
+    // A join's file, under the name it took in the output folder (an age
+    // set's deciphered name, say), just before JobEnded of a join that
+    // succeeded. Front ends that name it afterwards take it here.
+    virtual void FileJoined(std::string_view name) { (void)name; }
 };
 
 }  // namespace cleavix
