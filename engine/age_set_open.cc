@@ -98,19 +98,8 @@ Status StartsAsAge(FileSystem& files, const JoinPlan& plan, bool& age) {
 }
 
 std::string AgePlainName(const JoinPlan& plan) {
-    std::string name;
-    if (plan.sums && plan.sums->agePlainName) {
-        name = *plan.sums->agePlainName;
-    } else {
-        constexpr std::string_view kEnd = ".age";
-        name = plan.record.fileName;
-        if (name.size() > kEnd.size() &&
-            name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd.data()) == 0) {
-            name.resize(name.size() - kEnd.size());
-        }
-    }
-    if (!IsAcceptableName(name)) return {};
-    return name;
+    return AgePlainNameOf(plan.record.fileName,
+                          plan.sums ? plan.sums->agePlainName : std::optional<std::string>{});
 }
 
 AgeHeadOpening OpenAgeHead(FileSystem& files, const JoinPlan& plan, std::string_view password) {

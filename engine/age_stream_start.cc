@@ -1,5 +1,7 @@
 #include "engine/age_stream_start.h"
 
+#include "engine/piece_names.h"
+
 namespace cleavix {
 
 bool FileStartsAsAge(FileSystem& files, const std::string& path) {
@@ -15,6 +17,23 @@ bool FileStartsAsAge(FileSystem& files, const std::string& path) {
     }
     (void)opened.file->Close();  // read only; what was read is all that counts
     return held == start.size() && start == kAgeVersionLine;
+}
+
+std::string AgePlainNameOf(const std::string& storedName,
+                           const std::optional<std::string>& checksumName) {
+    std::string name;
+    if (checksumName) {
+        name = *checksumName;
+    } else {
+        constexpr std::string_view kEnd = ".age";
+        name = storedName;
+        if (name.size() > kEnd.size() &&
+            name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd.data()) == 0) {
+            name.resize(name.size() - kEnd.size());
+        }
+    }
+    if (!IsAcceptableName(name)) return {};
+    return name;
 }
 
 }  // namespace cleavix

@@ -140,6 +140,13 @@ SizeRuleScan ScanBySizeRule(FileSystem& files, const std::string& folder,
     return scan;
 }
 
+std::optional<std::string> ChecksumAgePlainName(FileSystem& files, const std::string& folder,
+                                                const SetFileRecord& record) {
+    const LoadedChecksums loaded = LoadChecksums(files, folder, record);
+    if (loaded.state != ChecksumLoad::kLoaded) return std::nullopt;
+    return loaded.record.agePlainName;
+}
+
 std::int64_t ChecksumJoinedSize(FileSystem& files, const std::string& folder,
                                 const SetFileRecord& record) {
     const LoadedChecksums loaded = LoadChecksums(files, folder, record);

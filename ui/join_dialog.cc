@@ -55,6 +55,10 @@ constexpr std::string_view kCaution =
 constexpr std::string_view kChooseOutputFolder =
     "このフォルダには書き込めません。\n結合したファイルを保存するフォルダを選んでください。";
 
+constexpr std::string_view kKeepAgeEncryptedQuestion =
+    "この分割ファイルは age 形式で暗号化されています。\n"
+    "パスワードなしで、暗号化したまま結合しますか？";
+
 constexpr std::string_view kJoinedNameTaken =
     "結合したファイルと同じ名前のファイルがあります。\n結合したファイルを保存する別のフォルダを選ん"
     "でください。";
@@ -82,7 +86,9 @@ std::optional<std::string> OutputFolderFor(WindowSystem& ui, AppState& app, Wind
 // the user cancelled.
 bool FolderTakesJoinedName(WindowSystem& ui, AppState& app, const JoinDialogState& state,
                            JobChoices& choices) {
-    const std::string& name = state.setJoinedName;
+    // An age set joined with its password makes the file it deciphers into.
+    const bool deciphers = state.setAgeStream && !choices.keepEncrypted;
+    const std::string& name = deciphers ? state.setDecipheredName : state.setJoinedName;
     if (name.empty()) return true;
     for (;;) {
         const std::string folder =
@@ -233,6 +239,8 @@ bool LoadSetForJoin(WindowSystem& ui, AppState& app, JoinDialogState& state,
     ui.SetReadOnly(state.dialog, kJoinPasswordField, set.noPassword && !set.ageStream);
     state.setPieces = set.pieces;
     state.setJoinedName = set.joinedName;
+    state.setAgeStream = set.ageStream;
+    state.setDecipheredName = set.decipheredName;
     state.setPieceBytes = set.pieceBytes;
     return true;
 }
@@ -259,6 +267,15 @@ int StartJoin(WindowSystem& ui, AppState& app, JoinDialogState& state) {
     choices.setFile = ui.GetText(state.dialog, kSetPathField, kPathFieldRead);
     choices.password = ui.GetText(state.dialog, kJoinPasswordField);
     const WindowHandle dialog = state.dialog;
+    // An age set deciphers only with its password; without one the user
+    // may still take the age file as it is, which any age tool opens later.
+    if (state.setAgeStream && choices.password.empty()) {
+        if (ui.MessageBox(dialog, kCaption, kKeepAgeEncryptedQuestion, MessageButtons::kYesNo) !=
+            MessageAnswer::kYes) {
+            return 1;
+        }
+        choices.keepEncrypted = true;
+    }
     // A folder typed or chosen is the user's own: the join reports what
     // keeps it from writing there. The set's folder may be a disc.
     std::string typedFolder = ui.GetText(dialog, kJoinOutputField, kPathFieldRead);

@@ -34,6 +34,10 @@ SetPreview PreviewSet(FileSystem& files, const std::string& setFilePath, bool on
     preview.joinedName = set.record.fileName;
     const std::string firstPiece = folder + SetSequence(set.record).name();
     preview.ageStream = preview.noPassword && FileStartsAsAge(files, firstPiece);
+    if (preview.ageStream) {
+        preview.decipheredName =
+            AgePlainNameOf(preview.joinedName, ChecksumAgePlainName(files, folder, set.record));
+    }
     if (onMedia) {
         preview.totalBytes =
             std::max<std::int64_t>(0, ChecksumJoinedSize(files, folder, set.record));

@@ -411,5 +411,50 @@ TEST_F(JoinDialogTest, EncryptedScrambledRoundTripThroughBothDialogs) {
     EXPECT_EQ(ReadBytes(dir / "secret file.bin"), data);
 }
 
+// The dialogs' own cipher is age: the join deciphers it with the password,
+// and without one keeps the age file only when the user says so.
+TEST_F(JoinDialogTest, AnAgeSetIsDecipheredOrKeptAsTheUserSays) {
+    const std::string data = PatternBytes(70'000, 8);
+    WriteBytes(dir / "doc.bin", data);
+    app.settings.compressAlways = Switch::kOff;
+    ui.OnNextModal(kSplitDialog, [&](WindowHandle d) {
+        ui.Drop(d, {dir / "doc.bin"});
+        ui.Type(d, kPieceSizeField, "30");
+        ui.Click(d, kPasswordButton);
+        ui.Type(d, kSplitPasswordField, "open sesame");
+        ui.Click(d, kSplitStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    RunSplitDialog(ui, app, app.mainWindow);
+    ASSERT_TRUE(FileExists(dir / "info.set"));
+    ASSERT_EQ(rename((dir / "doc.bin").c_str(), (dir / "original.bin").c_str()), 0);
+
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        // No password, and the user declines to keep it encrypted: nothing starts.
+        ui.AnswerNextMessageBox(MessageAnswer::kNo);
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(ui.IsOpen(d));
+        EXPECT_FALSE(FileExists(dir / "doc.bin.age"));
+        // Then agrees: the age file, as any age tool opens it.
+        ui.AnswerNextMessageBox(MessageAnswer::kYes);
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+    });
+    EXPECT_EQ(ReadBytes(dir / "doc.bin.age").substr(0, 22), "age-encryption.org/v1\n");
+    EXPECT_FALSE(FileExists(dir / "doc.bin"));
+
+    app.launch.state = kLaunchJoin;
+    app.launch.path = dir / "info.set";
+    Run([&](WindowHandle d) {
+        ui.Type(d, kJoinPasswordField, "open sesame");
+        ui.Click(d, kJoinStartButton);
+        EXPECT_TRUE(FinishJob());
+        EXPECT_FALSE(ui.IsOpen(d));
+    });
+    EXPECT_TRUE(ReadBytes(dir / "doc.bin") == data);
+}
+
 }  // namespace
 }  // namespace cleavix

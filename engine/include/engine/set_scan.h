@@ -2,6 +2,7 @@
 // Finding a set's pieces in its folder before they are joined.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ SetScan ScanSet(FileSystem& files, const std::string& folder, const SetFileRecor
 // The joined size that the checksum file beside the set file counts, for a
 // set whose pieces are not all in one folder (several media); -1 when there
 // is no checksum file of this set that can be read.
+// The deciphered name an age set's checksum file gives; none without one.
+std::optional<std::string> ChecksumAgePlainName(FileSystem& files, const std::string& folder,
+                                                const SetFileRecord& record);
+
 std::int64_t ChecksumJoinedSize(FileSystem& files, const std::string& folder,
                                 const SetFileRecord& record);
 

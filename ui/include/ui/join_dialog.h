@@ -39,6 +39,8 @@ struct JoinDialogState {
     // The set as last read, and the running job's clock, for the figures
     // under its status.
     std::string setJoinedName;
+    bool setAgeStream = false;      // plain by its set file, an age file by its pieces
+    std::string setDecipheredName;  // what such a set's join deciphers into
     std::int64_t setPieces = 0;
     std::int64_t setPieceBytes = 0;
     std::int64_t jobPieces = 0;

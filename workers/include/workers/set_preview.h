@@ -24,6 +24,8 @@ struct SetPreview {
     // The name of the file the join makes, as the set gives it; empty
     // when the set file cannot be read.
     std::string joinedName;
+    // For an age stream: the name of the file its join deciphers into.
+    std::string decipheredName;
     // The sizes of the set's pieces found in a row; for a set on several
     // media, of which only one is in, what its checksum file counts. 0
     // when the set file cannot be read or a set on media has no checksum
