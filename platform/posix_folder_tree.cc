@@ -161,12 +161,11 @@ OpenResult<FolderLock> PosixFileSystem::ClaimAbandonedPrivateFolder(const std::s
     if (fd < 0) return {nullptr, errno};
     struct stat st {};
     int error = 0;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (looked && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
         error = EPERM;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
+    } else if (!looked || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;  // the fstat's or the lock's
     } else if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
         // Removed by the one who held it before us.
         error = ENOENT;
