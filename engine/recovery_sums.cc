@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "gf16.h"
 #include "par2_packets.h"
@@ -69,8 +70,10 @@ RecoverySums::~RecoverySums() {
     behind_.join();
 }
 
-void RecoverySums::HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes) {
+void RecoverySums::HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes,
+                              StripeSink sink) {
     if (!ok() || count_ == 0 || behind_.joinable()) return;
+    sink_ = std::move(sink);
     // The stripes cover the accumulators to their stride, whose padding
     // the hashing thread puts back into the plain mapping with the rest.
     stripeCount_ = (static_cast<std::int64_t>(stride_) + kStripe - 1) / kStripe;
@@ -143,6 +146,13 @@ void RecoverySums::HashStripes() {
                 sizes[l] = static_cast<std::size_t>(hashed);
             }
             hashes_[g].Update(data.data(), sizes.data());
+        }
+        if (!sink_ || hashed == 0) continue;
+        for (std::int64_t e = 0; e < count_; ++e) {
+            sink_(static_cast<std::size_t>(e), from,
+                  buffer_.data() + static_cast<std::size_t>(e) * stride_ +
+                      static_cast<std::size_t>(from),
+                  static_cast<std::size_t>(hashed));
         }
     }
 }

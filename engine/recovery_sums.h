@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,8 +75,12 @@ class RecoverySums {
     // at a time once every file has added its bytes there, so that the
     // volumes need no pass over their data after the last block. File k
     // adds fileSizes[k] bytes; `setId` is the set's. Call before the first
-    // Add.
-    void HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes);
+    // Add. Each stripe, once hashed and final, is handed to `sink` where
+    // one is given (on the hashing thread, in order).
+    using StripeSink =
+        std::function<void(std::size_t e, std::int64_t offset, const char* data, std::size_t size)>;
+    void HashBehind(const Md5Digest& setId, const std::vector<std::int64_t>& fileSizes,
+                    StripeSink sink = {});
 
     // False when the memory for the slices or the field's tables could not
     // be had; the sums then take nothing in.
@@ -126,6 +131,7 @@ class RecoverySums {
     std::unique_ptr<std::atomic<std::int64_t>[]> added_;
     std::vector<Md5Lanes> hashes_;
     std::vector<Md5Digest> finished_;
+    StripeSink sink_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     std::atomic<bool> finishing_{false};

@@ -88,8 +88,15 @@ class RecoveryWriter {
                     hashes.push_back(*hash);
             }
             const bool hashed = hashes.size() == slices.size();
-            if (Status written = WriteVolumes(0, slices, hashed ? &hashes : nullptr); !written.ok())
-                return written;
+            VolumeFilesBehind* behind = firstPass->behind.get();
+            if (behind != nullptr && !hashed) {
+                (void)behind->Remove();  // written again below; any that stays is refused then
+                behind = nullptr;
+            }
+            Status written = behind != nullptr
+                                 ? FinishVolumesBehind(*behind, slices, hashes)
+                                 : WriteVolumes(0, slices, hashed ? &hashes : nullptr);
+            if (!written.ok()) return written;
             done = sums.count();
             firstPass->sums.reset();
         } else if (Status heads = ReadHeads(); !heads.ok()) {
@@ -395,6 +402,61 @@ class RecoveryWriter {
             return failed;
         }
         return {};
+    }
+
+    // The volumes whose slices lie in their files already: each one's
+    // header and closing packets, and each one's digest from the slice in
+    // memory, tasks of their own on all the threads. A file that could not
+    // be finished fails the split and takes every volume of the pass with
+    // it, all of them written together.
+    Status FinishVolumesBehind(VolumeFilesBehind& behind, const std::vector<const char*>& slices,
+                               const std::vector<Md5Digest>& hashes) {
+        const std::size_t count = slices.size();
+        std::vector<std::string> headers(count);
+        for (std::size_t e = 0; e < count; ++e) {
+            headers[e] = Par2RecoveryHeaderHashed(set_, static_cast<std::uint32_t>(e), hashes[e]);
+        }
+        std::vector<Sha256Digest> digests(count);
+        std::vector<char> digested(count, 0);
+        std::vector<Status> written(count);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t task; (task = next.fetch_add(1)) < 2 * count;) {
+                const std::size_t e = task / 2;
+                if (task % 2 == 1) {
+                    written[e] = behind.Finish(e, headers[e], slice_, critical_);
+                    continue;
+                }
+                Sha256 sha;
+                sha.Update(headers[e].data(), headers[e].size());
+                sha.Update(slices[e], static_cast<std::size_t>(slice_));
+                sha.Update(critical_.data(), critical_.size());
+                digests[e] = sha.Final();
+                digested[e] = sha.ok() ? 1 : 0;
+            }
+        };
+        TaskGroup running(helpers_);
+        for (std::size_t t = 1; t < static_cast<std::size_t>(threads_) && t < 2 * count; ++t)
+            running.Submit(work);
+        work();
+        running.Wait();
+        for (std::size_t e = 0; e < count; ++e) {
+            if (written[e].ok() && digested[e]) continue;
+            // A volume whose digest could not be had is as good as one
+            // not written.
+            Status failed = written[e].ok() ? NoMemory() : std::move(written[e]);
+            AppendNotices(failed, behind.Remove());
+            return failed;
+        }
+        behind.Keep();
+        for (std::size_t e = 0; e < count; ++e)
+            written_->push_back({behind.names()[e], digests[e]});
+        return {};
+    }
+
+    // `more`'s notices after those of `status`.
+    static void AppendNotices(Status& status, Status more) {
+        for (const StatusNotice& notice : more.notices()) status.Then(notice);
     }
 
     // One volume created new: its slice and the critical packets after it

@@ -9,7 +9,8 @@
 // pieces are read again for each group of volumes that does. A split that
 // computed the first volumes as it wrote the pieces hands them in, with
 // what it learnt of each piece, and only the volumes beyond them are
-// computed from the written pieces.
+// computed from the written pieces; the split's volumes may already lie in
+// their files but for each one's header and closing packets.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "engine/engine_context.h"
 #include "par2_packets.h"
 #include "recovery_sums.h"
+#include "volume_files_behind.h"
 
 namespace cleavix {
 
@@ -37,6 +39,9 @@ struct RecoveryPiece {
 struct RecoveryFirstPass {
     std::vector<Par2File> files;
     std::vector<std::uint32_t> exponents;
+    // The volumes' files written as the sums go, or null; declared before
+    // the sums, whose hashing thread writes into them, so as to outlive it.
+    std::unique_ptr<VolumeFilesBehind> behind;
     std::unique_ptr<RecoverySums> sums;
 };
 

@@ -43,6 +43,12 @@ Status SplitJob::RemoveMade() {
             Append(removal, Fail(kMsgCannotDelete, *name, removed.error));
     }
     made.clear();
+    // The volumes under way beside the pieces, not yet the job's own files.
+    if (RecoveryFirstPass* pass = recovery.firstPass.get();
+        pass != nullptr && pass->behind && !pass->behind->kept()) {
+        pass->sums.reset();  // its hashing thread writes into the files
+        Append(removal, pass->behind->Remove());
+    }
     return removal;
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/messages.h"
 #include "md5_lanes.h"
 #include "par2_packets.h"
+#include "split_recovery.h"
 
 namespace cleavix {
 namespace {
@@ -105,8 +107,16 @@ Status ReadPieceHeads(SplitJob& job) {
     std::vector<std::int64_t> sizes;
     for (const Par2File& file : plan->files)
         sizes.push_back(static_cast<std::int64_t>(file.length));
+    if (Status files = CreateVolumesBehind(job, *plan); !files.ok()) return files;
+    RecoverySums::StripeSink sink;
+    if (VolumeFilesBehind* behind = plan->behind.get()) {
+        sink = [behind](std::size_t e, std::int64_t offset, const char* data, std::size_t size) {
+            behind->WriteSlice(e, offset, data, size);
+        };
+    }
     plan->sums->HashBehind(
-        MakePar2Set(static_cast<std::uint64_t>(recovery.slice), plan->files).setId, sizes);
+        MakePar2Set(static_cast<std::uint64_t>(recovery.slice), plan->files).setId, sizes,
+        std::move(sink));
     job.recovery.firstPass = std::move(plan);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,22 @@ Status PlanRecovery(SplitJob& job) {
     // Each medium is measured as it comes.
     if (job.floppy) return CheckVolumeFitsMedium(job);
     return CheckRoomBesidePieces(job, withData);
+}
+
+Status CreateVolumesBehind(SplitJob& job, RecoveryFirstPass& pass) {
+    // Each file stays open through the pieces' pass.
+    constexpr std::int64_t kMostFilesOpen = 128;
+    const std::int64_t count = pass.sums ? pass.sums->count() : 0;
+    if (job.floppy || count == 0 || count > kMostFilesOpen) return {};
+    std::vector<std::string> names;
+    for (std::int64_t e = 0; e < count; ++e)
+        names.push_back(RecoveryVolumeName(e, job.recovery.volumes));
+    auto behind = std::make_unique<VolumeFilesBehind>(job.ctx.files, job.folder);
+    bool placed = false;
+    if (Status created = behind->Create(names, job.source.pieceMode, &placed); !created.ok())
+        return created;
+    if (placed) pass.behind = std::move(behind);
+    return {};
 }
 
 Status WriteRecovery(SplitJob& job) {

@@ -11,6 +11,12 @@ namespace cleavix {
 // them.
 [[nodiscard]] Status PlanRecovery(SplitJob& job);
 
+// In the work folder, the files of the volumes the pieces' own pass makes,
+// created before the pieces' bytes go by (`pass` then writes them as it
+// goes); on removable media the volumes follow the pieces, each medium
+// asked for in turn, and nothing is created here.
+[[nodiscard]] Status CreateVolumesBehind(SplitJob& job, RecoveryFirstPass& pass);
+
 // Writes the volumes and their index beside the pieces: a failure, or
 // Status::Cancelled().
 [[nodiscard]] Status WriteRecovery(SplitJob& job);

@@ -161,6 +161,7 @@ class FaultyWritable : public FaultyHandle<WritableFile> {
     bool CanWriteAt() const override { return Room() < 0 && inner_->CanWriteAt(); }
     IoStatus WriteAt(std::int64_t offset, const char* data, std::int64_t size) override {
         if (Room() >= 0) return {ENOTSUP};
+        if (const int error = state_->Trips(FaultOp::kWriteAt, path_)) return {error};
         return inner_->WriteAt(offset, data, size);
     }
     IoStatus Truncate(std::int64_t size) override { return inner_->Truncate(size); }

@@ -15,6 +15,7 @@
 #include <numeric>
 #include <random>
 
+#include "common/path_helpers.h"
 #include "common/translation.h"
 #include "engine/checksum_file.h"
 #include "engine/gf16.h"
@@ -268,12 +269,15 @@ TEST_F(RecoveryTest, EveryKernelMakesTheSameVolumes) {
     }
 }
 
-// A volume is written while its header is still being hashed; one that
-// cannot be made whole fails the split with its own notice, is not left
-// cut short, and no volume after it is begun.
-TEST_F(RecoveryTest, AVolumeThatCannotBeWrittenIsNotLeft) {
+// In the work folder the volumes are written as the pieces go by; one
+// that cannot be made whole, or a piece that cannot, fails the split with
+// its own notice, and no volume of the pass is left, each of them cut
+// short or never checked. The pieces stay, as after any failure of a
+// file's split.
+TEST_F(RecoveryTest, NoVolumeIsLeftAfterAFailure) {
     struct Row {
         const char* what;
+        std::int64_t pieceSize;  // past 64 KiB, a slice goes out in several writes
         Fault fault;
         const char* message;
         const char* volume;
@@ -281,16 +285,37 @@ TEST_F(RecoveryTest, AVolumeThatCannotBeWrittenIsNotLeft) {
     };
     const Row rows[] = {
         {"created",
+         20000,
          {FaultOp::kCreate, "info.vol00+01.par2", 1, 0, ENOSPC},
          kMsgCannotCreate,
          "info.vol00+01.par2",
          ENOSPC},
-        {"written",
-         {FaultOp::kWrite, "info.vol01+01.par2", 1, 100},
+        {"its slice written",
+         20000,
+         {FaultOp::kWriteAt, "info.vol01+01.par2", 1, 0, ENOSPC},
          kMsgWriteError,
          "info.vol01+01.par2",
+         ENOSPC},
+        {"its slice written in the middle of the pieces",
+         200000,
+         {FaultOp::kWriteAt, "info.vol00+01.par2", 2},
+         kMsgWriteError,
+         "info.vol00+01.par2",
+         EIO},
+        {"its header written at the end",
+         20000,
+         {FaultOp::kWriteAt, "info.vol02+01.par2", 3},
+         kMsgWriteError,
+         "info.vol02+01.par2",
+         EIO},
+        {"a piece written",
+         200000,
+         {FaultOp::kWrite, "data2", 1, 70000},
+         kMsgWriteError,
+         "data2",
          EIO},
         {"closed",
+         20000,
          {FaultOp::kClose, "info.vol01+01.par2"},
          kMsgCannotClose,
          "info.vol01+01.par2",
@@ -301,13 +326,45 @@ TEST_F(RecoveryTest, AVolumeThatCannotBeWrittenIsNotLeft) {
         TempFolder folder;
         notices.Clear();
         files.Arm(r.fault);
-        EXPECT_EQ(SplitWithRecovery(PatternBytes(6 * 20000 + 7, 3), 20000, {3, false}, &folder), 1);
+        EXPECT_EQ(SplitWithRecovery(PatternBytes(6 * r.pieceSize + 7, 3), r.pieceSize, {3, false},
+                                    &folder),
+                  1);
+        EXPECT_TRUE(files.Fired());
         EXPECT_EQ(Errors(), Names{r.message});
         EXPECT_EQ(ErrorDetails(),
                   (std::vector<std::optional<FailureDetail>>{FailureDetail{r.volume, r.error}}));
-        EXPECT_FALSE(FileExists(folder / r.volume));
-        EXPECT_FALSE(FileExists(folder / "info.vol02+01.par2"));
+        Names left = folder.Names();
+        const Names volumes = {"info.vol00+01.par2", "info.vol01+01.par2", "info.vol02+01.par2",
+                               "info.par2"};
+        for (const std::string& volume : volumes)
+            EXPECT_EQ(std::count(left.begin(), left.end(), volume), 0) << volume;
     }
+}
+
+// The real layer, which stops the job as the piece `stopAt` is created,
+// with the volumes under way beside the pieces.
+class StoppingLayer : public PosixFileSystem {
+  public:
+    StoppingLayer(JobProgress& progress, std::string stopAt)
+        : progress_(progress), stopAt_(std::move(stopAt)) {}
+
+    OpenResult<WritableFile> CreateNew(const std::string& path, unsigned mode) override {
+        if (BaseName(path) == stopAt_) progress_.cancelled = true;
+        return PosixFileSystem::CreateNew(path, mode);
+    }
+
+  private:
+    JobProgress& progress_;
+    std::string stopAt_;
+};
+
+TEST_F(RecoveryTest, AnInterruptionInThePiecesTakesAwayTheVolumesToo) {
+    layer = std::make_unique<StoppingLayer>(progress, "data3");
+    TempFolder folder;
+    EXPECT_EQ(SplitWithRecovery(PatternBytes(6 * 200000 + 7, 3), 200000, {3, false}, &folder), 1);
+    EXPECT_EQ(notices.TextsOf(NoticeKind::kAlways), Names{kMsgSplitInterrupted});
+    EXPECT_EQ(Errors(), Names{});
+    EXPECT_EQ(folder.Names(), Names{"src.bin"});
 }
 
 TEST_F(RecoveryTest, ShareOfThePiecesIsRoundedUp) {

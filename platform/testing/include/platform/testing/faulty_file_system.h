@@ -34,6 +34,7 @@ enum class FaultOp {
     kOpenFolder,
     kChangeMode,  // a folder opened by OpenFolder; matched against its path
     kSetTime,     // a file being written; matched against its path
+    kWriteAt,     // a write at an offset; matched against the file's path
     // Matched against the folder; every matching call fails (a read-only
     // disc stays read-only), not only the nth.
     kWriteAccess,
