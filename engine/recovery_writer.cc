@@ -411,6 +411,7 @@ class RecoveryWriter {
     // it, all of them written together.
     Status FinishVolumesBehind(VolumeFilesBehind& behind, const std::vector<const char*>& slices,
                                const std::vector<Md5Digest>& hashes) {
+        behind.Drain();
         const std::size_t count = slices.size();
         std::vector<std::string> headers(count);
         for (std::size_t e = 0; e < count; ++e) {
@@ -588,6 +589,10 @@ class RecoveryWriter {
 };
 
 }  // namespace
+
+RecoveryFirstPass::~RecoveryFirstPass() {
+    if (behind) (void)behind->Remove();  // a pass not finished: its files are only parts
+}
 
 std::int64_t RecoveryVolumeBytes(std::int64_t sliceSize, const std::vector<std::string>& names) {
     return static_cast<std::int64_t>(kPar2HeaderSize) + 4 + sliceSize +

@@ -37,10 +37,18 @@ struct RecoveryPiece {
 // constants' exponents; and the slices of the volumes from 0 on, let go
 // of once written, so that the passes for the rest have the memory.
 struct RecoveryFirstPass {
+    RecoveryFirstPass() = default;
+    // The files' writing thread ends before the sums whose slices it
+    // writes from go.
+    ~RecoveryFirstPass();
+    RecoveryFirstPass(const RecoveryFirstPass&) = delete;
+    RecoveryFirstPass& operator=(const RecoveryFirstPass&) = delete;
+
     std::vector<Par2File> files;
     std::vector<std::uint32_t> exponents;
     // The volumes' files written as the sums go, or null; declared before
-    // the sums, whose hashing thread writes into them, so as to outlive it.
+    // the sums, whose hashing thread hands them its stripes, so as to
+    // outlive it.
     std::unique_ptr<VolumeFilesBehind> behind;
     std::unique_ptr<RecoverySums> sums;
 };

@@ -46,7 +46,6 @@ Status SplitJob::RemoveMade() {
     // The volumes under way beside the pieces, not yet the job's own files.
     if (RecoveryFirstPass* pass = recovery.firstPass.get();
         pass != nullptr && pass->behind && !pass->behind->kept()) {
-        pass->sums.reset();  // its hashing thread writes into the files
         Append(removal, pass->behind->Remove());
     }
     return removal;

@@ -12,6 +12,7 @@ VolumeFilesBehind::VolumeFilesBehind(FileSystem& files, std::string folder)
     : files_(files), folder_(std::move(folder)) {}
 
 VolumeFilesBehind::~VolumeFilesBehind() {
+    Stop(true);
     (void)Remove();  // a failure whose split says nothing of its volumes: the parts still go
 }
 
@@ -39,10 +40,47 @@ Status VolumeFilesBehind::Create(const std::vector<std::string>& names, unsigned
 
 void VolumeFilesBehind::WriteSlice(std::size_t e, std::int64_t offset, const char* data,
                                    std::size_t size) {
-    if (e >= open_.size() || errors_[e] != 0 || !open_[e]) return;
-    const IoStatus written =
-        open_[e]->WriteAt(kVolumeSliceAt + offset, data, static_cast<std::int64_t>(size));
-    if (!written.ok()) errors_[e] = written.error;
+    {
+        const std::lock_guard lock(mutex_);
+        // Once ending, the files may be going on another thread.
+        if (ending_ || e >= open_.size()) return;
+        waiting_.push_back({e, offset, data, size});
+        if (!writer_.joinable()) writer_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_one();
+}
+
+void VolumeFilesBehind::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return ending_ || !waiting_.empty(); });
+        if (dropping_ || waiting_.empty()) return;
+        const Write write = waiting_.front();
+        waiting_.pop_front();
+        // Only this thread writes into the files and their errors until
+        // it has ended.
+        lock.unlock();
+        if (errors_[write.e] == 0) {
+            const IoStatus written = open_[write.e]->WriteAt(
+                kVolumeSliceAt + write.offset, write.data, static_cast<std::int64_t>(write.size));
+            if (!written.ok()) errors_[write.e] = written.error;
+        }
+        lock.lock();
+    }
+}
+
+void VolumeFilesBehind::Stop(bool drop) {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+        dropping_ = drop;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+}
+
+void VolumeFilesBehind::Drain() {
+    Stop(false);
 }
 
 Status VolumeFilesBehind::Finish(std::size_t e, std::string_view header, std::int64_t sliceSize,
@@ -62,6 +100,7 @@ Status VolumeFilesBehind::Finish(std::size_t e, std::string_view header, std::in
 }
 
 Status VolumeFilesBehind::Remove() {
+    Stop(true);
     Status removal;
     if (kept_) return removal;
     for (std::size_t e = 0; e < names_.size(); ++e) {

@@ -7,11 +7,15 @@
 // critical packets after the slice are what is left for the end. A file
 // that is not finished is only part of a volume and goes again.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/status.h"
@@ -33,13 +37,18 @@ class VolumeFilesBehind {
     // kept and *placed is false: the volumes are then written at the end.
     [[nodiscard]] Status Create(const std::vector<std::string>& names, unsigned mode, bool* placed);
 
-    // `size` bytes of volume e's slice from `offset`; on one thread at a
-    // time. The first failure of a file is told by Finish.
+    // `size` bytes of volume e's slice from `offset`, which stay as they
+    // are until Drain, handed to a thread of the files' own: the thread
+    // that finishes the stripes goes on with the next while the system
+    // copies this one. On one thread at a time. The first failure of a
+    // file is told by Finish.
     void WriteSlice(std::size_t e, std::int64_t offset, const char* data, std::size_t size);
+    // Returns once every slice handed in is written.
+    void Drain();
 
-    // Volume e's header before its slice of `sliceSize` bytes and `tail`
-    // after it, then the file closed. Several threads may finish files of
-    // their own.
+    // After Drain: volume e's header before its slice of `sliceSize`
+    // bytes and `tail` after it, then the file closed. Several threads may
+    // finish files of their own.
     [[nodiscard]] Status Finish(std::size_t e, std::string_view header, std::int64_t sliceSize,
                                 std::string_view tail);
 
@@ -53,12 +62,29 @@ class VolumeFilesBehind {
     bool kept() const { return kept_; }
 
   private:
+    struct Write {
+        std::size_t e;
+        std::int64_t offset;
+        const char* data;
+        std::size_t size;
+    };
+    void Run();
+    // Ends the writing thread; with `drop` the writes still waiting are
+    // let go.
+    void Stop(bool drop);
+
     FileSystem& files_;
     std::string folder_;
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<WritableFile>> open_;
     std::vector<int> errors_;  // each file's first failed write, or 0
     bool kept_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Write> waiting_;
+    bool ending_ = false;
+    bool dropping_ = false;
+    std::thread writer_;
 };
 
 // Where a Recovery Slice packet's data begin in its volume: after the
