@@ -57,13 +57,19 @@ int main(int argc, char** argv) {
         if (!SealChunk(head->key, static_cast<std::uint64_t>(i), false, plain, sealed)) return 1;
     }
     const double sealSeconds = SecondsSince(start);
+    ChunkSealer sealer(head->key);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < chunks; ++i) {
+        if (!sealer.Seal(static_cast<std::uint64_t>(i), false, plain, sealed)) return 1;
+    }
+    const double sealerSeconds = SecondsSince(start);
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < chunks; ++i) {
         if (!OpenChunk(head->key, chunks - 1, false, sealed, plain)) return 1;
     }
     const double openChunkSeconds = SecondsSince(start);
     const double mib = chunks * (kChunkPlainSize / 1048576.0);
-    std::printf("one thread: seal %.0f MiB/s, open %.0f MiB/s\n", mib / sealSeconds,
-                mib / openChunkSeconds);
+    std::printf("one thread: seal %.0f MiB/s (%.0f MiB/s keyed once), open %.0f MiB/s\n",
+                mib / sealSeconds, mib / sealerSeconds, mib / openChunkSeconds);
     return 0;
 }

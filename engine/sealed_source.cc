@@ -52,6 +52,7 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
     if (offset >= sealedSize_ || size <= 0) return {0, 0};
     size = std::min(size, sealedSize_ - offset);
     auto* out = reinterpret_cast<std::uint8_t*>(data);
+    ThreadChunks& mine = ThisThreadChunks();
     std::int64_t done = 0;
     const auto headSize = static_cast<std::int64_t>(headBytes_.size());
     if (offset < headSize) {
@@ -66,10 +67,10 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
             std::min(static_cast<std::int64_t>(place.sealedSize - within), size - done);
         int error = 0;
         if (within == 0 && static_cast<std::uint64_t>(n) == place.sealedSize) {
-            error = Seal(place, out + done, reading);
+            error = Seal(mine, place, out + done, reading);
         } else {
             KeptChunk* kept = nullptr;
-            error = Kept(place, reading, &kept);
+            error = Kept(mine, place, reading, &kept);
             if (error == 0) {
                 std::memcpy(out + done, kept->sealed.data() + within, static_cast<std::size_t>(n));
                 // Taken to its end: the read that goes on starts in the next one.
@@ -87,13 +88,15 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
     return {done, 0};
 }
 
-int SealedSource::Seal(const age::ChunkPlace& place, std::uint8_t* out, Reading reading) {
+int SealedSource::Seal(ThreadChunks& mine, const age::ChunkPlace& place, std::uint8_t* out,
+                       Reading reading) {
     if (int error = ReadPlain(place, out, reading); error != 0) return error;
     // Sealed where it was read: the cipher writes each byte over the one
     // it was made from, and the tag after them.
     const std::span<const std::uint8_t> plain(out, place.plainSize);
     const std::span<std::uint8_t> sealed(out, place.sealedSize);
-    return age::SealChunk(key_, place.index, place.last, plain, sealed) ? 0 : EIO;
+    if (!mine.sealer) mine.sealer = std::make_unique<age::ChunkSealer>(key_);
+    return mine.sealer->Seal(place.index, place.last, plain, sealed) ? 0 : EIO;
 }
 
 int SealedSource::ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Reading reading) {
@@ -116,8 +119,8 @@ int SealedSource::ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Rea
     return 0;
 }
 
-int SealedSource::Kept(const age::ChunkPlace& place, Reading reading, KeptChunk** kept) {
-    ThreadChunks& mine = ThisThreadChunks();
+int SealedSource::Kept(ThreadChunks& mine, const age::ChunkPlace& place, Reading reading,
+                       KeptChunk** kept) {
     const std::uint64_t now = ++mine.clock;
     for (KeptChunk& chunk : mine.chunks) {
         if (chunk.held && chunk.index == place.index) {
@@ -140,7 +143,7 @@ int SealedSource::Kept(const age::ChunkPlace& place, Reading reading, KeptChunk*
     }
     slot->held = false;
     slot->sealed.resize(place.sealedSize);
-    if (int error = Seal(place, slot->sealed.data(), reading); error != 0) return error;
+    if (int error = Seal(mine, place, slot->sealed.data(), reading); error != 0) return error;
     slot->index = place.index;
     slot->held = true;
     slot->lastUse = now;

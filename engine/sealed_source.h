@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "age/chunk.h"
 #include "age/head.h"
 #include "age/stream_layout.h"
 #include "platform/file_system.h"
@@ -46,7 +48,9 @@ class SealedSource : public ReadableFile {
         std::uint64_t lastUse = 0;
         std::vector<std::uint8_t> sealed;
     };
+    // What one thread seals with and keeps.
     struct ThreadChunks {
+        std::unique_ptr<age::ChunkSealer> sealer;
         std::vector<KeptChunk> chunks;
         std::uint64_t clock = 0;
     };
@@ -58,11 +62,11 @@ class SealedSource : public ReadableFile {
     ReadResult Serve(std::int64_t offset, char* data, std::int64_t size, Reading reading);
     // Chunk `place`'s plaintext read into `out` and sealed there, its tag
     // after it: 0, an errno, or kSourceEnded.
-    int Seal(const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
+    int Seal(ThreadChunks& mine, const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
     int ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
     // Chunk `place` sealed, from this thread's kept chunks or sealed into
     // one of them; as Seal.
-    int Kept(const age::ChunkPlace& place, Reading reading, KeptChunk** kept);
+    int Kept(ThreadChunks& mine, const age::ChunkPlace& place, Reading reading, KeptChunk** kept);
     ThreadChunks& ThisThreadChunks();
 
     ReadableFile& plain_;

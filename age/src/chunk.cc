@@ -78,6 +78,43 @@ bool SealChunk(const PayloadKey& key, std::uint64_t index, bool last,
                                out.data() + plain.size()) == 1;
 }
 
+struct ChunkSealer::State {
+    Context ctx;
+    // The cipher fetched once: an init by the plain name looks it up in
+    // the providers each time, under a lock every thread shares.
+    std::unique_ptr<EVP_CIPHER, void (*)(EVP_CIPHER*)> cipher{nullptr, EVP_CIPHER_free};
+};
+
+ChunkSealer::ChunkSealer(const PayloadKey& key) : state_(std::make_unique<State>()) {
+    state_->cipher.reset(EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr));
+    state_->ctx.reset(EVP_CIPHER_CTX_new());
+    // A sealer that could not be keyed seals nothing: Seal says false.
+    if (state_->cipher && state_->ctx &&
+        EVP_CipherInit_ex(state_->ctx.get(), state_->cipher.get(), nullptr, key.bytes().data(),
+                          nullptr, 1) != 1) {
+        state_->ctx.reset();
+    }
+}
+
+ChunkSealer::~ChunkSealer() = default;
+
+bool ChunkSealer::Seal(std::uint64_t index, bool last, std::span<const std::uint8_t> plain,
+                       std::span<std::uint8_t> out) {
+    EVP_CIPHER_CTX* ctx = state_->ctx.get();
+    if (ctx == nullptr || !PlainSizeAllowed(index, last, plain.size()) ||
+        out.size() != plain.size() + kChunkTagSize) {
+        return false;
+    }
+    // A new nonce starts a new message under the same key.
+    const ChunkNonce nonce = NonceOf(index, last);
+    int length = 0;
+    return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data(), 1) == 1 &&
+           Update(ctx, plain.data(), plain.size(), out.data()) &&
+           EVP_CipherFinal_ex(ctx, out.data() + plain.size(), &length) == 1 && length == 0 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kChunkTagSize),
+                               out.data() + plain.size()) == 1;
+}
+
 bool OpenChunkBytes(const PayloadKey& key, std::uint64_t index, bool last,
                     std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out) {
     if (sealed.size() < kChunkTagSize || out.size() != sealed.size() - kChunkTagSize) {

@@ -69,6 +69,29 @@ TEST(PayloadTest, ChunksSealedOutOfOrderMakeTheSameStream) {
     EXPECT_EQ(AsText(out), plain.substr(place.plainBegin, place.plainSize));
 }
 
+TEST(PayloadTest, OneSealerMakesTheSameStreamChunkAfterChunk) {
+    // Nothing of one chunk, a refused one included, carries into the next.
+    const PayloadKey key = TestKey(8);
+    for (const std::size_t size : {std::size_t{0}, 3 * kChunk, 3 * kChunk + 9}) {
+        const std::string plain = PatternBytes(static_cast<std::int64_t>(size), 9);
+        const StreamLayout layout(0);
+        std::vector<std::uint8_t> sealed(layout.SealedSize(size));
+        ChunkSealer sealer(key);
+        for (std::uint64_t i = StreamLayout::ChunkCount(size); i-- > 0;) {
+            const ChunkPlace place = layout.Chunk(i, size);
+            const std::span<std::uint8_t> out =
+                std::span(sealed).subspan(place.sealedBegin, place.sealedSize);
+            // Sealed where it lies, as a split seals in the buffer it writes.
+            std::copy_n(plain.begin() + static_cast<std::ptrdiff_t>(place.plainBegin),
+                        place.plainSize, out.begin());
+            ASSERT_TRUE(sealer.Seal(i, place.last, out.first(place.plainSize), out)) << size;
+            std::vector<std::uint8_t> scrap(kChunkTagSize + 1);
+            EXPECT_FALSE(sealer.Seal(i, false, AsBytes(plain).first(size > 0 ? 1 : 0), scrap));
+        }
+        EXPECT_EQ(sealed, SealPayload(key, AsBytes(plain))) << size;
+    }
+}
+
 TEST(PayloadTest, ChunkSizesFollowTheRules) {
     const PayloadKey key = TestKey(6);
     const std::string full(kChunk, 'f');

@@ -7,6 +7,7 @@
 // A sealed chunk is its plaintext followed by a 16-byte tag.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "age/payload_key.h"
@@ -17,6 +18,26 @@ namespace cleavix::age {
 // kChunkTagSize bytes. False when the sizes break the rules above.
 [[nodiscard]] bool SealChunk(const PayloadKey& key, std::uint64_t index, bool last,
                              std::span<const std::uint8_t> plain, std::span<std::uint8_t> out);
+
+// Seals chunk after chunk under one key, as SealChunk does, on one thread
+// at a time: the cipher is looked up and keyed once, and each chunk only
+// sets its nonce, which on 64 KiB chunks saves a context made, looked up
+// and freed each time.
+class ChunkSealer {
+  public:
+    explicit ChunkSealer(const PayloadKey& key);
+    ~ChunkSealer();
+    ChunkSealer(const ChunkSealer&) = delete;
+    ChunkSealer& operator=(const ChunkSealer&) = delete;
+
+    // As SealChunk; `out` may lie over `plain`, byte for byte.
+    [[nodiscard]] bool Seal(std::uint64_t index, bool last, std::span<const std::uint8_t> plain,
+                            std::span<std::uint8_t> out);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Opens sealed chunk `index` into `out`, which holds sealed.size() -
 // kChunkTagSize bytes. False when the chunk does not authenticate as that
