@@ -1,5 +1,6 @@
 #include "age_split.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -9,8 +10,10 @@
 #include "age/head.h"
 #include "engine/messages.h"
 #include "engine/stored_size.h"
+#include "platform/processors.h"
 #include "sealed_source.h"
 #include "sealing_stream.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -26,6 +29,18 @@ JobRequest SealedRequest(const JobRequest& request) {
     sealed.targetName += ".age";
     sealed.noPassword = true;
     return sealed;
+}
+
+// The crew that moves whole pieces runs at most this many threads; the
+// processors it leaves idle seal beside it.
+constexpr int kPieceCrewThreads = 8;
+
+// Threads that seal whole chunks beside the split's readers: the
+// processors the crew leaves idle. A split that also makes recovery volumes
+// has a thread on every processor already.
+int SealingHelpers(const JobRequest& request) {
+    if (request.recovery.value > 0) return 0;
+    return std::max(0, ProcessorCount() - EngineThreadCount(kPieceCrewThreads));
 }
 
 }  // namespace
@@ -65,8 +80,8 @@ Status AgeSplit::SealSource(SplitJob& job) const {
     if (source.streaming) {
         source.sealed = std::make_unique<SealingStream>(*source.file, std::move(*head));
     } else {
-        auto sealed =
-            std::make_unique<SealedSource>(*source.file, source.start.size, std::move(*head));
+        auto sealed = std::make_unique<SealedSource>(*source.file, source.start.size,
+                                                     std::move(*head), SealingHelpers(request_));
         source.plainSize = source.start.size;
         source.start.size = sealed->size();
         // The bar counts what the pieces hold.

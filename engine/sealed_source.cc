@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <span>
 #include <utility>
 
 #include "age/chunk.h"
+#include "age/format.h"
 
 namespace cleavix {
 namespace {
@@ -18,13 +20,34 @@ constexpr std::size_t kKeptChunks = 8;
 
 }  // namespace
 
-SealedSource::SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head)
+struct SealedSource::Run {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    std::uint64_t sealedBegin = 0;  // where `out` lies in the stream
+    std::uint8_t* out = nullptr;
+    std::atomic<std::uint64_t> next{0};  // the next chunk of the run to take
+    std::vector<int> errors;             // each chunk's, by whoever sealed it
+    std::mutex mutex;
+    std::condition_variable done;
+    std::uint64_t finished = 0;  // chunks sealed or failed; under `mutex`
+};
+
+namespace {}  // namespace
+
+SealedSource::SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head,
+                           int helpers)
     : plain_(plain),
       plainSize_(static_cast<std::uint64_t>(plainSize)),
       headBytes_(std::move(head.bytes)),
       key_(head.key),
       layout_(headBytes_.size()),
-      sealedSize_(static_cast<std::int64_t>(layout_.SealedSize(plainSize_))) {}
+      sealedSize_(static_cast<std::int64_t>(layout_.SealedSize(plainSize_))) {
+    if (helpers > 0) helpers_ = std::make_unique<ThreadPool>(helpers);
+}
+
+SealedSource::~SealedSource() {
+    helpers_.reset();  // a helper's late task may still look at the run it was given
+}
 
 ReadResult SealedSource::Read(char* data, std::int64_t size) {
     const ReadResult read =
@@ -67,7 +90,24 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
             std::min(static_cast<std::int64_t>(place.sealedSize - within), size - done);
         int error = 0;
         if (within == 0 && static_cast<std::uint64_t>(n) == place.sealedSize) {
-            error = Seal(mine, place, out + done, reading);
+            // The whole chunks from here on, at once.
+            std::uint64_t count = 1;
+            if (reading == Reading::kAtOffset && helpers_) {
+                const auto left = static_cast<std::uint64_t>(size - done);
+                count = std::max<std::uint64_t>(1, left / age::kChunkSealedSize);
+                const std::uint64_t chunks = layout_.ChunkCount(plainSize_);
+                count = std::min(count, chunks - place.index);
+                // The last chunk is shorter: whole only when the read holds it.
+                const age::ChunkPlace end = layout_.Chunk(place.index + count - 1, plainSize_);
+                if (end.sealedBegin + end.sealedSize > at + left) --count;
+            }
+            if (count > 1) {
+                const std::uint64_t sealed = SealRun(mine, place.index, count, out + done, &error);
+                done += static_cast<std::int64_t>(sealed * age::kChunkSealedSize);
+                if (error == 0) continue;
+            } else {
+                error = Seal(mine, place, out + done, reading);
+            }
         } else {
             KeptChunk* kept = nullptr;
             error = Kept(mine, place, reading, &kept);
@@ -97,6 +137,56 @@ int SealedSource::Seal(ThreadChunks& mine, const age::ChunkPlace& place, std::ui
     const std::span<std::uint8_t> sealed(out, place.sealedSize);
     if (!mine.sealer) mine.sealer = std::make_unique<age::ChunkSealer>(key_);
     return mine.sealer->Seal(place.index, place.last, plain, sealed) ? 0 : EIO;
+}
+
+std::uint64_t SealedSource::SealRun(ThreadChunks& mine, std::uint64_t first, std::uint64_t count,
+                                    std::uint8_t* out, int* error) {
+    auto run = std::make_shared<Run>();
+    run->first = first;
+    run->count = count;
+    run->sealedBegin = layout_.Chunk(first, plainSize_).sealedBegin;
+    run->out = out;
+    run->errors.assign(count, 0);
+    // A helper that comes late finds the run taken and leaves it.
+    const auto asked = static_cast<int>(
+        std::min<std::uint64_t>(count - 1, static_cast<std::uint64_t>(helpers_->size())));
+    for (int i = 0; i < asked; ++i) {
+        helpers_->Submit([this, run] { TakeChunks(*run, nullptr); });
+    }
+    TakeChunks(*run, &mine);
+    {
+        std::unique_lock lock(run->mutex);
+        run->done.wait(lock, [&] { return run->finished == run->count; });
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (run->errors[i] != 0) {
+            *error = run->errors[i];
+            return i;
+        }
+    }
+    *error = 0;
+    return count;
+}
+
+void SealedSource::TakeChunks(Run& run, ThreadChunks* mine) {
+    std::uint64_t taken = 0;
+    for (;;) {
+        const std::uint64_t i = run.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= run.count) break;
+        if (mine == nullptr) mine = &ThisThreadChunks();
+        const age::ChunkPlace place = layout_.Chunk(run.first + i, plainSize_);
+        run.errors[i] =
+            Seal(*mine, place, run.out + (place.sealedBegin - run.sealedBegin), Reading::kAtOffset);
+        ++taken;
+    }
+    if (taken == 0) return;
+    bool all = false;
+    {
+        std::lock_guard lock(run.mutex);
+        run.finished += taken;
+        all = run.finished == run.count;
+    }
+    if (all) run.done.notify_one();
 }
 
 int SealedSource::ReadPlain(const age::ChunkPlace& place, std::uint8_t* out, Reading reading) {

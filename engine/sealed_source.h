@@ -6,7 +6,10 @@
 // touches: a chunk it holds whole is read and sealed in the caller's
 // buffer, and one it takes part of is kept, a few for each thread, for the
 // read that goes on from it, so a thread reading a piece in order reads and
-// seals each chunk once.
+// seals each chunk once. The whole chunks of one read are sealed on the
+// calling thread and, beside it, on helper threads that the processors the
+// crews leave idle run: ten 100 MB pieces on eight crew threads would
+// otherwise leave the second round's two pieces to seal alone.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "age/head.h"
 #include "age/stream_layout.h"
 #include "platform/file_system.h"
+#include "thread_pool.h"
 
 namespace cleavix {
 
@@ -27,7 +31,11 @@ class SealedSource : public ReadableFile {
   public:
     // `plain` holds `plainSize` bytes (as measured when it was opened) and
     // outlives this view; `head` is the stream's, with its payload key.
-    SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head);
+    // `helpers` threads seal beside the readers (none: each read seals
+    // its own chunks alone).
+    SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head,
+                 int helpers = 0);
+    ~SealedSource() override;
 
     std::int64_t size() const { return sealedSize_; }
 
@@ -59,7 +67,18 @@ class SealedSource : public ReadableFile {
     // A short read: the stream ends where the source ended early.
     static constexpr int kSourceEnded = -1;
 
+    // Whole chunks of one read, sealed by whichever thread takes each next.
+    struct Run;
+
     ReadResult Serve(std::int64_t offset, char* data, std::int64_t size, Reading reading);
+    // Chunks `first` to `first + count - 1`, whole, sealed where `out` holds
+    // chunk `first`: the caller takes chunks beside the helpers. The number
+    // of chunks sealed before the first that failed, and that failure's
+    // error (0 when none did).
+    std::uint64_t SealRun(ThreadChunks& mine, std::uint64_t first, std::uint64_t count,
+                          std::uint8_t* out, int* error);
+    // Takes the run's chunks until none is left; how many it sealed.
+    void TakeChunks(Run& run, ThreadChunks* mine);
     // Chunk `place`'s plaintext read into `out` and sealed there, its tag
     // after it: 0, an errno, or kSourceEnded.
     int Seal(ThreadChunks& mine, const age::ChunkPlace& place, std::uint8_t* out, Reading reading);
@@ -82,6 +101,8 @@ class SealedSource : public ReadableFile {
     std::atomic<int> failure_{0};
     std::mutex threadsMutex_;  // guards which threads have chunks
     std::map<std::thread::id, ThreadChunks> threads_;
+    // Last, so that its threads end before what they use goes.
+    std::unique_ptr<ThreadPool> helpers_;
 };
 
 }  // namespace cleavix

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -248,6 +250,87 @@ TEST_F(AgeSplitTest, KeysWithoutAPasswordKeepTheKeystream) {
         EXPECT_FALSE(set.noPassword) << settingsKey;
         EXPECT_EQ(StoredSplitSize(job, settings, 5000), 5000) << settingsKey;
     }
+}
+
+// A source in memory that fails every read from `failAt` on.
+class MemorySource : public ReadableFile {
+  public:
+    MemorySource(std::string bytes, std::int64_t failAt)
+        : bytes_(std::move(bytes)), failAt_(failAt) {}
+    ReadResult Read(char*, std::int64_t) override { return {0, ENOTSUP}; }
+    bool CanReadAt() const override { return true; }
+    ReadResult ReadAt(std::int64_t offset, char* data, std::int64_t size) override {
+        if (offset + size > failAt_) return {0, EIO};
+        const std::int64_t n = std::min(size, static_cast<std::int64_t>(bytes_.size()) - offset);
+        std::copy_n(bytes_.data() + offset, std::max<std::int64_t>(n, 0), data);
+        return {std::max<std::int64_t>(n, 0), 0};
+    }
+    IoStatus Close() override { return {}; }
+
+  private:
+    std::string bytes_;
+    std::int64_t failAt_;
+};
+
+// The stream read in reads of `readSize` bytes from `sealed`; stops at the
+// first short read and leaves its error in `error`.
+std::string ReadStream(SealedSource& sealed, std::int64_t readSize, int* error) {
+    std::string stream;
+    std::vector<char> buffer(static_cast<std::size_t>(readSize));
+    *error = 0;
+    for (std::int64_t at = 0; at < sealed.size();) {
+        const ReadResult read = sealed.ReadAt(at, buffer.data(), readSize);
+        stream.append(buffer.data(), static_cast<std::size_t>(read.count));
+        at += read.count;
+        if (read.count == 0) {
+            *error = read.error;
+            break;
+        }
+    }
+    return stream;
+}
+
+// Whole chunks sealed by helper threads beside the reader give the stream
+// one thread seals, for a source that ends on a chunk boundary and one that
+// ends inside a chunk, in reads that start and end anywhere in chunks.
+TEST(SealedSourceTest, HelpersSealTheSameStream) {
+    std::optional<age::SealedHead> head = age::MakeHead(kPassword, kQuickWorkFactor);
+    ASSERT_TRUE(head);
+    const auto chunk = static_cast<std::int64_t>(age::kChunkPlainSize);
+    const auto sealedChunk = static_cast<std::int64_t>(age::kChunkSealedSize);
+    for (const std::int64_t size : {9 * chunk, 9 * chunk + 777}) {
+        const std::string plain = PatternBytes(size, 11);
+        MemorySource alone(plain, INT64_MAX);
+        SealedSource single(alone, size, *head);
+        int error = 0;
+        const std::string expected = ReadStream(single, single.size(), &error);
+        ASSERT_EQ(Opened(expected, kPassword), plain) << size;
+        for (const std::int64_t readSize : {4 * sealedChunk, 3 * sealedChunk + 5, size * 2}) {
+            MemorySource source(plain, INT64_MAX);
+            SealedSource helped(source, size, *head, 3);
+            EXPECT_EQ(ReadStream(helped, readSize, &error), expected) << size << " " << readSize;
+            EXPECT_EQ(error, 0);
+        }
+    }
+}
+
+// A source that fails inside a run of whole chunks: the chunks before the
+// failed one are read, the failure told next, and nothing after it, though
+// helpers sealed chunks past it.
+TEST(SealedSourceTest, HelpersStopAtTheFirstFailedChunk) {
+    std::optional<age::SealedHead> head = age::MakeHead(kPassword, kQuickWorkFactor);
+    ASSERT_TRUE(head);
+    const auto chunk = static_cast<std::int64_t>(age::kChunkPlainSize);
+    const std::int64_t size = 12 * chunk;
+    const std::string plain = PatternBytes(size, 12);
+    MemorySource source(plain, 5 * chunk + 100);
+    SealedSource helped(source, size, *head, 4);
+    int error = 0;
+    const std::string stream = ReadStream(helped, helped.size(), &error);
+    const age::StreamLayout layout(head->bytes.size());
+    EXPECT_EQ(static_cast<std::uint64_t>(stream.size()),
+              layout.Chunk(5, static_cast<std::uint64_t>(size)).sealedBegin);
+    EXPECT_EQ(error, EIO);
 }
 
 // Offsets past 4 GiB: a sparse source, its stream's size and the chunks
