@@ -74,8 +74,80 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
         return {0, failed};
     if (offset >= sealedSize_ || size <= 0) return {0, 0};
     size = std::min(size, sealedSize_ - offset);
-    auto* out = reinterpret_cast<std::uint8_t*>(data);
     ThreadChunks& mine = ThisThreadChunks();
+    if (reading == Reading::kAtOffset && helpers_) {
+        // The whole chunks the read holds, from the first that begins in it.
+        const auto at = static_cast<std::uint64_t>(offset);
+        const auto end = static_cast<std::uint64_t>(offset + size);
+        std::uint64_t first = at < headBytes_.size() ? 0 : layout_.ChunkOfSealedOffset(at);
+        if (layout_.Chunk(first, plainSize_).sealedBegin < at) ++first;
+        const std::uint64_t chunks = layout_.ChunkCount(plainSize_);
+        std::uint64_t count = 0;
+        if (first < chunks) {
+            const std::uint64_t begin = layout_.Chunk(first, plainSize_).sealedBegin;
+            if (end > begin)
+                count = std::min((end - begin) / age::kChunkSealedSize, chunks - first);
+            // The last chunk is shorter: whole when the read reaches its end.
+            const age::ChunkPlace final = layout_.Chunk(chunks - 1, plainSize_);
+            if (first + count == chunks - 1 && final.sealedBegin + final.sealedSize <= end) ++count;
+        }
+        if (count > 1) return ServeBeside(mine, offset, data, size, first, count);
+    }
+    return SealAlone(mine, offset, reinterpret_cast<std::uint8_t*>(data), size, reading);
+}
+
+ReadResult SealedSource::ServeBeside(ThreadChunks& mine, std::int64_t offset, char* data,
+                                     std::int64_t size, std::uint64_t first, std::uint64_t count) {
+    auto* out = reinterpret_cast<std::uint8_t*>(data);
+    const auto runBegin = static_cast<std::int64_t>(layout_.Chunk(first, plainSize_).sealedBegin);
+    const age::ChunkPlace last = layout_.Chunk(first + count - 1, plainSize_);
+    const auto runEnd = static_cast<std::int64_t>(last.sealedBegin + last.sealedSize);
+    auto run = std::make_shared<Run>();
+    run->first = first;
+    run->count = count;
+    run->sealedBegin = static_cast<std::uint64_t>(runBegin);
+    run->out = out + (runBegin - offset);
+    run->errors.assign(count, 0);
+    // A helper that comes late finds the run taken and leaves it.
+    const auto asked = static_cast<int>(
+        std::min<std::uint64_t>(count, static_cast<std::uint64_t>(helpers_->size())));
+    for (int i = 0; i < asked; ++i) {
+        helpers_->Submit([this, run] { TakeChunks(*run, nullptr); });
+    }
+    // Meanwhile the parts of chunks at either end, which this thread keeps.
+    const std::int64_t frontSize = runBegin - offset;
+    const ReadResult front = frontSize > 0
+                                 ? SealAlone(mine, offset, out, frontSize, Reading::kAtOffset)
+                                 : ReadResult{0, 0};
+    const bool frontWhole = front.ok() && front.count == frontSize;
+    ReadResult back{0, 0};
+    if (frontWhole && runEnd < offset + size) {
+        back = SealAlone(mine, runEnd, out + (runEnd - offset), offset + size - runEnd,
+                         Reading::kAtOffset);
+    }
+    TakeChunks(*run, &mine);
+    {
+        std::unique_lock lock(run->mutex);
+        run->done.wait(lock, [&] { return run->finished == run->count; });
+    }
+    if (!frontWhole) return front;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const int error = run->errors[i];
+        if (error == 0) continue;
+        if (error != kSourceEnded) failure_.store(error, std::memory_order_relaxed);
+        // The bytes before the failure first; the next read tells it.
+        const std::int64_t done = frontSize + static_cast<std::int64_t>(i * age::kChunkSealedSize);
+        if (done > 0) return {done, 0};
+        return {0, error == kSourceEnded ? 0 : error};
+    }
+    // A failure behind the run is told by the next read.
+    return {runEnd - offset + back.count, 0};
+}
+
+ReadResult SealedSource::SealAlone(ThreadChunks& mine, std::int64_t offset, std::uint8_t* out,
+                                   std::int64_t size, Reading reading) {
+    if (const int failed = failure_.load(std::memory_order_relaxed); failed != 0)
+        return {0, failed};
     std::int64_t done = 0;
     const auto headSize = static_cast<std::int64_t>(headBytes_.size());
     if (offset < headSize) {
@@ -90,24 +162,7 @@ ReadResult SealedSource::Serve(std::int64_t offset, char* data, std::int64_t siz
             std::min(static_cast<std::int64_t>(place.sealedSize - within), size - done);
         int error = 0;
         if (within == 0 && static_cast<std::uint64_t>(n) == place.sealedSize) {
-            // The whole chunks from here on, at once.
-            std::uint64_t count = 1;
-            if (reading == Reading::kAtOffset && helpers_) {
-                const auto left = static_cast<std::uint64_t>(size - done);
-                count = std::max<std::uint64_t>(1, left / age::kChunkSealedSize);
-                const std::uint64_t chunks = layout_.ChunkCount(plainSize_);
-                count = std::min(count, chunks - place.index);
-                // The last chunk is shorter: whole only when the read holds it.
-                const age::ChunkPlace end = layout_.Chunk(place.index + count - 1, plainSize_);
-                if (end.sealedBegin + end.sealedSize > at + left) --count;
-            }
-            if (count > 1) {
-                const std::uint64_t sealed = SealRun(mine, place.index, count, out + done, &error);
-                done += static_cast<std::int64_t>(sealed * age::kChunkSealedSize);
-                if (error == 0) continue;
-            } else {
-                error = Seal(mine, place, out + done, reading);
-            }
+            error = Seal(mine, place, out + done, reading);
         } else {
             KeptChunk* kept = nullptr;
             error = Kept(mine, place, reading, &kept);
@@ -137,35 +192,6 @@ int SealedSource::Seal(ThreadChunks& mine, const age::ChunkPlace& place, std::ui
     const std::span<std::uint8_t> sealed(out, place.sealedSize);
     if (!mine.sealer) mine.sealer = std::make_unique<age::ChunkSealer>(key_);
     return mine.sealer->Seal(place.index, place.last, plain, sealed) ? 0 : EIO;
-}
-
-std::uint64_t SealedSource::SealRun(ThreadChunks& mine, std::uint64_t first, std::uint64_t count,
-                                    std::uint8_t* out, int* error) {
-    auto run = std::make_shared<Run>();
-    run->first = first;
-    run->count = count;
-    run->sealedBegin = layout_.Chunk(first, plainSize_).sealedBegin;
-    run->out = out;
-    run->errors.assign(count, 0);
-    // A helper that comes late finds the run taken and leaves it.
-    const auto asked = static_cast<int>(
-        std::min<std::uint64_t>(count - 1, static_cast<std::uint64_t>(helpers_->size())));
-    for (int i = 0; i < asked; ++i) {
-        helpers_->Submit([this, run] { TakeChunks(*run, nullptr); });
-    }
-    TakeChunks(*run, &mine);
-    {
-        std::unique_lock lock(run->mutex);
-        run->done.wait(lock, [&] { return run->finished == run->count; });
-    }
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (run->errors[i] != 0) {
-            *error = run->errors[i];
-            return i;
-        }
-    }
-    *error = 0;
-    return count;
 }
 
 void SealedSource::TakeChunks(Run& run, ThreadChunks* mine) {

@@ -71,13 +71,15 @@ class SealedSource : public ReadableFile {
     struct Run;
 
     ReadResult Serve(std::int64_t offset, char* data, std::int64_t size, Reading reading);
-    // Chunks `first` to `first + count - 1`, whole, sealed where `out` holds
-    // chunk `first`: the caller takes chunks beside the helpers. The number
-    // of chunks sealed before the first that failed, and that failure's
-    // error (0 when none did).
-    std::uint64_t SealRun(ThreadChunks& mine, std::uint64_t first, std::uint64_t count,
-                          std::uint8_t* out, int* error);
-    // Takes the run's chunks until none is left; how many it sealed.
+    // The read of `size` bytes from `offset` whose chunks `first` to
+    // `first + count - 1` it holds whole: those sealed by the helpers
+    // beside this thread, which meanwhile serves the rest.
+    ReadResult ServeBeside(ThreadChunks& mine, std::int64_t offset, char* data, std::int64_t size,
+                           std::uint64_t first, std::uint64_t count);
+    // The read sealed on this thread alone.
+    ReadResult SealAlone(ThreadChunks& mine, std::int64_t offset, std::uint8_t* out,
+                         std::int64_t size, Reading reading);
+    // Takes the run's chunks until none is left; `mine` null on a helper.
     void TakeChunks(Run& run, ThreadChunks* mine);
     // Chunk `place`'s plaintext read into `out` and sealed there, its tag
     // after it: 0, an errno, or kSourceEnded.

@@ -314,23 +314,32 @@ TEST(SealedSourceTest, HelpersSealTheSameStream) {
     }
 }
 
-// A source that fails inside a run of whole chunks: the chunks before the
-// failed one are read, the failure told next, and nothing after it, though
-// helpers sealed chunks past it.
+// A source that fails inside a run of whole chunks or in a chunk a read
+// takes part of: the chunks before the failed one are read, the failure
+// told next, and nothing after it, though helpers sealed chunks past it.
 TEST(SealedSourceTest, HelpersStopAtTheFirstFailedChunk) {
     std::optional<age::SealedHead> head = age::MakeHead(kPassword, kQuickWorkFactor);
     ASSERT_TRUE(head);
     const auto chunk = static_cast<std::int64_t>(age::kChunkPlainSize);
+    const auto sealedChunk = static_cast<std::int64_t>(age::kChunkSealedSize);
     const std::int64_t size = 12 * chunk;
     const std::string plain = PatternBytes(size, 12);
-    MemorySource source(plain, 5 * chunk + 100);
-    SealedSource helped(source, size, *head, 4);
-    int error = 0;
-    const std::string stream = ReadStream(helped, helped.size(), &error);
     const age::StreamLayout layout(head->bytes.size());
-    EXPECT_EQ(static_cast<std::uint64_t>(stream.size()),
-              layout.Chunk(5, static_cast<std::uint64_t>(size)).sealedBegin);
-    EXPECT_EQ(error, EIO);
+    for (const std::int64_t failedChunk : {0, 2, 5, 11}) {
+        for (const std::int64_t readSize : {3 * sealedChunk + 5, 20 * sealedChunk}) {
+            for (const int helpers : {0, 4}) {
+                MemorySource source(plain, failedChunk * chunk + 100);
+                SealedSource sealed(source, size, *head, helpers);
+                int error = 0;
+                const std::string stream = ReadStream(sealed, readSize, &error);
+                const auto failedAt = static_cast<std::uint64_t>(failedChunk);
+                EXPECT_EQ(static_cast<std::uint64_t>(stream.size()),
+                          layout.Chunk(failedAt, static_cast<std::uint64_t>(size)).sealedBegin)
+                    << failedChunk << " " << readSize << " " << helpers;
+                EXPECT_EQ(error, EIO);
+            }
+        }
+    }
 }
 
 // Offsets past 4 GiB: a sparse source, its stream's size and the chunks
