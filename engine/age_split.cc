@@ -37,10 +37,11 @@ constexpr int kPieceCrewThreads = 8;
 
 // Threads that seal whole chunks beside the split's readers: the
 // processors the crew leaves idle. A split that also makes recovery volumes
-// has a thread on every processor already.
-int SealingHelpers(const JobRequest& request) {
-    if (request.recovery.value > 0) return 0;
-    return std::max(0, ProcessorCount() - EngineThreadCount(kPieceCrewThreads));
+// has a thread on every processor already, each filling several pieces side
+// by side; any other split's threads fill one piece at a time.
+SealingThreads SealingFor(const JobRequest& request) {
+    if (request.recovery.value > 0) return {0, 8};
+    return {std::max(0, ProcessorCount() - EngineThreadCount(kPieceCrewThreads)), 2};
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ Status AgeSplit::SealSource(SplitJob& job) const {
         source.sealed = std::make_unique<SealingStream>(*source.file, std::move(*head));
     } else {
         auto sealed = std::make_unique<SealedSource>(*source.file, source.start.size,
-                                                     std::move(*head), SealingHelpers(request_));
+                                                     std::move(*head), SealingFor(request_));
         source.plainSize = source.start.size;
         source.start.size = sealed->size();
         // The bar counts what the pieces hold.

@@ -11,14 +11,6 @@
 #include "age/format.h"
 
 namespace cleavix {
-namespace {
-
-// Chunks kept for each thread: one for each piece a thread fills side by
-// side (at most eight, for the recovery volumes), so that the pieces do
-// not push each other's chunk out between two reads.
-constexpr std::size_t kKeptChunks = 8;
-
-}  // namespace
 
 struct SealedSource::Run {
     std::uint64_t first = 0;
@@ -32,17 +24,16 @@ struct SealedSource::Run {
     std::uint64_t finished = 0;  // chunks sealed or failed; under `mutex`
 };
 
-namespace {}  // namespace
-
 SealedSource::SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head,
-                           int helpers)
+                           SealingThreads threads)
     : plain_(plain),
       plainSize_(static_cast<std::uint64_t>(plainSize)),
       headBytes_(std::move(head.bytes)),
       key_(head.key),
       layout_(headBytes_.size()),
-      sealedSize_(static_cast<std::int64_t>(layout_.SealedSize(plainSize_))) {
-    if (helpers > 0) helpers_ = std::make_unique<ThreadPool>(helpers);
+      sealedSize_(static_cast<std::int64_t>(layout_.SealedSize(plainSize_))),
+      keptChunks_(std::max<std::size_t>(threads.keptChunks, 1)) {
+    if (threads.helpers > 0) helpers_ = std::make_unique<ThreadPool>(threads.helpers);
 }
 
 SealedSource::~SealedSource() {
@@ -248,7 +239,7 @@ int SealedSource::Kept(ThreadChunks& mine, const age::ChunkPlace& place, Reading
     auto slot = std::find_if(mine.chunks.begin(), mine.chunks.end(),
                              [](const KeptChunk& chunk) { return !chunk.held; });
     if (slot == mine.chunks.end()) {
-        if (mine.chunks.size() < kKeptChunks) {
+        if (mine.chunks.size() < keptChunks_) {
             mine.chunks.emplace_back();
             slot = mine.chunks.end() - 1;
         } else {

@@ -27,14 +27,24 @@
 
 namespace cleavix {
 
+// The threads a SealedSource seals with beside its readers, and what each
+// reader keeps.
+struct SealingThreads {
+    int helpers = 0;  // none: each read seals its own chunks alone
+    // Chunks a reading thread keeps: one for each piece it fills side by
+    // side, so that the pieces do not push each other's chunk out between
+    // two reads. Those past its pieces would only hold memory: a thread
+    // that ends a piece inside a chunk keeps that chunk until it is pushed
+    // out.
+    std::size_t keptChunks = 8;
+};
+
 class SealedSource : public ReadableFile {
   public:
     // `plain` holds `plainSize` bytes (as measured when it was opened) and
     // outlives this view; `head` is the stream's, with its payload key.
-    // `helpers` threads seal beside the readers (none: each read seals
-    // its own chunks alone).
     SealedSource(ReadableFile& plain, std::int64_t plainSize, age::SealedHead head,
-                 int helpers = 0);
+                 SealingThreads threads = {});
     ~SealedSource() override;
 
     std::int64_t size() const { return sealedSize_; }
@@ -96,6 +106,7 @@ class SealedSource : public ReadableFile {
     const age::PayloadKey key_;
     const age::StreamLayout layout_;
     const std::int64_t sealedSize_;
+    const std::size_t keptChunks_;
     std::int64_t position_ = 0;       // where Read goes on
     std::int64_t plainPosition_ = 0;  // where the source's own Read goes on
     // The source's first failure, told by every read after the bytes

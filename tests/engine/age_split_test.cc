@@ -307,7 +307,7 @@ TEST(SealedSourceTest, HelpersSealTheSameStream) {
         ASSERT_EQ(Opened(expected, kPassword), plain) << size;
         for (const std::int64_t readSize : {4 * sealedChunk, 3 * sealedChunk + 5, size * 2}) {
             MemorySource source(plain, INT64_MAX);
-            SealedSource helped(source, size, *head, 3);
+            SealedSource helped(source, size, *head, SealingThreads{3, 2});
             EXPECT_EQ(ReadStream(helped, readSize, &error), expected) << size << " " << readSize;
             EXPECT_EQ(error, 0);
         }
@@ -329,7 +329,7 @@ TEST(SealedSourceTest, HelpersStopAtTheFirstFailedChunk) {
         for (const std::int64_t readSize : {3 * sealedChunk + 5, 20 * sealedChunk}) {
             for (const int helpers : {0, 4}) {
                 MemorySource source(plain, failedChunk * chunk + 100);
-                SealedSource sealed(source, size, *head, helpers);
+                SealedSource sealed(source, size, *head, SealingThreads{helpers, 2});
                 int error = 0;
                 const std::string stream = ReadStream(sealed, readSize, &error);
                 const auto failedAt = static_cast<std::uint64_t>(failedChunk);
