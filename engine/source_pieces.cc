@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "block_relay.h"
 #include "engine/messages.h"
 
 namespace cleavix {
@@ -30,6 +31,9 @@ std::size_t MostSideBySide() {
     return 8;
 }
 constexpr std::size_t kLeastShare = 16 * 1024;
+// Blocks of a piece alone on its thread in flight between that thread
+// and the one beside it, the thread's own buffer among them.
+constexpr std::size_t kRelayBlocks = 4;
 
 int CrewThreads(const SourcePiecesSetup& setup) {
     return CrewThreadCount(setup.recovery != nullptr ? kMostRecoveryThreads : kMostThreads);
@@ -64,6 +68,12 @@ SourcePieces::SourcePieces(const SourcePiecesSetup& setup)
             std::clamp<std::int64_t>((pieces + groups - 1) / groups, 1, most));
         // Each piece's share of the buffer stays worth a system call.
         while (groupSize_ > 1 && setup.bufferSize / groupSize_ < kLeastShare) --groupSize_;
+        // A piece alone on its thread takes the read, the write, the
+        // SHA-256, the MD5 and the volumes' sums one after the other; where
+        // processors are left over, the MD5 and the sums of each block go
+        // to a second thread while the first goes on with the next block,
+        // two halves of about the same length.
+        relayAlone_ = setup.digests && groupSize_ == 1 && pieces < threads;
     }
 }
 
@@ -102,7 +112,57 @@ bool SourcePieces::HandGroup() {
     return queued;
 }
 
+bool SourcePieces::CopyAlone(Piece& piece, char* buffer, std::size_t bufferSize) {
+    Slot slot;
+    slot.piece = &piece;
+    if (setup_.digests) slot.sha.emplace();
+    SliceChecksumLanes sums(1);
+    const auto finishSlice = [&](std::int64_t length) {
+        piece.slice = sums.Finish(0, static_cast<std::uint64_t>(length), setup_.sliceSize);
+    };
+    bool ok = Open(slot);
+    if (ok && slot.sliceDue) finishSlice(0);  // empty
+    // The relay's blocks beyond the thread's buffer; fewer where memory
+    // is short.
+    std::vector<std::unique_ptr<AlignedBuffer>> more;
+    std::vector<char*> blocks{buffer};
+    for (std::size_t i = 1; ok && i < kRelayBlocks; ++i) {
+        auto block = std::make_unique<AlignedBuffer>(bufferSize);
+        if (block->data() == nullptr) break;
+        blocks.push_back(block->data());
+        more.push_back(std::move(block));
+    }
+    // Beside: the slice checksums and then the volumes from the block as
+    // stored (the volumes' sums rewrite it).
+    BlockRelay relay(std::move(blocks), [&](char* data, std::size_t size, std::int64_t offset) {
+        const char* lane = data;
+        sums.Update(&lane, &size);
+        if (offset + static_cast<std::int64_t>(size) == piece.size) finishSlice(piece.size);
+        setup_.recovery->Add(
+            {{static_cast<std::size_t>(piece.number - 1), offset, data, size, bufferSize}});
+    });
+    const auto step = static_cast<std::int64_t>(bufferSize);
+    for (std::int64_t done = 0; ok && slot.active && done < piece.size; done += step) {
+        if (setup_.cancelled.load(std::memory_order_relaxed)) {
+            (void)piece.file->Close();  // the split removes what it made
+            return false;
+        }
+        char* at = relay.Take();
+        const std::int64_t want = std::min(step, piece.size - done);
+        // Once the piece failed the volumes are of no use.
+        ok = Move(slot, at, want) && (done + want < piece.size || Close(slot));
+        if (ok) relay.Hand(at, static_cast<std::size_t>(want), done);
+    }
+    relay.Drain();
+    if (slot.failure.failed()) {
+        piece.failure = std::make_unique<PieceFailure>(std::move(slot.failure));
+        ok = false;
+    }
+    return ok;
+}
+
 bool SourcePieces::Copy(const std::vector<Piece*>& group, char* buffer, std::size_t bufferSize) {
+    if (relayAlone_ && group.size() == 1) return CopyAlone(*group.front(), buffer, bufferSize);
     std::vector<Slot> slots(group.size());
     // Each piece's share of the buffer, on the alignment the volumes'
     // arithmetic likes.

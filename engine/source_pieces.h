@@ -86,6 +86,8 @@ class SourcePieces {
     // One piece in the hands of a thread.
     struct Slot;
     bool Copy(const std::vector<Piece*>& group, char* buffer, std::size_t bufferSize);
+    // A piece alone, its blocks relayed to a second thread.
+    bool CopyAlone(Piece& piece, char* buffer, std::size_t bufferSize);
     // Creates the slot's piece unless it was. false after a failure.
     bool Open(Slot& slot);
     // Copies the slot's next `want` bytes from the buffer's `chunk`.
@@ -98,6 +100,8 @@ class SourcePieces {
     // Elements stay where they are while more are added.
     std::deque<Piece> pieces_;
     std::size_t groupSize_ = 1;  // pieces side by side on one thread
+    // Each piece's checksums and volumes' sums on a thread beside its own.
+    bool relayAlone_ = false;
     std::vector<Piece*> gathering_;
     std::int64_t gatheredBytes_ = 0;
     std::int64_t failedNumber_ = 0;

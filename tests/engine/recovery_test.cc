@@ -197,6 +197,14 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
         {"removable destination, odd blocks", 12 * 20001 + 3, 20001, 3, 7001, 0, "", true},
         {"removable destination, encrypted", 10 * 30000, 30000, 2, 4096, 0, "secret", true},
         {"removable destination, long key", 6 * 40000 + 9, 40000, 2, 65536, 0, longKey, true},
+        // Fewer pieces than threads, each hashed on two threads at once
+        // (a lone piece on any machine): pieces ending on a block and
+        // inside one, and one enciphered.
+        {"one piece, on a block", 4 * 4096, 4 * 4096, 2, 4096, 0, "", false},
+        {"one piece, inside a block", 3 * 4096 + 100, 4 * 4096, 2, 4096, 0, "", false},
+        {"few pieces, on blocks", 3 * 8192, 8192, 2, 4096, 0, "", false},
+        {"few pieces, inside blocks", 2 * 10001 + 77, 10001, 3, 4096, 0, "", false},
+        {"few pieces, encrypted", 3 * 50000 + 3, 50000, 2, 4096, 0, "secret", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -219,6 +227,7 @@ TEST_F(RecoveryTest, VolumesMadeBesideTheCopyMatchThoseOfTheWrittenPieces) {
         job.memoryBudget = std::int64_t{1} << 30;
         for (const PieceDigest& piece : parsed.record.pieces) {
             const std::string bytes = ReadBytes(folder / piece.name);
+            EXPECT_EQ(DigestHex(piece.digest), DigestHex(Sha256Of(bytes))) << piece.name;
             WriteBytes(again / piece.name, bytes);
             job.pieces.push_back({piece.name, static_cast<std::int64_t>(bytes.size())});
         }
@@ -338,6 +347,25 @@ TEST_F(RecoveryTest, NoVolumeIsLeftAfterAFailure) {
                                "info.par2"};
         for (const std::string& volume : volumes)
             EXPECT_EQ(std::count(left.begin(), left.end(), volume), 0) << volume;
+    }
+}
+
+// A piece that fails half-way while its digests are taken on two threads:
+// the piece before it stays whole, the one begun beside it goes, and no
+// volume or checksum file is left.
+TEST_F(RecoveryTest, APieceFailingMidWayLeavesThoseBeforeIt) {
+    blockSize = 4096;
+    const std::int64_t pieceSize = 50000;
+    const std::string data = PatternBytes(3 * pieceSize, 5);
+    files.Arm({FaultOp::kWrite, "data2", 1, 5 * 4096 + 10});
+    EXPECT_EQ(SplitWithRecovery(data, pieceSize, {2, false}), 1);
+    EXPECT_TRUE(files.Fired());
+    EXPECT_EQ(Errors(), Names{kMsgWriteError});
+    EXPECT_EQ(ReadBytes(dir / "data1"), data.substr(0, pieceSize));
+    const Names left = dir.Names();
+    for (const char* gone :
+         {"data3", "info.par2", "info.vol00+01.par2", "info.vol01+01.par2", kChecksumFileName}) {
+        EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0) << gone;
     }
 }
 
