@@ -13,6 +13,7 @@
 #include "platform/processors.h"
 #include "sealed_source.h"
 #include "sealing_stream.h"
+#include "source_pieces.h"
 #include "thread_pool.h"
 
 namespace cleavix {
@@ -31,17 +32,14 @@ JobRequest SealedRequest(const JobRequest& request) {
     return sealed;
 }
 
-// The crew that moves whole pieces runs at most this many threads; the
-// processors it leaves idle seal beside it.
-constexpr int kPieceCrewThreads = 8;
-
 // Threads that seal whole chunks beside the split's readers: the
 // processors the crew leaves idle. A split that also makes recovery volumes
 // has a thread on every processor already, each filling several pieces side
 // by side; any other split's threads fill one piece at a time.
 SealingThreads SealingFor(const JobRequest& request) {
     if (request.recovery.value > 0) return {0, 8};
-    return {std::max(0, ProcessorCount() - EngineThreadCount(kPieceCrewThreads)), 2};
+    // The processors the piece crew leaves idle seal beside it.
+    return {std::max(0, ProcessorCount() - EngineThreadCount(kMostSourcePieceThreads)), 2};
 }
 
 }  // namespace

@@ -10,11 +10,8 @@
 namespace cleavix {
 namespace {
 
-// Each piece is a file of its own, so the threads hardly meet in the
-// system; beyond eight they only add memory. With recovery volumes every
-// byte is hashed twice more and multiplied into the volumes, work for
-// every processor.
-constexpr int kMostThreads = 8;
+// With recovery volumes every byte is hashed twice more and multiplied into
+// the volumes, work for every processor.
 constexpr int kMostRecoveryThreads = 16;
 // Pieces that go into the recovery volumes side by side on one thread:
 // as many as the MD5 kernel hashes at once, and at least eight, whose
@@ -36,7 +33,8 @@ constexpr std::size_t kLeastShare = 16 * 1024;
 constexpr std::size_t kRelayBlocks = 4;
 
 int CrewThreads(const SourcePiecesSetup& setup) {
-    return CrewThreadCount(setup.recovery != nullptr ? kMostRecoveryThreads : kMostThreads);
+    return CrewThreadCount(setup.recovery != nullptr ? kMostRecoveryThreads
+                                                     : kMostSourcePieceThreads);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@
 
 namespace cleavix {
 
+// The most threads that make pieces without recovery volumes: each piece is
+// a file of its own, so the threads hardly meet in the system; beyond eight
+// they only add memory.
+inline constexpr int kMostSourcePieceThreads = 8;
+
 struct SourcePiecesSetup {
     FileSystem& files;
     ReadableFile& source;    // CanReadAt()
