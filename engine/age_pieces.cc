@@ -7,6 +7,7 @@
 #include "age/chunk.h"
 #include "age/format.h"
 #include "engine/messages.h"
+#include "read_up_to.h"
 
 namespace cleavix {
 namespace {
@@ -21,18 +22,8 @@ constexpr std::size_t kShortWrite = 64 * 1024;
 
 // Reads exactly `want` bytes into `into` (fewer only where the file ends).
 ReadResult ReadFully(ReadableFile& in, std::uint64_t at, std::uint8_t* into, std::uint64_t want) {
-    const bool readsAt = in.CanReadAt();
-    std::uint64_t done = 0;
-    while (done < want) {
-        char* const to = reinterpret_cast<char*>(into + done);
-        const auto asked = static_cast<std::int64_t>(want - done);
-        const ReadResult read = readsAt ? in.ReadAt(static_cast<std::int64_t>(at + done), to, asked)
-                                        : in.Read(to, asked);
-        if (!read.ok()) return {static_cast<std::int64_t>(done), read.error};
-        if (read.count == 0) break;
-        done += static_cast<std::uint64_t>(read.count);
-    }
-    return {static_cast<std::int64_t>(done), 0};
+    return ReadUpTo(in, static_cast<std::int64_t>(at), reinterpret_cast<char*>(into),
+                    static_cast<std::int64_t>(want));
 }
 
 // The first chunk that starts at `offset` of the stored stream or after.

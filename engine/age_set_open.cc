@@ -6,6 +6,7 @@
 #include "engine/piece_names.h"
 #include "engine/sha256.h"
 #include "engine_files.h"
+#include "read_up_to.h"
 
 namespace cleavix {
 namespace {
@@ -43,17 +44,13 @@ StreamStart ReadStreamStart(FileSystem& files, const JoinPlan& plan, std::size_t
         if (!opened.ok()) break;
         const std::size_t before = start.size();
         start.resize(want);
-        std::size_t held = before;
-        while (held < want) {
-            const ReadResult got =
-                opened.file->Read(start.data() + held, static_cast<std::int64_t>(want - held));
-            if (!got.ok()) {
-                read.piece = name;
-                read.error = got.error;
-            }
-            if (!got.ok() || got.count == 0) break;
-            held += static_cast<std::size_t>(got.count);
+        const ReadResult got = ReadUpTo(*opened.file, 0, start.data() + before,
+                                        static_cast<std::int64_t>(want - before));
+        if (!got.ok()) {
+            read.piece = name;
+            read.error = got.error;
         }
+        const std::size_t held = before + static_cast<std::size_t>(got.count);
         start.resize(held);
         (void)opened.file->Close();  // read only; what was read is all that counts
         if (read.error != 0 || held == want || held == before) break;

@@ -1,6 +1,7 @@
 #include "engine/age_stream_start.h"
 
 #include "engine/piece_names.h"
+#include "read_up_to.h"
 
 namespace cleavix {
 
@@ -8,15 +9,10 @@ bool FileStartsAsAge(FileSystem& files, const std::string& path) {
     OpenResult<ReadableFile> opened = files.OpenExisting(path);
     if (!opened.ok()) return false;
     std::string start(kAgeVersionLine.size(), '\0');
-    std::size_t held = 0;
-    while (held < start.size()) {
-        const ReadResult read =
-            opened.file->Read(start.data() + held, static_cast<std::int64_t>(start.size() - held));
-        if (!read.ok() || read.count == 0) break;
-        held += static_cast<std::size_t>(read.count);
-    }
+    const auto size = static_cast<std::int64_t>(start.size());
+    const ReadResult read = ReadUpTo(*opened.file, 0, start.data(), size);
     (void)opened.file->Close();  // read only; what was read is all that counts
-    return held == start.size() && start == kAgeVersionLine;
+    return read.ok() && read.count == size && start == kAgeVersionLine;
 }
 
 std::string AgePlainNameOf(const std::string& storedName,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/messages.h"
+#include "read_up_to.h"
 
 namespace cleavix {
 namespace {
@@ -59,25 +60,6 @@ bool JoinedPieces::HandRun() {
                      runBytes_);
 }
 
-namespace {
-
-// Reads all of a small piece into `data`; fewer bytes only where the piece
-// ended early.
-ReadResult ReadWhole(ReadableFile& in, char* data, std::int64_t size) {
-    const bool readsAt = in.CanReadAt();
-    std::int64_t done = 0;
-    while (done < size) {
-        const ReadResult read =
-            readsAt ? in.ReadAt(done, data + done, size - done) : in.Read(data + done, size - done);
-        if (!read.ok()) return {done, read.error};
-        if (read.count == 0) break;
-        done += read.count;
-    }
-    return {done, 0};
-}
-
-}  // namespace
-
 bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
     const std::int64_t start = run.front()->offset;
     std::int64_t held = 0;  // bytes in the buffer, for the joined file at `start`
@@ -95,7 +77,8 @@ bool JoinedPieces::AppendRun(const std::vector<Piece*>& run, char* buffer) {
             piece->failure = std::make_unique<PieceFailure>(std::move(failure));
             break;
         }
-        const ReadResult read = ReadWhole(*opened.file, buffer + held, piece->size);
+        // All of a small piece; fewer bytes only where it ended early.
+        const ReadResult read = ReadUpTo(*opened.file, 0, buffer + held, piece->size);
         char* const bytes = buffer + held;
         held += read.count;
         failedBytes = read.count;
